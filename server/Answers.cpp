@@ -1,0 +1,47 @@
+#include "Answers.h"
+
+#include <nlohmann/json.hpp>
+
+namespace velnor::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json rowsToJson(const std::vector<Skor>& rows)
+{
+    Json list = Json::array();
+    for (const Skor& s : rows)
+        list.push_back(Json{{"sira", s.sira}, {"puan", s.puan}, {"isim", s.isim}, {"ulke", s.ulke}});
+    return list;
+}
+
+std::string dump(const Json& j)
+{
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string toJson(const std::vector<Skor>& rows)
+{
+    return dump(rowsToJson(rows));
+}
+
+std::string toJson(const GirisCevap& answer)
+{
+    return dump(Json{{"isim", answer.isim}, {"enIyiler", rowsToJson(answer.enIyiler)}});
+}
+
+bool isValidUtf8(const std::string& bytes)
+{
+    // The JSON writer's strict decoder is the check; it throws on bad input.
+    try {
+        (void)Json(bytes).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
+
+} // namespace velnor::server

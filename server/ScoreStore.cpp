@@ -1,0 +1,380 @@
+#include "ScoreStore.h"
+
+#include "SqliteStatement.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace velnor::server {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE players(
+    id      INTEGER PRIMARY KEY,
+    device  TEXT NOT NULL UNIQUE,
+    name    TEXT NOT NULL,
+    country TEXT NOT NULL DEFAULT ''
+);
+-- Every game ever reported; never updated. seq is the server's order of
+-- arrival and breaks ties on the board (the client's clock is not trusted).
+CREATE TABLE submissions(
+    seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+    player   INTEGER NOT NULL REFERENCES players(id),
+    score    INTEGER NOT NULL,
+    time     INTEGER NOT NULL,
+    level    INTEGER NOT NULL,
+    received INTEGER NOT NULL
+);
+-- The board: each player's best game. The score is stored negated so that
+-- board order is one ascending walk of best_board.
+CREATE TABLE best(
+    player    INTEGER PRIMARY KEY REFERENCES players(id),
+    neg_score INTEGER NOT NULL,
+    seq       INTEGER NOT NULL REFERENCES submissions(seq)
+);
+CREATE UNIQUE INDEX best_board ON best(neg_score, seq);
+PRAGMA user_version = 1;
+)sql";
+
+// New players get the next id and, unless a name is given, prefix || id.
+constexpr const char* kInsertPlayer = R"sql(
+INSERT INTO players(id, device, name)
+SELECT m, ?1, COALESCE(?2, ?3 || m) FROM (SELECT COALESCE(MAX(id), 0) + 1 AS m FROM players) WHERE true
+ON CONFLICT(device) DO NOTHING
+)sql";
+
+constexpr const char* kUpsertName = R"sql(
+INSERT INTO players(id, device, name)
+SELECT m, ?1, ?2 FROM (SELECT COALESCE(MAX(id), 0) + 1 AS m FROM players) WHERE true
+ON CONFLICT(device) DO UPDATE SET name = excluded.name
+)sql";
+
+constexpr const char* kPlayerId = "SELECT id FROM players WHERE device = ?1";
+constexpr const char* kPlayerName = "SELECT name FROM players WHERE device = ?1";
+
+constexpr const char* kInsertSubmission = R"sql(
+INSERT INTO submissions(player, score, time, level, received)
+VALUES(?1, ?2, ?3, ?4, CAST(strftime('%s', 'now') AS INTEGER))
+RETURNING seq
+)sql";
+
+// Replaces the best only when strictly higher, so an equal score keeps its
+// earlier place.
+constexpr const char* kUpsertBest = R"sql(
+INSERT INTO best(player, neg_score, seq) VALUES(?1, ?2, ?3)
+ON CONFLICT(player) DO UPDATE SET neg_score = excluded.neg_score, seq = excluded.seq
+WHERE excluded.neg_score < best.neg_score
+)sql";
+
+constexpr const char* kTop = R"sql(
+SELECT b.neg_score, p.name, p.country
+FROM best AS b JOIN players AS p ON p.id = b.player
+ORDER BY b.neg_score, b.seq LIMIT ?1
+)sql";
+
+constexpr const char* kBestOf = R"sql(
+SELECT b.neg_score, b.seq FROM best AS b JOIN players AS p ON p.id = b.player WHERE p.device = ?1
+)sql";
+
+constexpr const char* kCountAhead = "SELECT count(*) FROM best WHERE (neg_score, seq) < (?1, ?2)";
+
+// Nearest first.
+constexpr const char* kAhead = R"sql(
+SELECT b.neg_score, p.name, p.country
+FROM best AS b JOIN players AS p ON p.id = b.player
+WHERE (b.neg_score, b.seq) < (?1, ?2)
+ORDER BY b.neg_score DESC, b.seq DESC LIMIT ?3
+)sql";
+
+// The player's own row first, then those behind.
+constexpr const char* kFrom = R"sql(
+SELECT b.neg_score, p.name, p.country
+FROM best AS b JOIN players AS p ON p.id = b.player
+WHERE (b.neg_score, b.seq) >= (?1, ?2)
+ORDER BY b.neg_score, b.seq LIMIT ?3
+)sql";
+
+std::int32_t toRank(std::int64_t r)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(r, std::numeric_limits<std::int32_t>::max()));
+}
+
+Skor rowToSkor(SqliteStatement::Use& q, std::int64_t rank)
+{
+    // Scores come in as 32-bit values, so their negation fits back.
+    return Skor{toRank(rank), static_cast<std::int32_t>(-q.int64(0)), q.text(1), q.text(2)};
+}
+
+} // namespace
+
+struct ScoreStore::Writer {
+    explicit Writer(const std::string& path)
+        : db(path, SqliteConnection::Mode::ReadWrite), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT")
+    {
+    }
+
+    void createStatements()
+    {
+        insertPlayer = std::make_unique<SqliteStatement>(db, kInsertPlayer);
+        upsertName = std::make_unique<SqliteStatement>(db, kUpsertName);
+        playerId = std::make_unique<SqliteStatement>(db, kPlayerId);
+        playerName = std::make_unique<SqliteStatement>(db, kPlayerName);
+        insertSubmission = std::make_unique<SqliteStatement>(db, kInsertSubmission);
+        upsertBest = std::make_unique<SqliteStatement>(db, kUpsertBest);
+    }
+
+    // Declared first so that it is destroyed after the statements.
+    SqliteConnection db;
+    SqliteStatement begin;
+    SqliteStatement commit;
+    std::unique_ptr<SqliteStatement> insertPlayer, upsertName, playerId, playerName, insertSubmission, upsertBest;
+};
+
+struct ScoreStore::Reader {
+    explicit Reader(const std::string& path)
+        : db(path, SqliteConnection::Mode::QueryOnly), begin(db, "BEGIN"), commit(db, "COMMIT"),
+          playerName(db, kPlayerName), top(db, kTop), bestOf(db, kBestOf), countAhead(db, kCountAhead),
+          ahead(db, kAhead), from(db, kFrom)
+    {
+    }
+
+    SqliteConnection db;
+    SqliteStatement begin, commit, playerName, top, bestOf, countAhead, ahead, from;
+};
+
+namespace {
+
+// BEGIN IMMEDIATE .. COMMIT; rolled back if left by an exception.
+class WriteTransaction {
+public:
+    WriteTransaction(SqliteConnection& db, SqliteStatement& begin, SqliteStatement& commit)
+        : db_(db), commit_(commit)
+    {
+        if (!sqlite3_get_autocommit(db.handle()))
+            db.execConstant("ROLLBACK");
+        begin.use().run();
+    }
+    ~WriteTransaction()
+    {
+        if (!done_ && !sqlite3_get_autocommit(db_.handle()))
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit()
+    {
+        commit_.use().run();
+        done_ = true;
+    }
+
+private:
+    SqliteConnection& db_;
+    SqliteStatement& commit_;
+    bool done_ = false;
+};
+
+} // namespace
+
+// Hands a reader back to the pool unless it was left inside a transaction.
+class ScoreStore::ReaderLease {
+public:
+    explicit ReaderLease(ScoreStore& s) : store_(s), reader_(s.acquireReader()) {}
+    ~ReaderLease()
+    {
+        if (sqlite3_get_autocommit(reader_->db.handle()))
+            store_.releaseReader(std::move(reader_));
+    }
+    Reader& operator*() { return *reader_; }
+    Reader* operator->() { return reader_.get(); }
+
+private:
+    ScoreStore& store_;
+    std::unique_ptr<Reader> reader_;
+};
+
+ScoreStore::ScoreStore(const std::string& path) : path_(path), writer_(std::make_unique<Writer>(path))
+{
+    {
+        WriteTransaction tx(writer_->db, writer_->begin, writer_->commit);
+        std::int64_t version = 0;
+        {
+            SqliteStatement uv(writer_->db, "PRAGMA user_version");
+            auto q = uv.use();
+            if (q.step())
+                version = q.int64(0);
+        }
+        if (version == 0)
+            writer_->db.execConstant(kSchema);
+        else if (version != kSchemaVersion)
+            throw SqliteError(SQLITE_ERROR, "database has an unknown schema version");
+        tx.commit();
+    }
+    writer_->createStatements();
+}
+
+ScoreStore::~ScoreStore() = default;
+
+std::unique_ptr<ScoreStore::Reader> ScoreStore::acquireReader()
+{
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idle_.empty()) {
+            auto r = std::move(idle_.back());
+            idle_.pop_back();
+            return r;
+        }
+    }
+    // At most one reader per request thread ever gets opened.
+    return std::make_unique<Reader>(path_);
+}
+
+void ScoreStore::releaseReader(std::unique_ptr<Reader> r)
+{
+    std::lock_guard lock(poolMutex_);
+    idle_.push_back(std::move(r));
+}
+
+std::string ScoreStore::login(std::string_view device)
+{
+    {
+        ReaderLease r(*this);
+        auto q = r->playerName.use();
+        q.bind(1, device);
+        if (q.step())
+            return q.text(0);
+    }
+    std::lock_guard lock(writerMutex_);
+    Writer& w = *writer_;
+    WriteTransaction tx(w.db, w.begin, w.commit);
+    {
+        auto ins = w.insertPlayer->use();
+        ins.bind(1, device).bind(3, std::string_view(kDefaultNamePrefix)).run();
+    }
+    std::string name;
+    {
+        auto q = w.playerName->use();
+        q.bind(1, device);
+        if (q.step())
+            name = q.text(0);
+    }
+    tx.commit();
+    return name;
+}
+
+void ScoreStore::rename(std::string_view device, std::string_view name)
+{
+    std::lock_guard lock(writerMutex_);
+    Writer& w = *writer_;
+    WriteTransaction tx(w.db, w.begin, w.commit);
+    w.upsertName->use().bind(1, device).bind(2, name).run();
+    tx.commit();
+}
+
+std::vector<Skor> ScoreStore::best(int limit)
+{
+    std::vector<Skor> rows;
+    ReaderLease r(*this);
+    auto q = r->top.use();
+    q.bind(1, static_cast<std::int64_t>(limit));
+    while (q.step())
+        rows.push_back(rowToSkor(q, static_cast<std::int64_t>(rows.size()) + 1));
+    return rows;
+}
+
+std::vector<Skor> ScoreStore::submit(std::string_view device, std::int32_t puan, std::int32_t sure,
+                                     std::int32_t seviye, int rows)
+{
+    {
+        std::lock_guard lock(writerMutex_);
+        Writer& w = *writer_;
+        WriteTransaction tx(w.db, w.begin, w.commit);
+        w.insertPlayer->use().bind(1, device).bind(3, std::string_view(kDefaultNamePrefix)).run();
+        std::int64_t player = 0;
+        {
+            auto q = w.playerId->use();
+            q.bind(1, device);
+            if (!q.step())
+                throw SqliteError(SQLITE_ERROR, "player vanished inside its transaction");
+            player = q.int64(0);
+        }
+        std::int64_t seq = 0;
+        {
+            auto q = w.insertSubmission->use();
+            q.bind(1, player).bind(2, std::int64_t{puan}).bind(3, std::int64_t{sure}).bind(4, std::int64_t{seviye});
+            if (!q.step())
+                throw SqliteError(SQLITE_ERROR, "submission got no sequence number");
+            seq = q.int64(0);
+        }
+        w.upsertBest->use().bind(1, player).bind(2, -std::int64_t{puan}).bind(3, seq).run();
+        // Committed before anything is answered: an acknowledged game survives a kill.
+        tx.commit();
+    }
+    return around(device, rows);
+}
+
+std::vector<Skor> ScoreStore::around(std::string_view device, int rows)
+{
+    ReaderLease r(*this);
+    // One snapshot for the rank and both neighbour reads.
+    r->begin.use().run();
+    auto out = aroundWith(*r, device, rows);
+    r->commit.use().run();
+    return out;
+}
+
+std::vector<Skor> ScoreStore::aroundWith(Reader& r, std::string_view device, int rows)
+{
+    std::vector<Skor> out;
+    if (rows <= 0)
+        return out;
+    std::int64_t neg = 0, seq = 0;
+    {
+        auto q = r.bestOf.use();
+        q.bind(1, device);
+        if (!q.step())
+            return out;
+        neg = q.int64(0);
+        seq = q.int64(1);
+    }
+    std::int64_t rank = 1;
+    {
+        auto q = r.countAhead.use();
+        q.bind(1, neg).bind(2, seq);
+        if (q.step())
+            rank += q.int64(0);
+    }
+    std::vector<Skor> ahead; // nearest first
+    {
+        auto q = r.ahead.use();
+        q.bind(1, neg).bind(2, seq).bind(3, static_cast<std::int64_t>(rows - 1));
+        while (q.step())
+            ahead.push_back(rowToSkor(q, rank - 1 - static_cast<std::int64_t>(ahead.size())));
+    }
+    std::vector<Skor> from; // the player, then those behind
+    {
+        auto q = r.from.use();
+        q.bind(1, neg).bind(2, seq).bind(3, static_cast<std::int64_t>(rows));
+        while (q.step())
+            from.push_back(rowToSkor(q, rank + static_cast<std::int64_t>(from.size())));
+    }
+    if (from.empty())
+        return out;
+
+    // Put the player in the middle (7 ahead, 8 behind for 16 rows); near
+    // either end of the board, fill the window from the other side.
+    const int room = rows - 1;
+    const int behindAvail = static_cast<int>(from.size()) - 1;
+    const int aheadAvail = static_cast<int>(ahead.size());
+    const int nAhead = std::min(aheadAvail, std::max(room / 2, room - behindAvail));
+    const int nBehind = std::min(behindAvail, room - nAhead);
+
+    out.reserve(static_cast<std::size_t>(nAhead + 1 + nBehind));
+    for (int i = nAhead - 1; i >= 0; --i)
+        out.push_back(ahead[static_cast<std::size_t>(i)]);
+    for (int i = 0; i <= nBehind; ++i)
+        out.push_back(from[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+} // namespace velnor::server
