@@ -1,0 +1,129 @@
+// velnor: the desktop program. Runs the game in a window, or headless on a scenario.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/core/App.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/platform/Vibration.h"
+#include "engine/render/Texture.h"
+#include "scenes/Scenes.h"
+#if VELNOR_HAVE_SDL
+#include "engine/backend/sdl/SdlApp.h"
+#endif
+
+namespace {
+
+void usage() {
+  std::cout << "usage: velnor [options]\n"
+               "  --server URL          score server base address (also VELNOR_SERVER)\n"
+               "  --data-dir DIR        where preferences live\n"
+               "  --asset-root DIR      where the generated assets are (also VELNOR_ASSETS)\n"
+               "  --scene NAME          first scene (default Menu)\n"
+               "  --screenshot FILE --frames N   save the N-th rendered frame as PNG and exit\n"
+               "  --bench-frames N      render N frames and print the frame-time report\n"
+               "  --trace FILE          write the trace of a run (JSON lines)\n"
+               "  --headless --scenario FILE [--trace FILE] [--state FILE]\n";
+}
+
+bool toInt(const std::string& s, int& out) {
+  try {
+    size_t used = 0;
+    out = std::stoi(s, &used);
+    return used == s.size() && out >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool headless = false;
+  std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot;
+  int frames = 0, bench = 0;
+  if (const char* s = std::getenv("VELNOR_SERVER")) server = s;
+  if (const char* a = std::getenv("VELNOR_ASSETS")) assetRoot = a;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::cerr << a << " needs a value\n";
+        std::exit(2);
+      }
+      out = argv[++i];
+    };
+    auto number = [&](int& out) {
+      std::string v;
+      value(v);
+      if (!toInt(v, out)) {
+        std::cerr << a << " needs a non-negative integer\n";
+        std::exit(2);
+      }
+    };
+    if (a == "--headless") headless = true;
+    else if (a == "--scenario") value(scenario);
+    else if (a == "--trace") value(trace);
+    else if (a == "--state") value(state);
+    else if (a == "--server") value(server);
+    else if (a == "--data-dir") value(dataDir);
+    else if (a == "--asset-root") value(assetRoot);
+    else if (a == "--scene") value(scene);
+    else if (a == "--screenshot") value(screenshot);
+    else if (a == "--frames") number(frames);
+    else if (a == "--bench-frames") number(bench);
+    else if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    } else {
+      std::cerr << "unknown option " << a << "\n";
+      usage();
+      return 2;
+    }
+  }
+  if (!assetRoot.empty()) eng::setAssetRoot(assetRoot);
+  velnor::registerScenes();
+
+  if (headless) {
+    if (scenario.empty()) {
+      std::cerr << "--headless needs --scenario FILE\n";
+      return 2;
+    }
+    eng::setLogEcho(false);
+    return eng::runScenarioFile(scenario, trace, state);
+  }
+
+#if VELNOR_HAVE_SDL
+  auto& e = eng::engine();
+  if (!server.empty()) e.settings["server"] = server;
+  if (!dataDir.empty()) e.settings["data-dir"] = dataDir;
+  eng::KeyValueStore store;
+  store.open(eng::app::dataDirectory(), [](const std::string& l) { eng::log(l); });
+  eng::HttpClient http;
+  eng::LoggingVibration vibration([](const std::string& l) { eng::log(l); });
+  e.store = &store;
+  e.http = &http;
+  e.vibration = &vibration;
+  eng::sdl::WindowOptions opt;
+  opt.firstScene = scene;
+  opt.screenshotPath = screenshot;
+  opt.screenshotFrame = frames;
+  opt.benchFrames = bench;
+  opt.tracePath = trace;
+  int rc = eng::sdl::run(opt);
+  eng::resetProcessState();
+  e.store = nullptr;
+  e.http = nullptr;
+  e.vibration = nullptr;
+  return rc;
+#else
+  (void)frames;
+  (void)bench;
+  std::cerr << "this build has no window backend; use --headless --scenario FILE\n";
+  return 2;
+#endif
+}

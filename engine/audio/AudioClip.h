@@ -1,0 +1,18 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace eng {
+
+// A sound file of the asset folder; its name (file name without extension) is what the
+// game matches cue texts against.
+struct AudioClip {
+  std::string name;
+  std::string path;  // relative to the asset root
+  mutable unsigned deviceBuffer = 0;  // the audio backend's buffer, 0 until loaded
+};
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+AudioClipPtr loadClip(const std::string& assetPath);
+
+}  // namespace eng

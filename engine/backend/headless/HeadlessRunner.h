@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backend/headless/Scenario.h"
+
+namespace eng {
+
+struct RunResult {
+  int exitCode = 0;
+  nlohmann::json state;
+  std::vector<nlohmann::json> trace;
+};
+
+// Runs scenarios without a display: fixed frame time, scripted input, the trace of what
+// was played, vibrated, logged, loaded and requested, and a dump of the final state.
+class HeadlessRunner {
+ public:
+  // Runs in this process. The engine and every module that registered a reset hook start
+  // afresh first. Trace lines are also written to `tracePath` (flushed line by line) and
+  // the state to `statePath`, when given.
+  RunResult run(const Scenario& sc, const std::string& tracePath = "", const std::string& statePath = "");
+};
+
+// Parses and runs a scenario file; a bad line prints "FILE: line N: ..." and gives exit code 2.
+int runScenarioFile(const std::string& path, const std::string& tracePath, const std::string& statePath);
+
+// Modules with process-wide state (static caches, active instances) register one function
+// that puts it back to start; in-process runs and tests call them all.
+void registerProcessResetHook(std::function<void()> hook);
+void resetProcessState();
+
+// The state dump every run writes: scene, frame, prefs, texts, then the game's own fields.
+nlohmann::json dumpState();
+
+}  // namespace eng

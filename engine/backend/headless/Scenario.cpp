@@ -1,0 +1,202 @@
+#include "engine/backend/headless/Scenario.h"
+
+#include <charconv>
+#include <set>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+std::map<std::string, ScenarioDirective>& directives() {
+  static std::map<std::string, ScenarioDirective> d;
+  return d;
+}
+std::vector<std::function<void(nlohmann::json&)>>& writers() {
+  static std::vector<std::function<void(nlohmann::json&)>> w;
+  return w;
+}
+
+bool toInt(const std::string& s, int& v) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool toFloat(const std::string& s, float& v) {
+  try {
+    size_t used = 0;
+    v = std::stof(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+// The rest of the line after `n` words, as written (for texts with spaces); a single quoted
+// word is unquoted.
+std::string restAfter(const std::string& line, size_t n) {
+  size_t i = 0;
+  for (size_t w = 0; w < n; ++w) {
+    while (i < line.size() && isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i < line.size() && line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') ++i;
+      if (i < line.size()) ++i;
+    } else {
+      while (i < line.size() && !isspace(static_cast<unsigned char>(line[i]))) ++i;
+    }
+  }
+  while (i < line.size() && isspace(static_cast<unsigned char>(line[i]))) ++i;
+  std::string rest = line.substr(i);
+  while (!rest.empty() && isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"' && rest.find('"', 1) == rest.size() - 1)
+    rest = rest.substr(1, rest.size() - 2);
+  return rest;
+}
+
+const std::set<std::string> kKeys = {"Up", "Down", "Left", "Right", "Space", "Escape"};
+}  // namespace
+
+void registerScenarioDirective(const std::string& keyword, ScenarioDirective d) { directives()[keyword] = std::move(d); }
+const ScenarioDirective* findScenarioDirective(const std::string& keyword) {
+  auto it = directives().find(keyword);
+  return it == directives().end() ? nullptr : &it->second;
+}
+void registerStateWriter(std::function<void(nlohmann::json&)> w) { writers().push_back(std::move(w)); }
+const std::vector<std::function<void(nlohmann::json&)>>& stateWriters() { return writers(); }
+
+std::vector<std::string> scenarioWords(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') w += line[i++];
+      if (i < line.size()) ++i;
+    } else {
+      while (i < line.size() && !isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  bool sawRun = false;
+  auto fail = [&](const std::string& what) {
+    error = "line " + std::to_string(lineNo) + ": " + what + " (" + raw + ")";
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = raw;
+    // A '#' starts a comment unless it stands inside a text argument of pref/type.
+    auto w = scenarioWords(line);
+    if (w.empty() || w[0].rfind("#", 0) == 0) continue;
+    const std::string& d = w[0];
+    if (d != "pref" && d != "type") {
+      auto hash = line.find('#');
+      if (hash != std::string::npos) {
+        line = line.substr(0, hash);
+        w = scenarioWords(line);
+      }
+    }
+    auto need = [&](size_t n) { return w.size() == n; };
+    if (d == "seed") {
+      int v;
+      if (!need(2) || !toInt(w[1], v) || v < 0) return fail("seed needs one non-negative integer");
+      sc.seed = static_cast<uint32_t>(v);
+    } else if (d == "dt") {
+      float v;
+      if (!need(2) || !toFloat(w[1], v) || !(v > 0.0f)) return fail("dt needs a positive number of seconds");
+      sc.dt = v;
+    } else if (d == "screen") {
+      int a, b;
+      if (!need(3) || !toInt(w[1], a) || !toInt(w[2], b) || a <= 0 || b <= 0) return fail("screen needs width and height in pixels");
+      sc.screenWidth = a;
+      sc.screenHeight = b;
+    } else if (d == "scene" || d == "language" || d == "device-id" || d == "server" || d == "data-dir") {
+      std::string v = restAfter(line, 1);
+      if (w.size() < 2 || v.empty()) return fail(d + " needs a value");
+      if (d == "scene") sc.scene = v;
+      if (d == "language") sc.language = v;
+      if (d == "device-id") sc.deviceId = v;
+      if (d == "server") sc.server = v;
+      if (d == "data-dir") sc.dataDir = v;
+    } else if (d == "pref") {
+      if (w.size() < 3) return fail("pref needs a type (int or str), a key and a value");
+      ScenarioPref p;
+      p.key = w[2];
+      if (w[1] == "int") {
+        if (!need(4) || !toInt(w[3], p.intValue)) return fail("pref int needs an integer value");
+        p.isInt = true;
+      } else if (w[1] == "str") {
+        p.text = restAfter(raw, 3);
+      } else {
+        return fail("pref type must be int or str");
+      }
+      sc.prefs.push_back(p);
+    } else if (d == "random") {
+      int n;
+      if (w.size() < 3 || !toInt(w[1], n) || n <= 0) return fail("random needs a range size N and at least one value");
+      std::vector<int> vals;
+      for (size_t i = 2; i < w.size(); ++i) {
+        int v;
+        if (!toInt(w[i], v) || v < 0 || v >= n) return fail("random values must be integers in 0 .. N-1");
+        vals.push_back(v);
+      }
+      sc.randoms.push_back({n, vals});
+    } else if (d == "at") {
+      ScenarioEvent e;
+      e.line = lineNo;
+      if (w.size() < 3 || !toInt(w[1], e.frame) || e.frame < 0) return fail("at needs a frame number and an event");
+      e.kind = w[2];
+      if (e.kind == "key-down" || e.kind == "key-up") {
+        if (w.size() != 4 || !kKeys.count(w[3])) return fail("key events need one of Up, Down, Left, Right, Space, Escape");
+        e.key = w[3];
+      } else if (e.kind == "pointer-down" || e.kind == "pointer-move" || e.kind == "pointer-up") {
+        if (w.size() != 5 || !toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return fail("pointer events need X and Y in pixels");
+      } else if (e.kind == "click") {
+        e.name = restAfter(line, 3);
+        if (e.name.empty()) return fail("click needs an object name");
+      } else if (e.kind == "type") {
+        if (w.size() < 4) return fail("type needs an object name and a text");
+        e.name = w[3];
+        e.text = restAfter(raw, 4);
+      } else if (e.kind == "app-pause" || e.kind == "app-resume") {
+        if (w.size() != 3) return fail(e.kind + " takes no arguments");
+      } else {
+        return fail("unknown event '" + e.kind + "'");
+      }
+      sc.events.push_back(e);
+    } else if (d == "run") {
+      int n;
+      if (!need(2) || !toInt(w[1], n) || n < 0) return fail("run needs a number of frames");
+      sc.frames = n;
+      sawRun = true;
+    } else if (const ScenarioDirective* ext = findScenarioDirective(d)) {
+      std::vector<std::string> args(w.begin() + 1, w.end());
+      if (ext->check) {
+        std::string why = ext->check(args);
+        if (!why.empty()) return fail(why);
+      }
+      sc.extensions.push_back({d, args, lineNo});
+    } else {
+      return fail("unknown directive '" + d + "'");
+    }
+  }
+  if (!sawRun) {
+    lineNo = 0;
+    raw.clear();
+    error = "no 'run FRAMES' line";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng

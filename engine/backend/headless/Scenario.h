@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+// A scripted run: one directive a line, '#' starts a comment. See the README for the language.
+struct ScenarioEvent {
+  int frame = 0;
+  int line = 0;
+  std::string kind;               // key-down, key-up, pointer-down, pointer-move, pointer-up, click, type, app-pause, app-resume
+  std::string key;                // for key events
+  float x = 0, y = 0;             // for pointer events
+  std::string name, text;         // for click / type
+};
+
+struct ScenarioPref {
+  std::string key;
+  bool isInt = false;
+  int intValue = 0;
+  std::string text;
+};
+
+struct ScenarioExtension {
+  std::string keyword;
+  std::vector<std::string> args;
+  int line = 0;
+};
+
+struct Scenario {
+  std::optional<uint32_t> seed;
+  float dt = 1.0f / 60.0f;
+  int screenWidth = 1080, screenHeight = 1920;
+  std::string scene = "Menu";
+  std::string language = "English";
+  std::string deviceId, server, dataDir;
+  std::vector<ScenarioPref> prefs;
+  std::vector<std::pair<int, std::vector<int>>> randoms;
+  std::vector<ScenarioEvent> events;
+  std::vector<ScenarioExtension> extensions;
+  int frames = 0;
+};
+
+// Directives the game adds to the language (for example a starting board).
+struct ScenarioDirective {
+  enum class When { BeforeStart, AfterFirstSetUp };
+  When when = When::BeforeStart;
+  // Checks the arguments; returns an error text, or "" when they are fine.
+  std::function<std::string(const std::vector<std::string>&)> check;
+  std::function<void(const std::vector<std::string>&)> apply;
+};
+void registerScenarioDirective(const std::string& keyword, ScenarioDirective d);
+const ScenarioDirective* findScenarioDirective(const std::string& keyword);
+// Adds fields to the final state dump.
+void registerStateWriter(std::function<void(nlohmann::json&)> writer);
+const std::vector<std::function<void(nlohmann::json&)>>& stateWriters();
+
+// Parses a scenario; on a bad line returns false with "line N: what is wrong" in `error`.
+bool parseScenario(const std::string& text, Scenario& out, std::string& error);
+
+// Splits a line into words; "double quoted" words may hold spaces.
+std::vector<std::string> scenarioWords(const std::string& line);
+
+}  // namespace eng

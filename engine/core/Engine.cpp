@@ -1,0 +1,397 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/render/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiRect.h"
+
+namespace eng {
+
+namespace {
+// Waits that land on a frame boundary in exact arithmetic must not slip a frame to rounding.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+Engine& Engine::instance() {
+  static Engine e;
+  return e;
+}
+
+std::string Engine::setting(const std::string& key, const std::string& def) const {
+  auto it = settings.find(key);
+  return it == settings.end() ? def : it->second;
+}
+
+std::string Engine::version() const { return VELNOR_VERSION; }
+
+void Engine::record(nlohmann::json event) {
+  if (!trace) return;
+  nlohmann::json out = {{"frame", std::max(frame_, 0)}};
+  for (auto& [k, v] : event.items()) out[k] = v;
+  trace->record(out);
+}
+
+void Engine::quit() {
+  if (!quit_) record({{"kind", "quit"}});
+  quit_ = true;
+}
+
+void Engine::appPause(bool paused) { pauseEvents_.push_back(paused); }
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+
+void Engine::loadScene(const std::string& name) {
+  if (inFrame_)
+    pendingLoads_.push_back(name);
+  else
+    performLoad(name);
+}
+
+void Engine::unloadAll() {
+  // Mark everything first so routines and delayed calls of the old scene die before the
+  // objects they point into.
+  std::function<void(GameObject&)> mark = [&](GameObject& g) {
+    g.destroyed_ = true;
+    for (auto& c : g.children_) mark(*c);
+  };
+  for (auto& r : roots_) mark(*r);
+  routines_.clear();
+  delayed_.clear();
+  destroys_.clear();
+  for (Component* c : allComponents()) c->onDestroy();
+  auto old = std::move(roots_);
+  roots_.clear();
+  old.clear();
+  components_.clear();
+  pendingAwake_.clear();
+  pressed_.reset();
+  clicks_.clear();
+}
+
+void Engine::performLoad(const std::string& name) {
+  auto it = builders_.find(name);
+  if (it == builders_.end()) {
+    log("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+    return;
+  }
+  unloadAll();
+  sceneName_ = name;
+  record({{"kind", "scene"}, {"name", name}});
+  building_ = true;
+  it->second();
+  building_ = false;
+  auto awake = std::move(pendingAwake_);
+  pendingAwake_.clear();
+  for (auto& r : awake)
+    if (Component* c = r.get()) {
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        c->awake();
+      }
+    }
+}
+
+std::vector<Component*> Engine::allComponents() const {
+  std::vector<Component*> out;
+  out.reserve(components_.size());
+  for (auto& r : components_)
+    if (Component* c = r.get())
+      if (!c->gameObject().destroyed()) out.push_back(c);
+  return out;
+}
+
+void Engine::registerComponent(Component& c) { components_.emplace_back(&c); }
+void Engine::queueAwake(Component& c) { pendingAwake_.emplace_back(&c); }
+
+GameObject& Engine::adoptRoot(std::unique_ptr<GameObject> go) {
+  go->parent_ = nullptr;
+  GameObject& ref = *go;
+  roots_.push_back(std::move(go));
+  return ref;
+}
+
+std::unique_ptr<GameObject> Engine::releaseFromParent(GameObject& go) {
+  auto& list = go.parent_ ? go.parent_->children_ : roots_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == &go) {
+      auto owned = std::move(*it);
+      list.erase(it);
+      owned->parent_ = nullptr;
+      return owned;
+    }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- routines, calls, destruction
+
+void Engine::startRoutine(Component& owner, Routine r) {
+  if (!r.valid()) return;
+  if (!owner.gameObject().activeInHierarchy() || owner.gameObject().destroyed()) {
+    // Like a coroutine started on an inactive object: it never runs.
+    log("Coroutine couldn't be started because the game object '" + owner.gameObject().name + "' is inactive!");
+    return;
+  }
+  Ref<Component> self(&owner);
+  r.resume();
+  if (r.done()) return;
+  auto& p = r.handle().promise();
+  double due = p.wait == Routine::Wait::Seconds ? time_ + p.seconds : 0.0;
+  // Whether started in a per-frame hook or inside another routine's step, the next step
+  // comes in a later frame.
+  routines_.push_back({self, std::move(r), due, frame_});
+}
+
+void Engine::runRoutines() {
+  // Routines started during this phase have had their first step; they wait for a later frame.
+  for (auto it = routines_.begin(); it != routines_.end();) {
+    auto& e = *it;
+    Component* owner = e.owner.get();
+    bool startedThisFrame = e.startedFrame == frame_;
+    if (!owner || owner->gameObject().destroyed() || !owner->gameObject().activeInHierarchy()) {
+      it = routines_.erase(it);
+      continue;
+    }
+    if (startedThisFrame) {
+      ++it;
+      continue;
+    }
+    auto& p = e.routine.handle().promise();
+    bool ready = false;
+    switch (p.wait) {
+      case Routine::Wait::NextFrame: ready = true; break;
+      case Routine::Wait::Seconds: ready = time_ + kTimeEpsilon >= e.due; break;
+      case Routine::Wait::Until: ready = !p.until || p.until(); break;
+    }
+    if (!ready) {
+      ++it;
+      continue;
+    }
+    e.routine.resume();
+    // The step may have destroyed the owner or started other routines (appended at the end).
+    if (e.routine.done()) {
+      it = routines_.erase(it);
+      continue;
+    }
+    if (p.wait == Routine::Wait::Seconds) e.due = time_ + p.seconds;
+    ++it;
+  }
+}
+
+void Engine::invoke(Component& owner, std::function<void()> fn, float delay) {
+  delayed_.push_back({Ref<Component>(&owner), std::move(fn), time_ + static_cast<double>(delay)});
+}
+
+void Engine::runDelayedCalls() {
+  // Calls added while running wait for their own time (possibly this same phase).
+  for (auto it = delayed_.begin(); it != delayed_.end();) {
+    if (!it->owner || it->owner->gameObject().destroyed()) {
+      it = delayed_.erase(it);
+      continue;
+    }
+    if (time_ + kTimeEpsilon >= it->due) {
+      auto fn = std::move(it->fn);
+      it = delayed_.erase(it);
+      fn();
+      continue;
+    }
+    ++it;
+  }
+}
+
+void Engine::scheduleDestroy(GameObject& go, float delay) {
+  destroys_.push_back({Ref<GameObject>(&go), time_ + static_cast<double>(delay)});
+  if (delay <= 0.0f) {
+    std::function<void(GameObject&)> mark = [&](GameObject& g) {
+      g.destroyed_ = true;
+      for (auto& c : g.children_) mark(*c);
+    };
+    mark(go);
+  }
+}
+
+void Engine::destroyNow(GameObject& go) {
+  std::function<void(GameObject&)> mark = [&](GameObject& g) {
+    g.destroyed_ = true;
+    for (auto& c : g.children_) mark(*c);
+  };
+  mark(go);
+  std::function<void(GameObject&)> notify = [&](GameObject& g) {
+    for (auto& c : g.components_) c->onDestroy();
+    for (auto& ch : g.children_) notify(*ch);
+  };
+  notify(go);
+  // Routines of the dead are dropped lazily by the routine phase: this may run inside one.
+  auto owned = releaseFromParent(go);
+  owned.reset();
+}
+
+void Engine::runDestruction() {
+  std::vector<Ref<GameObject>> now;
+  for (auto it = destroys_.begin(); it != destroys_.end();) {
+    if (!it->go) {
+      it = destroys_.erase(it);
+      continue;
+    }
+    if (time_ + kTimeEpsilon >= it->due) {
+      now.push_back(it->go);
+      it = destroys_.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  for (auto& r : now)
+    if (GameObject* g = r.get()) destroyNow(*g);
+  // Forget components that are gone.
+  components_.erase(std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return !c; }),
+                    components_.end());
+}
+
+// ---------------------------------------------------------------- input and pointer events
+
+namespace {
+void collectUi(GameObject& g, std::vector<GameObject*>& out) {
+  if (!g.activeSelf() || g.destroyed()) return;
+  if (auto* r = g.getComponent<UiRect>())
+    if (r->raycastTarget && r->enabled) out.push_back(&g);
+  for (int i = 0; i < g.childCount(); ++i) collectUi(g.child(i), out);
+}
+void collectColliders(GameObject& g, std::vector<BoxCollider*>& out) {
+  if (!g.activeSelf() || g.destroyed()) return;
+  if (auto* c = g.getComponent<BoxCollider>())
+    if (c->enabled) out.push_back(c);
+  for (int i = 0; i < g.childCount(); ++i) collectColliders(g.child(i), out);
+}
+void each(GameObject* g, void (Component::*hook)()) {
+  if (!g) return;
+  Ref<GameObject> keep(g);
+  size_t n = g->components().size();
+  for (size_t i = 0; i < n && keep && i < g->components().size(); ++i) {
+    Ref<Component> c(g->components()[i].get());
+    if (c && c->enabled) ((*c).*hook)();
+  }
+}
+}  // namespace
+
+GameObject* Engine::hitTest(glm::vec2 px) const {
+  // Interface first (drawn on top; later in the hierarchy is on top), then 3D objects.
+  std::vector<GameObject*> ui;
+  for (auto& r : roots_) collectUi(*r, ui);
+  for (auto it = ui.rbegin(); it != ui.rend(); ++it)
+    if ((*it)->getComponent<UiRect>()->screenRect().contains(px)) return *it;
+  Camera* cam = Camera::main();
+  if (!cam) return nullptr;
+  glm::vec3 o, d;
+  cam->screenRay(px, screenWidth, screenHeight, o, d);
+  std::vector<BoxCollider*> cols;
+  for (auto& r : roots_) collectColliders(*r, cols);
+  GameObject* best = nullptr;
+  float bestT = 1e30f;
+  for (auto* c : cols) {
+    float t = c->raycast(o, d);
+    if (t >= 0.0f && t < bestT) {
+      bestT = t;
+      best = &c->gameObject();
+    }
+  }
+  return best;
+}
+
+void Engine::dispatchPointer() {
+  auto& in = input_;
+  if (in.pointerDown()) {
+    pressed_ = Ref<GameObject>(hitTest(in.pointerPosition()));
+    each(pressed_.get(), &Component::onPointerDown);
+  }
+  if (in.pointerHeld() || in.pointerDown() || in.pointerUp()) each(hitTest(in.pointerPosition()), &Component::onPointerOver);
+  if (in.pointerUp()) {
+    GameObject* was = pressed_.get();
+    pressed_.reset();
+    each(was, &Component::onPointerUp);
+    if (was && hitTest(in.pointerPosition()) == was) each(was, &Component::onPointerClick);
+  }
+}
+
+void Engine::clickObject(GameObject& go) { clicks_.emplace_back(&go); }
+
+void Engine::runInputPhase() {
+  input_.beginFrame();
+  for (bool p : pauseEvents_)
+    for (Component* c : allComponents())
+      if (c->isActiveAndEnabled()) c->onAppPause(p);
+  pauseEvents_.clear();
+  dispatchPointer();
+  auto clicks = std::move(clicks_);
+  clicks_.clear();
+  for (auto& r : clicks) {
+    each(r.get(), &Component::onPointerDown);
+    each(r.get(), &Component::onPointerUp);
+    each(r.get(), &Component::onPointerClick);
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::frame(float dt) {
+  inFrame_ = true;
+  ++frame_;
+  dt_ = dt;
+  if (frame_ > 0) time_ += static_cast<double>(dt) * timeScale;
+  // Answers that arrived since the last frame complete now, on the frame thread.
+  if (http) http->poll();
+  runInputPhase();
+
+  // Set-ups, in creation order; ones created by a set-up get theirs in the same pass.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
+    c->started_ = true;
+    c->start();
+  }
+  if (frame_ == 0 && onFirstFrameSetUp) onFirstFrameSetUp();
+
+  size_t n = components_.size();
+  for (size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
+    c->update();
+  }
+  runRoutines();
+  runDelayedCalls();
+  tween::step(deltaTime());
+  runDestruction();
+  inFrame_ = false;
+  auto loads = std::move(pendingLoads_);
+  pendingLoads_.clear();
+  for (auto& name : loads) performLoad(name);
+}
+
+void Engine::resetForTests() {
+  inFrame_ = false;
+  unloadAll();
+  sceneName_.clear();
+  pendingLoads_.clear();
+  pauseEvents_.clear();
+  tween::resetForTests();
+  input_.reset();
+  random_ = Random();
+  frame_ = -1;
+  time_ = 0.0;
+  dt_ = 0.0f;
+  timeScale = 1.0f;
+  quit_ = false;
+  onFirstFrameSetUp = nullptr;
+  screenWidth = 1080;
+  screenHeight = 1920;
+  targetFrameRate = 60;
+  keepScreenOn = false;
+}
+
+}  // namespace eng

@@ -1,0 +1,155 @@
+#pragma once
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+
+namespace eng {
+
+class GameObject;
+class Component;
+class KeyValueStore;
+class HttpClient;
+class Vibration;
+class AudioDevice;
+
+// The frame loop and everything that lives for the process: time, random numbers, input,
+// the current scene, routines, delayed calls, services. One instance per process.
+//
+// Frame order: input -> set-ups -> per-frame hooks -> routine steps -> delayed calls ->
+// tweens -> deferred destruction -> pending scene load. Rendering is the backend's, after.
+class Engine {
+ public:
+  static Engine& instance();
+
+  // ---- frame ----
+  void frame(float dt);
+  int frameCount() const { return frame_; }  // index of the frame being run (0 for the first)
+  float deltaTime() const { return dt_ * timeScale; }
+  float unscaledDeltaTime() const { return dt_; }
+  double time() const { return time_; }  // scaled game time since start
+  float timeScale = 1.0f;
+
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+
+  // Screen in pixels (set by the backend or the scenario).
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+
+  // ---- scenes ----
+  using SceneBuilder = std::function<void()>;
+  void registerScene(const std::string& name, SceneBuilder builder);
+  bool hasScene(const std::string& name) const { return builders_.count(name) > 0; }
+  // Loads at the end of the current frame (or at once when no frame is running).
+  void loadScene(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Components of the current scene in creation order (dead ones skipped).
+  std::vector<Component*> allComponents() const;
+  // Called after the first scene's set-ups of frame 0, before its per-frame hooks.
+  std::function<void()> onFirstFrameSetUp;
+
+  // ---- services (owned elsewhere; may be null) ----
+  KeyValueStore* store = nullptr;
+  HttpClient* http = nullptr;
+  Vibration* vibration = nullptr;
+  AudioDevice* audio = nullptr;
+  TraceSink* trace = nullptr;
+  // Application settings by name ("server", "platform", "asset-root", "data-dir", ...).
+  std::map<std::string, std::string> settings;
+  std::string setting(const std::string& key, const std::string& def = "") const;
+
+  void record(nlohmann::json event);  // adds "frame", hands on to the trace sink
+
+  // ---- app ----
+  void quit();
+  bool quitRequested() const { return quit_; }
+  void appPause(bool paused);  // queued; delivered in the next frame's input phase
+  int targetFrameRate = 60;
+  bool keepScreenOn = false;
+  std::string version() const;
+
+  // Puts the process state back to start: no scene, no routines, fresh time, input and
+  // random generator. Services and registered scene builders stay.
+  void resetForTests();
+
+  // ---- used by Component / GameObject ----
+  void startRoutine(Component& owner, Routine r);
+  void invoke(Component& owner, std::function<void()> fn, float delay);
+  void scheduleDestroy(GameObject& go, float delay);
+  void destroyNow(GameObject& go);
+  void registerComponent(Component& c);
+  GameObject& adoptRoot(std::unique_ptr<GameObject> go);
+  std::unique_ptr<GameObject> releaseFromParent(GameObject& go);
+  bool building() const { return building_; }
+  void queueAwake(Component& c);
+  // Pointer events synthesised on one object (the scenario's "click").
+  void clickObject(GameObject& go);
+
+ private:
+  Engine() = default;
+  void runInputPhase();
+  void runRoutines();
+  void runDelayedCalls();
+  void runDestruction();
+  void performLoad(const std::string& name);
+  void unloadAll();
+  void dispatchPointer();
+  GameObject* hitTest(glm::vec2 px) const;
+
+  struct RoutineEntry {
+    Ref<Component> owner;
+    Routine routine;
+    double due = 0.0;
+    int startedFrame = -1;
+  };
+  struct DelayedCall {
+    Ref<Component> owner;
+    std::function<void()> fn;
+    double due = 0.0;
+  };
+  struct PendingDestroy {
+    Ref<GameObject> go;
+    double due = 0.0;
+  };
+
+  float dt_ = 0.0f;
+  double time_ = 0.0;
+  int frame_ = -1;
+  bool inFrame_ = false;
+  bool quit_ = false;
+  bool building_ = false;
+  Random random_;
+  Input input_;
+  std::map<std::string, SceneBuilder> builders_;
+  std::string sceneName_;
+  std::vector<std::string> pendingLoads_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Ref<Component>> components_;
+  std::vector<Ref<Component>> pendingAwake_;
+  std::list<RoutineEntry> routines_;
+  std::list<DelayedCall> delayed_;
+  std::vector<PendingDestroy> destroys_;
+  std::vector<bool> pauseEvents_;
+  std::vector<Ref<GameObject>> clicks_;
+  Ref<GameObject> pressed_;
+};
+
+inline Engine& engine() { return Engine::instance(); }
+inline float deltaTime() { return Engine::instance().deltaTime(); }
+inline Random& random() { return Engine::instance().random(); }
+inline Input& input() { return Engine::instance().input(); }
+inline void loadScene(const std::string& name) { Engine::instance().loadScene(name); }
+
+}  // namespace eng

@@ -1,0 +1,14 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+// Receives what a run did, one event at a time: cues, music, vibrations, log lines,
+// scene loads, HTTP requests, quit. The engine adds "frame" before handing it on.
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  virtual void record(const nlohmann::json& event) = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+#include "engine/input/Input.h"
+
+namespace eng {
+
+void Input::queueKey(Key k, bool down) { queue_.push_back({0, k, down, 0, {}, {}}); }
+void Input::queuePointer(int phase, glm::vec2 pos) { queue_.push_back({1, Key::Up, false, phase, pos, {}}); }
+void Input::queueText(const std::string& utf8) { queue_.push_back({2, Key::Up, false, 0, {}, utf8}); }
+
+void Input::beginFrame() {
+  down_.fill(false);
+  up_.fill(false);
+  pDown_ = pUp_ = false;
+  text_.clear();
+  for (auto& e : queue_) {
+    if (e.kind == 0) {
+      auto i = idx(e.key);
+      if (e.down && !held_[i]) down_[i] = true;
+      if (!e.down && held_[i]) up_[i] = true;
+      held_[i] = e.down;
+    } else if (e.kind == 1) {
+      pPos_ = e.pos;
+      if (e.phase == 0 && !pHeld_) {
+        pDown_ = true;
+        pHeld_ = true;
+      } else if (e.phase == 2 && pHeld_) {
+        pUp_ = true;
+        pHeld_ = false;
+      }
+    } else {
+      text_ += e.text;
+    }
+  }
+  queue_.clear();
+}
+
+void Input::reset() { *this = Input(); }
+
+}  // namespace eng

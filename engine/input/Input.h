@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+enum class Key { Up, Down, Left, Right, Space, Escape, Return, Backspace, Count };
+
+// Keys and the primary pointer (mouse button or first finger) as seen by this frame.
+// Backends queue raw events; the engine applies them at the start of a frame.
+class Input {
+ public:
+  bool keyDown(Key k) const { return down_[idx(k)]; }
+  bool key(Key k) const { return held_[idx(k)]; }
+  bool keyUp(Key k) const { return up_[idx(k)]; }
+
+  bool pointerDown() const { return pDown_; }
+  bool pointerHeld() const { return pHeld_; }
+  bool pointerUp() const { return pUp_; }
+  // Screen pixels, origin bottom-left, y up.
+  glm::vec2 pointerPosition() const { return pPos_; }
+  // Text typed this frame (UTF-8), for the focused input field.
+  const std::string& textTyped() const { return text_; }
+
+  // ---- fed by backends ----
+  void queueKey(Key k, bool down);
+  void queuePointer(int phase /*0 down, 1 move, 2 up*/, glm::vec2 pos);
+  void queueText(const std::string& utf8);
+  // Applies the queued events; called by the engine at the start of a frame.
+  void beginFrame();
+  void reset();
+
+ private:
+  static size_t idx(Key k) { return static_cast<size_t>(k); }
+  struct Ev {
+    int kind;  // 0 key, 1 pointer, 2 text
+    Key key;
+    bool down;
+    int phase;
+    glm::vec2 pos;
+    std::string text;
+  };
+  std::vector<Ev> queue_;
+  std::array<bool, static_cast<size_t>(Key::Count)> down_{}, held_{}, up_{};
+  bool pDown_ = false, pHeld_ = false, pUp_ = false;
+  glm::vec2 pPos_{0.0f};
+  std::string text_;
+};
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace eng {
+
+// A perspective camera looking down its local -z axis.
+class Camera : public ComponentOf<Camera> {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearPlane = 0.1f;
+  float farPlane = 200.0f;
+  glm::vec4 clearColor{0.05f, 0.06f, 0.12f, 1.0f};
+  bool isMain = true;
+
+  glm::mat4 view() const;
+  glm::mat4 projection(float aspect) const;
+  // World-space ray through a screen pixel (origin bottom-left).
+  void screenRay(glm::vec2 px, int w, int h, glm::vec3& origin, glm::vec3& dir) const;
+
+  // The first active main camera of the scene, or null.
+  static Camera* main();
+};
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#include "engine/render/Texture.h"
+
+#include <map>
+
+#include <stb/stb_image.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/AssetFolder.h"
+
+namespace eng {
+
+namespace {
+std::string& rootRef() {
+  static std::string r = VELNOR_DEFAULT_ASSET_DIR;
+  return r;
+}
+}  // namespace
+
+const std::string& assetRoot() { return rootRef(); }
+void setAssetRoot(const std::string& dir) { rootRef() = dir; }
+
+Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
+    : path_(std::move(name)), tried_(true), w_(w), h_(h), rgba_(std::move(rgba)) {}
+
+std::string Texture::name() const {
+  auto slash = path_.find_last_of('/');
+  std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  auto dot = base.find_last_of('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+bool Texture::loadPixels() const {
+  if (tried_) return !rgba_.empty();
+  tried_ = true;
+  std::string full = assetRoot() + "/" + path_;
+  int n = 0;
+  unsigned char* data = stbi_load(full.c_str(), &w_, &h_, &n, 4);
+  if (!data) {
+    log("Resim okunamadı: " + path_);
+    w_ = h_ = 0;
+    return false;
+  }
+  rgba_.assign(data, data + static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+TexturePtr loadTexture(const std::string& assetPath) {
+  static std::map<std::string, std::weak_ptr<Texture>> cache;
+  auto& w = cache[assetPath];
+  if (auto t = w.lock()) return t;
+  auto t = std::make_shared<Texture>(assetPath);
+  w = t;
+  return t;
+}
+
+SpritePtr loadSprite(const std::string& assetPath) {
+  auto s = std::make_shared<Sprite>();
+  s->texture = loadTexture(assetPath);
+  return s;
+}
+
+std::vector<SpritePtr> loadSpriteFolder(const std::string& folder) {
+  std::vector<SpritePtr> out;
+  for (const auto& file : listAssetFolder(assetRoot(), folder, [](const std::string& l) { log(l); }))
+    out.push_back(loadSprite(file));
+  return out;
+}
+
+}  // namespace eng

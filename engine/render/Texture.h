@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// A picture from the asset folder. Pixels are read lazily (the headless backend never
+// needs them) and kept on the CPU so the GPU copy can be rebuilt after a context loss.
+class Texture {
+ public:
+  explicit Texture(std::string assetPath) : path_(std::move(assetPath)) {}
+  // A texture made from pixels in memory (RGBA8, top row first).
+  Texture(std::string name, int w, int h, std::vector<uint8_t> rgba);
+
+  const std::string& path() const { return path_; }
+  // File name without folder and extension.
+  std::string name() const;
+  // Decodes the file under the asset root when not done yet; false when it can't be read.
+  bool loadPixels() const;
+  int width() const { return w_; }
+  int height() const { return h_; }
+  const std::vector<uint8_t>& pixels() const { return rgba_; }  // RGBA8, top row first
+
+  // Backend-owned GPU handle; 0 when not uploaded.
+  mutable unsigned gpuHandle = 0;
+  mutable int gpuGeneration = -1;
+
+ private:
+  std::string path_;
+  mutable bool tried_ = false;
+  mutable int w_ = 0, h_ = 0;
+  mutable std::vector<uint8_t> rgba_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// A sprite is a whole texture here.
+struct Sprite {
+  TexturePtr texture;
+  std::string name() const { return texture ? texture->name() : std::string(); }
+};
+using SpritePtr = std::shared_ptr<Sprite>;
+
+// Asset root: the folder the build writes assets into (or the app's override).
+const std::string& assetRoot();
+void setAssetRoot(const std::string& dir);
+// Shared, cached by path: loading the same asset twice gives the same texture.
+TexturePtr loadTexture(const std::string& assetPath);
+SpritePtr loadSprite(const std::string& assetPath);
+// Every picture of an asset folder, in the order of its manifest.
+std::vector<SpritePtr> loadSpriteFolder(const std::string& folder);
+
+}  // namespace eng

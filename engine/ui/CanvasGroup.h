@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace eng {
+
+// Group opacity: multiplies the alpha of every interface widget below this object.
+class CanvasGroup : public ComponentOf<CanvasGroup> {
+ public:
+  float alpha = 1.0f;
+};
+
+}  // namespace eng
