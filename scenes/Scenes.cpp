@@ -1,13 +1,17 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/Engine.h"
+#include "scenes/Builders.h"
 
 namespace velnor {
 
 void registerScenes() {
   auto& e = eng::engine();
-  for (const char* name : {"Menu", "Oyun", "SkorListesi", "Ayarlar"})
-    if (!e.hasScene(name)) e.registerScene(name, [] {});
+  e.registerScene("Menu", buildMenu);
+  e.registerScene("Oyun", buildOyun);
+  e.registerScene("SkorListesi", buildSkorListesi);
+  e.registerScene("Ayarlar", buildAyarlar);
+  registerPlayFieldScenario();
 }
 
 }  // namespace velnor

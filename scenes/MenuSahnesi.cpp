@@ -1,0 +1,8 @@
+#include "scenes/Builders.h"
+
+namespace velnor {
+
+// Not built yet: the scene loads empty.
+void buildMenu() {}
+
+}  // namespace velnor
