@@ -1,0 +1,5 @@
+#include "fx/Donder.h"
+
+namespace velnor {
+void Donder::update() {}
+}  // namespace velnor

@@ -1,0 +1,5 @@
+#include "fx/Vibrator.h"
+
+namespace velnor {
+void Vibrator::Vibrate(int64_t) {}
+}  // namespace velnor
