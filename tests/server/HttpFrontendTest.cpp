@@ -1,0 +1,201 @@
+#include "HttpFrontend.h"
+#include "RequestHandler.h"
+#include "ScoreStore.h"
+#include "TempDir.h"
+#include "Token.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using velnor::server::HttpFrontend;
+using velnor::server::nameChangeToken;
+using velnor::server::newScoreToken;
+using velnor::server::RequestHandler;
+using velnor::server::ScoreStore;
+
+namespace {
+
+// Percent-encodes a query value the way the game's HTTP client does.
+std::string esc(const std::string& value)
+{
+    char* e = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+    std::string out = e ? e : "";
+    curl_free(e);
+    return out;
+}
+
+std::string loginUrl(const std::string& id)
+{
+    return "/giris?id=" + esc(id);
+}
+
+std::string renameUrl(const std::string& id, const std::string& name)
+{
+    return "/isimdegistir?id=" + esc(id) + "&isim=" + esc(name) + "&token=" + esc(nameChangeToken(id, name));
+}
+
+std::string scoreUrl(const std::string& id, int puan, int sure, int seviye)
+{
+    return "/yeniskor?id=" + esc(id) + "&puan=" + std::to_string(puan) + "&sure=" + std::to_string(sure) +
+           "&seviye=" + std::to_string(seviye) + "&token=" + esc(newScoreToken(id, puan, sure, seviye));
+}
+
+class HttpFrontendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = http.bind("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+        serving = std::thread([this] { http.run(); });
+        // No wait_until_ready() in this cpp-httplib: poll, bounded.
+        for (int i = 0; i < 400 && !http.isRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(http.isRunning());
+    }
+
+    void TearDown() override
+    {
+        http.stop();
+        if (serving.joinable())
+            serving.join();
+    }
+
+    struct Answer {
+        int status = 0;
+        std::string body;
+    };
+
+    Answer get(const std::string& target)
+    {
+        httplib::Client c("127.0.0.1", port);
+        c.set_connection_timeout(2, 0);
+        c.set_read_timeout(5, 0);
+        auto res = c.Get(target.c_str());
+        if (!res) {
+            ADD_FAILURE() << "no answer for " << target << ": " << httplib::to_string(res.error());
+            return {};
+        }
+        return {res->status, res->body};
+    }
+
+    nlohmann::json getJson(const std::string& target)
+    {
+        const Answer a = get(target);
+        EXPECT_EQ(a.status, 200) << target << " -> " << a.body;
+        return a.status == 200 ? nlohmann::json::parse(a.body) : nlohmann::json();
+    }
+
+    std::vector<std::string> logLines()
+    {
+        std::lock_guard lock(logMutex);
+        return lines;
+    }
+
+    TempDir dir;
+    ScoreStore store{dir.file("scores.db")};
+    RequestHandler handler{store};
+    std::mutex logMutex;
+    std::vector<std::string> lines;
+    HttpFrontend http{handler,
+                      [this](const std::string& l) {
+                          std::lock_guard lock(logMutex);
+                          lines.push_back(l);
+                      },
+                      4};
+    int port = -1;
+    std::thread serving;
+};
+
+TEST_F(HttpFrontendTest, TheFourRequestsOfTheGame)
+{
+    const std::string id = "6f1c-ÄÖ dev&id=1";
+    const auto login = getJson(loginUrl(id));
+    EXPECT_EQ(login["isim"], "Oyuncu1");
+    EXPECT_EQ(login["enIyiler"], nlohmann::json::array());
+
+    const auto rows = getJson(scoreUrl(id, 1500, 95, 4));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (nlohmann::json{{"sira", 1}, {"puan", 1500}, {"isim", "Oyuncu1"}, {"ulke", ""}}));
+
+    EXPECT_EQ(get(renameUrl(id, "Deniz")).status, 200);
+    const auto best = getJson("/");
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0]["isim"], "Deniz");
+    EXPECT_EQ(getJson(loginUrl(id))["enIyiler"], best);
+}
+
+TEST_F(HttpFrontendTest, NamesArriveExactlyAsTyped)
+{
+    const std::string names[] = {"a&b=c#d+e f", "çğıİöşü ÇĞIÖŞÜ", "  iki  boşluk ", "100% ?x=y", "Ali+Veli", "#"};
+    int puan = 10;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string id = "dev-" + std::to_string(puan);
+        ASSERT_EQ(get(renameUrl(id, name)).status, 200);
+        EXPECT_EQ(getJson(loginUrl(id))["isim"], name);
+        const auto rows = getJson(scoreUrl(id, puan, 1, 1));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back()["isim"], name) << "the newest, lowest score is last on the board";
+        puan -= 1;
+    }
+}
+
+TEST_F(HttpFrontendTest, RefusalsOverTheWire)
+{
+    ASSERT_EQ(getJson(scoreUrl("dev", 300, 40, 2)).size(), 1u);
+    const std::string board = get("/").body;
+
+    // Token of other numbers than those sent.
+    std::string forged = scoreUrl("dev", 999, 40, 2);
+    forged = forged.substr(0, forged.find("&token=")) + "&token=" + newScoreToken("dev", 300, 40, 2);
+    EXPECT_EQ(get(forged).status, 403);
+    EXPECT_EQ(get("/yeniskor?id=dev&puan=12abc&sure=1&seviye=1&token=x").status, 400);
+    EXPECT_EQ(get(renameUrl("dev", std::string(33, 'n'))).status, 400);
+    EXPECT_EQ(get(renameUrl("dev", std::string(2100, 'n'))).status, 413);
+    EXPECT_EQ(get(renameUrl("dev", std::string(9000, 'n'))).status, 414) << "the HTTP library's own limit";
+    EXPECT_EQ(get("/skorlar").status, 404);
+    EXPECT_EQ(get("/").body, board) << "no refusal changed the board";
+    EXPECT_EQ(getJson(loginUrl("dev"))["isim"], "Oyuncu1");
+
+    httplib::Client c("127.0.0.1", port);
+    auto post = c.Post("/yeniskor", "id=dev", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 404) << "only GET is served";
+}
+
+TEST_F(HttpFrontendTest, LogHasOneLinePerRequestAndNoQuery)
+{
+    const std::string id = "secret-device-4711";
+    const std::string token = newScoreToken(id, 5, 6, 7);
+    getJson(loginUrl(id));
+    getJson(scoreUrl(id, 5, 6, 7));
+    get("/yok%0Aboyle 200 0.1ms");
+    getJson("/");
+
+    // The logger runs after the answer is written; wait for the last line.
+    for (int i = 0; i < 400 && logLines().size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto log = logLines();
+    ASSERT_EQ(log.size(), 4u);
+    const std::regex shape(R"(GET \S+ \d{3} \d+\.\d\dms)");
+    for (const std::string& line : log) {
+        EXPECT_TRUE(std::regex_match(line, shape)) << line;
+        EXPECT_EQ(line.find(id), std::string::npos) << line;
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
+    EXPECT_EQ(log[0].rfind("GET /giris 200 ", 0), 0u) << log[0];
+    EXPECT_EQ(log[1].rfind("GET /yeniskor 200 ", 0), 0u) << log[1];
+    EXPECT_EQ(log[2].rfind("GET /yok?boyle?200?0.1ms 404 ", 0), 0u) << log[2];
+    EXPECT_EQ(log[3].rfind("GET / 200 ", 0), 0u) << log[3];
+}
+
+} // namespace

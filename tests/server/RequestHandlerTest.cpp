@@ -1,0 +1,229 @@
+#include "RequestHandler.h"
+#include "ScoreStore.h"
+#include "TempDir.h"
+#include "Token.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using velnor::server::md5Hex;
+using velnor::server::nameChangeToken;
+using velnor::server::newScoreToken;
+using velnor::server::QueryParams;
+using velnor::server::Reply;
+using velnor::server::RequestHandler;
+using velnor::server::ScoreStore;
+
+namespace {
+
+TEST(Token, MatchesTheGamesDigest)
+{
+    // Device abc, score 100, time 60, level 2: the game hashes "abc162".
+    EXPECT_EQ(md5Hex("abc162"), "834dcfa5c9f439ffa0612b4029ca28ae");
+    EXPECT_EQ(newScoreToken("abc", 100, 60, 2), "834dcfa5c9f439ffa0612b4029ca28ae");
+    EXPECT_EQ(nameChangeToken("abc", "162"), "834dcfa5c9f439ffa0612b4029ca28ae");
+    EXPECT_EQ(nameChangeToken("abc", ""), md5Hex("abc"));
+}
+
+TEST(Token, ScoreSumWrapsAtThirtyTwoBits)
+{
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(newScoreToken("d", kMax, 1, 0), md5Hex("d-2147483648"));
+    EXPECT_EQ(newScoreToken("d", kMax, kMax, 2), md5Hex("d0"));
+    EXPECT_EQ(newScoreToken("d", -5, 2, -1), md5Hex("d-4"));
+}
+
+class RequestHandlerTest : public ::testing::Test {
+protected:
+    Reply get(const std::string& path, const QueryParams& params = {}, std::size_t targetBytes = 100)
+    {
+        return handler.handle(path, params, targetBytes);
+    }
+
+    static QueryParams score(const std::string& id, std::int32_t puan, std::int32_t sure, std::int32_t seviye)
+    {
+        return {{"id", id},
+                {"puan", std::to_string(puan)},
+                {"sure", std::to_string(sure)},
+                {"seviye", std::to_string(seviye)},
+                {"token", newScoreToken(id, puan, sure, seviye)}};
+    }
+
+    static QueryParams rename(const std::string& id, const std::string& name)
+    {
+        return {{"id", id}, {"isim", name}, {"token", nameChangeToken(id, name)}};
+    }
+
+    TempDir dir;
+    ScoreStore store{dir.file("scores.db")};
+    RequestHandler handler{store};
+};
+
+// Every row must carry exactly the four keys the game reads, in record order.
+void expectSkorRows(const nlohmann::ordered_json& rows)
+{
+    ASSERT_TRUE(rows.is_array());
+    for (const auto& row : rows) {
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : row.items())
+            keys.push_back(k);
+        EXPECT_EQ(keys, (std::vector<std::string>{"sira", "puan", "isim", "ulke"}));
+        EXPECT_TRUE(row["sira"].is_number_integer());
+        EXPECT_TRUE(row["puan"].is_number_integer());
+        EXPECT_TRUE(row["isim"].is_string());
+        EXPECT_TRUE(row["ulke"].is_string());
+    }
+}
+
+TEST_F(RequestHandlerTest, AnswersHaveTheShapesTheGameReads)
+{
+    const Reply s = get("/yeniskor", score("dev", 120, 75, 3));
+    ASSERT_EQ(s.status, 200) << s.body;
+    EXPECT_EQ(s.contentType, "application/json; charset=utf-8");
+    const auto rows = nlohmann::ordered_json::parse(s.body);
+    expectSkorRows(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["sira"], 1);
+    EXPECT_EQ(rows[0]["puan"], 120);
+    EXPECT_EQ(rows[0]["ulke"], "");
+
+    const Reply l = get("/giris", {{"id", "dev"}});
+    ASSERT_EQ(l.status, 200);
+    const auto login = nlohmann::ordered_json::parse(l.body);
+    ASSERT_TRUE(login.is_object());
+    EXPECT_EQ(login.size(), 2u);
+    EXPECT_EQ(login["isim"], rows[0]["isim"]);
+    expectSkorRows(login["enIyiler"]);
+    EXPECT_EQ(login["enIyiler"], rows);
+
+    const Reply b = get("/");
+    ASSERT_EQ(b.status, 200);
+    EXPECT_EQ(nlohmann::ordered_json::parse(b.body), rows);
+}
+
+TEST_F(RequestHandlerTest, EmptyBoardIsAnEmptyArray)
+{
+    const Reply b = get("/");
+    ASSERT_EQ(b.status, 200);
+    EXPECT_EQ(b.body, "[]");
+}
+
+TEST_F(RequestHandlerTest, ValuesAtTheLimitsAreAccepted)
+{
+    std::string name;
+    for (int i = 0; i < 32; ++i)
+        name += "ğ"; // 32 letters, 64 bytes
+    EXPECT_EQ(get("/isimdegistir", rename("dev", name)).status, 200);
+    EXPECT_EQ(store.login("dev"), name);
+
+    const std::string longId(RequestHandler::kMaxDeviceBytes, 'x');
+    EXPECT_EQ(get("/giris", {{"id", longId}}).status, 200);
+    // Negative values and a sum that wraps are what the game may send.
+    EXPECT_EQ(get("/yeniskor", score("dev", std::numeric_limits<std::int32_t>::max(), 1, 0)).status, 200);
+    EXPECT_EQ(get("/yeniskor", score("neg", -7, -1, -2)).status, 200);
+    EXPECT_EQ(get("/", {}, RequestHandler::kMaxTargetBytes).status, 200);
+}
+
+TEST_F(RequestHandlerTest, WrongTokensAreRefusedAndChangeNothing)
+{
+    ASSERT_EQ(get("/yeniskor", score("dev", 50, 10, 1)).status, 200);
+    ASSERT_EQ(get("/isimdegistir", rename("dev", "Ayşe")).status, 200);
+    const std::string boardBefore = get("/").body;
+
+    struct Case {
+        const char* what;
+        std::string path;
+        QueryParams params;
+    };
+    auto forged = score("dev", 900, 10, 1);
+    forged.find("token")->second = newScoreToken("dev", 900, 10, 2);
+    auto otherDevice = score("dev", 900, 10, 1);
+    otherDevice.find("token")->second = newScoreToken("other", 900, 10, 1);
+    auto upper = score("dev", 900, 10, 1);
+    for (char& c : upper.find("token")->second)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto badName = rename("dev", "Mallory");
+    badName.find("token")->second = nameChangeToken("dev", "Ayşe");
+    auto emptyToken = rename("dev", "Mallory");
+    emptyToken.find("token")->second = "";
+
+    const Case cases[] = {{"token of other numbers", "/yeniskor", forged},
+                          {"token of another device", "/yeniskor", otherDevice},
+                          {"upper-case hex", "/yeniskor", upper},
+                          {"token of the old name", "/isimdegistir", badName},
+                          {"empty token", "/isimdegistir", emptyToken}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = get(c.path, c.params);
+        EXPECT_EQ(r.status, 403);
+        EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
+        EXPECT_FALSE(nlohmann::json::accept(r.body)) << "an error body must never read as an answer";
+    }
+    EXPECT_EQ(get("/").body, boardBefore);
+    EXPECT_EQ(store.login("dev"), "Ayşe");
+}
+
+TEST_F(RequestHandlerTest, MissingOrMalformedValuesAreBadRequests)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        QueryParams params;
+    };
+    std::vector<Case> cases = {
+        {"login without id", "/giris", {}},
+        {"empty id", "/giris", {{"id", ""}}},
+        {"id too long", "/giris", {{"id", std::string(RequestHandler::kMaxDeviceBytes + 1, 'x')}}},
+        {"id twice", "/giris", {{"id", "a"}, {"id", "b"}}},
+        {"id not UTF-8", "/giris", {{"id", "a\xff"}}},
+        {"name change without isim", "/isimdegistir", {{"id", "dev"}, {"token", md5Hex("dev")}}},
+        {"empty isim", "/isimdegistir", rename("dev", "")},
+        {"isim of 33 letters", "/isimdegistir", rename("dev", std::string(33, 'a'))},
+        {"isim not UTF-8", "/isimdegistir", rename("dev", "Ali\xc3")},
+        {"isim overlong UTF-8", "/isimdegistir", rename("dev", "\xc0\xaf")},
+        {"isim a UTF-16 surrogate", "/isimdegistir", rename("dev", "\xed\xa0\x80")},
+        {"name change without token", "/isimdegistir", {{"id", "dev"}, {"isim", "x"}}},
+        {"new score without token", "/yeniskor", {{"id", "dev"}, {"puan", "1"}, {"sure", "1"}, {"seviye", "1"}}},
+    };
+    // Each bad number comes with the token the game would compute from its
+    // text (where that is a number at all), so only the value is at fault.
+    const char* badNumbers[] = {"", "abc", "1.5", "+5", " 5", "5 ", "0x10", "2147483648", "-2147483649", "1e3", "--1"};
+    for (const char* key : {"puan", "sure", "seviye"}) {
+        for (const char* bad : badNumbers) {
+            auto p = score("dev", 1, 1, 1);
+            p.find(key)->second = bad;
+            cases.push_back({key, "/yeniskor", p});
+        }
+        auto missing = score("dev", 1, 1, 1);
+        missing.erase(key);
+        cases.push_back({key, "/yeniskor", missing});
+        auto twice = score("dev", 1, 1, 1);
+        twice.insert({key, "1"});
+        cases.push_back({key, "/yeniskor", twice});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.path);
+        const Reply r = get(c.path, c.params);
+        EXPECT_EQ(r.status, 400) << r.body;
+    }
+    EXPECT_EQ(get("/").body, "[]");
+    EXPECT_EQ(store.login("dev"), "Oyuncu1") << "nothing was renamed";
+}
+
+TEST_F(RequestHandlerTest, OversizedRequestsAndUnknownPathsAreRefused)
+{
+    EXPECT_EQ(get("/giris", {{"id", "dev"}}, RequestHandler::kMaxTargetBytes + 1).status, 413);
+    for (const char* path : {"", "/giris/", "/Giris", "/yeniskor/x", "/favicon.ico", "//", "/isimdegistir.php"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(get(path, {{"id", "dev"}}).status, 404);
+    }
+}
+
+} // namespace
