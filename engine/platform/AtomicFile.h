@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file replacement that survives a crash or power cut at any moment: readers
+// see either the old file or the new one, never a torn mix.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// Writes `content` to `<path>.tmp` in the same directory, flushes and fsyncs it, renames
+// it over `path` and fsyncs the directory so the rename itself is durable.
+// Returns false (and a plain reason in `error`, when given) on any failure; the old file
+// is then left untouched and the temporary file removed.
+bool writeFileAtomically(const std::string& path, std::string_view content,
+                         std::string* error = nullptr);
+
+// Reads a whole file. nullopt when it cannot be opened or read; `error` then holds the
+// reason and `missing` is set when the file simply does not exist.
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr,
+                                         bool* missing = nullptr);
+
+}  // namespace eng

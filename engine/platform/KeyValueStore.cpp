@@ -1,0 +1,174 @@
+#include "engine/platform/KeyValueStore.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Json.h"
+
+namespace eng {
+namespace {
+
+std::string timestampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+}  // namespace
+
+bool KeyValueStore::open(const std::string& dir, LogFn logLine) {
+  log_ = std::move(logLine);
+  ints_.clear();
+  texts_.clear();
+  path_ = (dir.empty() ? std::string(".") : dir) + "/prefs.json";
+  opened_ = true;
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir.empty() ? "." : dir, ec);
+  if (ec || !std::filesystem::is_directory(dir.empty() ? "." : dir, ec)) {
+    log("prefs: cannot use directory " + dir + (ec ? ": " + ec.message() : std::string()));
+    return false;
+  }
+
+  std::string reason;
+  bool missing = false;
+  if (!load(&reason, &missing)) {
+    ints_.clear();
+    texts_.clear();
+    if (!missing) moveAside(reason);
+  }
+  return true;
+}
+
+bool KeyValueStore::load(std::string* reason, bool* missing) {
+  const auto text = readWholeFile(path_, reason, missing);
+  if (!text) return false;
+  const auto doc = parseJson(*text);
+  if (!doc) {
+    *reason = text->empty() ? "empty file" : "not valid JSON";
+    return false;
+  }
+  if (!doc->is_object()) {
+    *reason = "not a JSON object";
+    return false;
+  }
+  const auto version = doc->find("version");
+  if (version == doc->end() || !version->is_number_integer()) {
+    *reason = "no format version";
+    return false;
+  }
+  for (const char* table : {"ints", "texts"}) {
+    const auto it = doc->find(table);
+    if (it != doc->end() && !it->is_object()) {
+      *reason = std::string("\"") + table + "\" is not an object";
+      return false;
+    }
+  }
+  if (const auto it = doc->find("ints"); it != doc->end()) {
+    for (const auto& [key, value] : it->items()) {
+      const bool fits = value.is_number_integer() &&
+                        value.get<long long>() >= std::numeric_limits<int>::min() &&
+                        value.get<long long>() <= std::numeric_limits<int>::max();
+      if (!fits) {
+        *reason = "int \"" + key + "\" is not a 32-bit integer";
+        return false;
+      }
+      ints_[key] = value.get<int>();
+    }
+  }
+  if (const auto it = doc->find("texts"); it != doc->end()) {
+    for (const auto& [key, value] : it->items()) {
+      if (!value.is_string()) {
+        *reason = "text \"" + key + "\" is not a string";
+        return false;
+      }
+      if (ints_.count(key)) {
+        *reason = "key \"" + key + "\" is both an int and a text";
+        return false;
+      }
+      texts_[key] = value.get<std::string>();
+    }
+  }
+  return true;
+}
+
+void KeyValueStore::moveAside(const std::string& reason) {
+  // Keep the bad file for a human to look at instead of overwriting it on the first write.
+  const std::string base = path_ + ".damaged-" + timestampNow();
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 1; std::filesystem::exists(target, ec) && n < 1000; ++n)
+    target = base + "-" + std::to_string(n);
+  if (std::rename(path_.c_str(), target.c_str()) == 0) {
+    log("prefs: " + path_ + " is damaged (" + reason + "); moved aside to " + target +
+        ", starting with empty preferences");
+  } else {
+    log("prefs: " + path_ + " is damaged (" + reason +
+        ") and could not be moved aside; starting with empty preferences");
+  }
+}
+
+int KeyValueStore::getInt(const std::string& key, int def) const {
+  const auto it = ints_.find(key);
+  return it == ints_.end() ? def : it->second;
+}
+
+std::string KeyValueStore::getString(const std::string& key, const std::string& def) const {
+  const auto it = texts_.find(key);
+  return it == texts_.end() ? def : it->second;
+}
+
+void KeyValueStore::setInt(const std::string& key, int v) {
+  texts_.erase(key);
+  ints_[key] = v;
+  save();
+}
+
+void KeyValueStore::setString(const std::string& key, const std::string& v) {
+  ints_.erase(key);
+  texts_[key] = v;
+  save();
+}
+
+bool KeyValueStore::hasKey(const std::string& key) const {
+  return ints_.count(key) != 0 || texts_.count(key) != 0;
+}
+
+void KeyValueStore::deleteKey(const std::string& key) {
+  if (ints_.erase(key) + texts_.erase(key) != 0) save();
+}
+
+nlohmann::json KeyValueStore::dump() const {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [k, v] : ints_) out[k] = v;
+  for (const auto& [k, v] : texts_) out[k] = v;
+  return out;
+}
+
+const std::string& KeyValueStore::path() const { return path_; }
+
+void KeyValueStore::save() {
+  if (!opened_) return;  // a store never opened lives in memory only
+  nlohmann::json doc = {{"version", kFormatVersion},
+                        {"ints", nlohmann::json::object()},
+                        {"texts", nlohmann::json::object()}};
+  for (const auto& [k, v] : ints_) doc["ints"][k] = v;
+  for (const auto& [k, v] : texts_) doc["texts"][k] = v;
+  std::string error;
+  if (!writeFileAtomically(path_, dumpJson(doc, 2) + "\n", &error))
+    log("prefs: write failed, change kept in memory only: " + error);
+}
+
+void KeyValueStore::log(const std::string& line) const {
+  if (log_) log_(line);
+  else std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+#pragma once
+// The persistent store of ints and texts behind the game's preferences: one JSON file,
+// rewritten atomically on every change so that a crash never loses or tears it.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class KeyValueStore {
+public:
+  using LogFn = std::function<void(const std::string&)>;
+
+  // File format written on every change:
+  //   {"version": 1, "ints": {"KEY": 12, ...}, "texts": {"KEY": "text", ...}}
+  // A key lives in exactly one of the two tables.
+  static constexpr int kFormatVersion = 1;
+
+  // Opens (or creates) the store file `<dir>/prefs.json`, creating `dir` if needed. A damaged
+  // or unreadable file gives an empty store: the file is renamed aside to
+  // prefs.json.damaged-<timestamp> and a line is logged through `logLine`. Returns false only
+  // when the directory cannot be used (values are then kept in memory for this run and every
+  // failed write is logged). Never throws.
+  bool open(const std::string& dir, LogFn logLine = {});
+
+  int getInt(const std::string& key, int def = 0) const;
+  // A key stored as an int reads here as `def` (and a text key reads as `def` from getInt).
+  std::string getString(const std::string& key, const std::string& def = "") const;
+  void setInt(const std::string& key, int v);  // writes the whole file atomically now
+  void setString(const std::string& key, const std::string& v);
+  bool hasKey(const std::string& key) const;
+  void deleteKey(const std::string& key);
+  // {"KEY": value, ...} for every stored key (ints as numbers, texts as strings).
+  nlohmann::json dump() const;
+  const std::string& path() const;
+
+private:
+  bool load(std::string* reason, bool* missing);
+  void moveAside(const std::string& reason);
+  void save();
+  void log(const std::string& line) const;
+
+  std::string path_;
+  bool opened_ = false;
+  LogFn log_;
+  std::map<std::string, int> ints_;
+  std::map<std::string, std::string> texts_;
+};
+
+}  // namespace eng
