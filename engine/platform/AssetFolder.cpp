@@ -1,0 +1,39 @@
+#include "engine/platform/AssetFolder.h"
+
+#include <cstdio>
+
+#include "engine/platform/AtomicFile.h"
+
+namespace eng {
+
+std::vector<std::string> parseAssetManifest(const std::string& folder, const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    out.push_back(folder.empty() ? line : folder + "/" + line);
+  }
+  return out;
+}
+
+std::vector<std::string> listAssetFolder(const std::string& assetRoot, const std::string& folder,
+                                         std::function<void(const std::string&)> logLine) {
+  const std::string manifest =
+      (assetRoot.empty() ? std::string(".") : assetRoot) + "/" + folder + "/manifest.txt";
+  std::string error;
+  const auto text = readWholeFile(manifest, &error);
+  if (!text) {
+    const std::string line = "assets: no manifest for folder \"" + folder + "\" (" + error + ")";
+    if (logLine) logLine(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+    return {};
+  }
+  return parseAssetManifest(folder, *text);
+}
+
+}  // namespace eng
