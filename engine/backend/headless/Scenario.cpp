@@ -98,8 +98,9 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
     // A '#' starts a comment unless it stands inside a text argument of pref/type.
     auto w = scenarioWords(line);
     if (w.empty() || w[0].rfind("#", 0) == 0) continue;
-    const std::string& d = w[0];
-    if (d != "pref" && d != "type") {
+    const std::string d = w[0];
+    bool keepsHash = d == "type" || (d == "pref" && w.size() > 1 && w[1] == "str");
+    if (!keepsHash) {
       auto hash = line.find('#');
       if (hash != std::string::npos) {
         line = line.substr(0, hash);
