@@ -39,7 +39,9 @@ class Ses : public eng::ComponentOf<Ses> {
  private:
   // The first source on this object whose clip name contains `ad`, or null.
   eng::AudioSource* KaynakBul(std::string_view ad) const;
-  eng::Ref<eng::AudioSource> yokEtSes;
+  // The row-clear source, kept between clears; looked up again once it is gone.
+  static eng::Ref<eng::AudioSource> yokEtSes;
+  static const bool sifirlamaKayitli_;
 };
 
 }  // namespace velnor

@@ -9,15 +9,13 @@ namespace velnor {
 // hidden at once, the object destroyed two seconds after the burst.
 class YokEt : public eng::ComponentOf<YokEt> {
  public:
-  int particleCount = 20;
+  static constexpr float kOmur = 2.0f;  // seconds from the burst to the object's end
+  int parcacikSayisi = 24;              // particles in the burst
 
   void start() override;
   bool onMessage(std::string_view name) override;
+  // End notice of a tween on this box: it goes at once.
   void HareketBitti();
-
- private:
-  bool basladi_ = false;
-  void Baslat();
 };
 
 }  // namespace velnor

@@ -1,5 +1,18 @@
 #include "screens/Ekran.h"
 
+#include "engine/core/Engine.h"
+#include "screens/EkranDegistir.h"
+
 namespace velnor {
-void Ekran::Yukle(const std::string&) {}
+
+void Ekran::Yukle(const std::string& sceneAdi) {
+  EkranDegistir* e = EkranDegistir::aktifEkran.get();
+  // An overlay left over from an unloaded scene counts as none.
+  if (!e || e->gameObject().destroyed()) {
+    eng::loadScene(sceneAdi);
+    return;
+  }
+  e->Degistir(sceneAdi);
+}
+
 }  // namespace velnor
