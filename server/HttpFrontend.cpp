@@ -33,6 +33,9 @@ HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads)
     server_->set_read_timeout(5, 0);
     server_->set_write_timeout(5, 0);
     server_->set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes; without this, Nagle and
+    // delayed ACKs add about 40 ms to every answer on a kept-alive connection.
+    server_->set_tcp_nodelay(true);
 
     server_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         tRequestStart = Clock::now();

@@ -1,3 +1,4 @@
+#include "BoardQueries.h"
 #include "ScoreStore.h"
 #include "TempDir.h"
 
@@ -137,6 +138,33 @@ TEST_F(ScoreStoreTest, AroundAPlayerWithoutScoreIsEmpty)
     store->login("b");
     EXPECT_TRUE(store->around("b").empty());
     EXPECT_TRUE(store->around("nobody").empty());
+}
+
+// Every statement must reach its rows through an index: a full scan costs
+// tens of milliseconds per request at a million players, and no functional
+// test notices. The only index walk allowed is the LIMITed one down best_board.
+TEST_F(ScoreStoreTest, NoStatementScansATable)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* sql : velnor::server::board_sql::kPerRequest) {
+        SCOPED_TRACE(sql);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+            // A one-row derived table (the next player id) may be scanned.
+            const bool allowed = detail == "SCAN CONSTANT ROW" || detail.rfind("SCAN (subquery-", 0) == 0 ||
+                                 (sql == velnor::server::board_sql::kTop &&
+                                  detail == "SCAN b USING COVERING INDEX best_board");
+            EXPECT_TRUE(detail.rfind("SCAN", 0) != 0 || allowed) << detail;
+            EXPECT_EQ(detail.find("TEMP B-TREE"), std::string::npos) << detail;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
 }
 
 // A board of 40 players whose scores tie in pairs, submitted in a shuffled

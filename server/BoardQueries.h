@@ -1,0 +1,105 @@
+#pragma once
+
+// Every SQL text of the score board. Values only ever arrive as bound
+// parameters. Kept apart so that tests can check each statement's query plan.
+namespace velnor::server::board_sql {
+
+inline constexpr int kSchemaVersion = 1;
+
+inline constexpr const char* kSchema = R"sql(
+CREATE TABLE players(
+    id      INTEGER PRIMARY KEY,
+    device  TEXT NOT NULL UNIQUE,
+    name    TEXT NOT NULL,
+    country TEXT NOT NULL DEFAULT ''
+);
+-- Every game ever reported; never updated. seq is the server's order of
+-- arrival and breaks ties on the board (the client's clock is not trusted).
+CREATE TABLE submissions(
+    seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+    player   INTEGER NOT NULL REFERENCES players(id),
+    score    INTEGER NOT NULL,
+    time     INTEGER NOT NULL,
+    level    INTEGER NOT NULL,
+    received INTEGER NOT NULL
+);
+-- The board: each player's best game. The score is stored negated so that
+-- board order is one ascending walk of best_board.
+CREATE TABLE best(
+    player    INTEGER PRIMARY KEY REFERENCES players(id),
+    neg_score INTEGER NOT NULL,
+    seq       INTEGER NOT NULL REFERENCES submissions(seq)
+);
+CREATE UNIQUE INDEX best_board ON best(neg_score, seq);
+PRAGMA user_version = 1;
+)sql";
+
+// New players get the next id and, unless a name is given, prefix || id.
+// MAX(id) must stay a scalar subquery: as the FROM of the INSERT's SELECT it
+// becomes a co-routine that scans every player.
+inline constexpr const char* kInsertPlayer = R"sql(
+INSERT INTO players(id, device, name)
+SELECT m, ?1, COALESCE(?2, ?3 || m) FROM (SELECT COALESCE((SELECT MAX(id) FROM players), 0) + 1 AS m) WHERE true
+ON CONFLICT(device) DO NOTHING
+)sql";
+
+inline constexpr const char* kUpsertName = R"sql(
+INSERT INTO players(id, device, name)
+SELECT m, ?1, ?2 FROM (SELECT COALESCE((SELECT MAX(id) FROM players), 0) + 1 AS m) WHERE true
+ON CONFLICT(device) DO UPDATE SET name = excluded.name
+)sql";
+
+inline constexpr const char* kPlayerId = "SELECT id FROM players WHERE device = ?1";
+inline constexpr const char* kPlayerName = "SELECT name FROM players WHERE device = ?1";
+
+inline constexpr const char* kInsertSubmission = R"sql(
+INSERT INTO submissions(player, score, time, level, received)
+VALUES(?1, ?2, ?3, ?4, CAST(strftime('%s', 'now') AS INTEGER))
+RETURNING seq
+)sql";
+
+// Replaces the best only when strictly higher, so an equal score keeps its
+// earlier place.
+inline constexpr const char* kUpsertBest = R"sql(
+INSERT INTO best(player, neg_score, seq) VALUES(?1, ?2, ?3)
+ON CONFLICT(player) DO UPDATE SET neg_score = excluded.neg_score, seq = excluded.seq
+WHERE excluded.neg_score < best.neg_score
+)sql";
+
+inline constexpr const char* kTop = R"sql(
+SELECT b.neg_score, p.name, p.country
+FROM best AS b JOIN players AS p ON p.id = b.player
+ORDER BY b.neg_score, b.seq LIMIT ?1
+)sql";
+
+inline constexpr const char* kBestOf = R"sql(
+SELECT b.neg_score, b.seq FROM best AS b JOIN players AS p ON p.id = b.player WHERE p.device = ?1
+)sql";
+
+// Two plain range counts: about twice as fast as one row-value range.
+inline constexpr const char* kCountAhead = R"sql(
+SELECT (SELECT count(*) FROM best WHERE neg_score < ?1)
+     + (SELECT count(*) FROM best WHERE neg_score = ?1 AND seq < ?2)
+)sql";
+
+// Nearest first.
+inline constexpr const char* kAhead = R"sql(
+SELECT b.neg_score, p.name, p.country
+FROM best AS b JOIN players AS p ON p.id = b.player
+WHERE (b.neg_score, b.seq) < (?1, ?2)
+ORDER BY b.neg_score DESC, b.seq DESC LIMIT ?3
+)sql";
+
+// The player's own row first, then those behind.
+inline constexpr const char* kFrom = R"sql(
+SELECT b.neg_score, p.name, p.country
+FROM best AS b JOIN players AS p ON p.id = b.player
+WHERE (b.neg_score, b.seq) >= (?1, ?2)
+ORDER BY b.neg_score, b.seq LIMIT ?3
+)sql";
+
+// Every statement run per request, for plan checks.
+inline constexpr const char* kPerRequest[] = {kInsertPlayer, kUpsertName, kPlayerId, kPlayerName, kInsertSubmission,
+                                              kUpsertBest, kTop, kBestOf, kCountAhead, kAhead, kFrom};
+
+} // namespace velnor::server::board_sql
