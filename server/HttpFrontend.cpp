@@ -52,10 +52,11 @@ HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads)
     server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         if (!log_)
             return;
+        // "-" when the request never got as far as routing (unparsable, URI too long).
         char ms[32] = "-";
         if (tRequestStart) {
             const double d = std::chrono::duration<double, std::milli>(Clock::now() - *tRequestStart).count();
-            std::snprintf(ms, sizeof ms, "%.2f", d);
+            std::snprintf(ms, sizeof ms, "%.2fms", d);
         }
         tRequestStart.reset();
         std::string line = req.method.empty() ? std::string("-") : printablePath(req.method);
@@ -65,7 +66,6 @@ HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads)
         line += std::to_string(res.status);
         line += ' ';
         line += ms;
-        line += "ms";
         log_(line);
     });
 }
