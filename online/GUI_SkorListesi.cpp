@@ -1,10 +1,193 @@
 #include "online/GUI_SkorListesi.h"
 
+#include <charconv>
+#include <string>
+
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/headless/Scenario.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "fx/Ses.h"
+#include "online/Bayrak.h"
+#include "online/Web.h"
+#include "prefs/Tercihler.h"
+#include "screens/Ekran.h"
+
 namespace velnor {
 
 bool GUI_SkorListesi::OyunSonucu = false;
 int32_t GUI_SkorListesi::Puan = 0;
 int32_t GUI_SkorListesi::Seviye = 0;
 int32_t GUI_SkorListesi::Sure = 0;
+
+namespace {
+
+eng::Text* metinBul(const std::string& ad) {
+  eng::GameObject* go = eng::find(ad);
+  return go ? go->getComponent<eng::Text>() : nullptr;
+}
+
+template <class T>
+T* cocukBileseni(eng::GameObject& satir, int cocuk) {
+  return cocuk < satir.childCount() ? satir.child(cocuk).getComponent<T>() : nullptr;
+}
+
+bool sayiOku(const std::string& metin, int32_t& deger) {
+  const char* son = metin.data() + metin.size();
+  const auto [p, ec] = std::from_chars(metin.data(), son, deger);
+  return !metin.empty() && ec == std::errc() && p == son;
+}
+
+// Scenario and state-dump additions: "game-result PUAN SEVIYE SURE" opens the score list as
+// if a game had just ended; the dump lists the rows shown, with their flags.
+nlohmann::json satirlariYaz() {
+  nlohmann::json satirlar = nlohmann::json::array();
+  GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
+  if (!ekran) return satirlar;
+  for (const auto& ref : ekran->paneller) {
+    eng::GameObject* p = ref.get();
+    if (!p || !p->activeInHierarchy()) continue;
+    nlohmann::json satir;
+    const char* alanlar[] = {"sira", "isim", "puan"};
+    for (int c = 0; c < 3; ++c) {
+      auto* t = cocukBileseni<eng::Text>(*p, c);
+      satir[alanlar[c]] = t ? t->text : std::string();
+    }
+    auto* resim = cocukBileseni<eng::Image>(*p, 3);
+    satir["bayrak"] = resim && resim->sprite ? nlohmann::json(resim->sprite->name()) : nlohmann::json();
+    satirlar.push_back(std::move(satir));
+  }
+  return satirlar;
+}
+
+const bool kKayitli = [] {
+  eng::registerProcessResetHook([] {
+    GUI_SkorListesi::OyunSonucu = false;
+    GUI_SkorListesi::Puan = 0;
+    GUI_SkorListesi::Seviye = 0;
+    GUI_SkorListesi::Sure = 0;
+  });
+  eng::registerScenarioDirective(
+      "game-result",
+      {eng::ScenarioDirective::When::BeforeStart,
+       [](const std::vector<std::string>& a) -> std::string {
+         int32_t v = 0;
+         if (a.size() != 3 || !sayiOku(a[0], v) || !sayiOku(a[1], v) || !sayiOku(a[2], v))
+           return "game-result needs score, level and time (32-bit integers)";
+         return "";
+       },
+       [](const std::vector<std::string>& a) {
+         GUI_SkorListesi::OyunSonucu = true;
+         sayiOku(a[0], GUI_SkorListesi::Puan);
+         sayiOku(a[1], GUI_SkorListesi::Seviye);
+         sayiOku(a[2], GUI_SkorListesi::Sure);
+       }});
+  eng::registerStateWriter([](nlohmann::json& st) {
+    GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
+    if (!ekran) return;
+    eng::GameObject* yildiz = ekran->Yildiz.get();
+    st["skorListesi"] = {{"satirlar", satirlariYaz()},
+                         {"yildiz", yildiz != nullptr && yildiz->activeInHierarchy()}};
+  });
+  return true;
+}();
+
+}  // namespace
+
+void GUI_SkorListesi::start() {
+  eng::log("ANAMENU BUTON");
+  if (eng::GameObject* go = AnaMenuButon.get())
+    if (auto* buton = go->getComponent<eng::Button>()) {
+      eng::Ref<GUI_SkorListesi> ben(this);
+      buton->addListener([ben] {
+        if (auto* e = ben.get()) e->AnaMenu_Click();
+      });
+    }
+  eng::log("EKRAN GÖSTER");
+
+  // The layout is Turkish; English captions are written over it.
+  eng::Text* baslik = metinBul("SkorListesiBaslikText");
+  eng::Text* geriYazi = metinBul("AnaMenuBtnText");
+  if (Tercihler::Dil() == Diller::Ingilizce) {
+    eng::log("DİL AYARLARI");
+    if (baslik) baslik->text = OyunSonucu ? "Game Over" : "Best Scores";
+    if (geriYazi) geriYazi->text = "Back";
+  } else if (OyunSonucu && baslik) {
+    baslik->text = "Oyun Bitti";
+  }
+
+  if (OyunSonucu) {
+    eng::log("OYUN SONUCU");
+    if (eng::GameObject* y = eng::find("Yıldız")) y->setActive(false);
+    startRoutine(Web::SonucGonder(*this, Puan, Seviye, Sure));
+  } else {
+    eng::log("SKOR LİSTESİ");
+    startRoutine(Web::Birinciler(*this));
+  }
+  // Reported once: opening the list again from the menu shows the best scores.
+  OyunSonucu = false;
+
+  eng::log("SSIRALAMA DÜZENİ");
+  if (eng::GameObject* sablon = Sira1Panel.get()) {
+    paneller[0] = sablon;
+    const float y = sablon->transform().localPosition().y;
+    for (int j = 1; j < SatirSayisi; ++j) {
+      eng::GameObject& kopya = eng::instantiate(*sablon, sablon->parent());
+      kopya.name = "Sira" + std::to_string(j + 1) + "Panel";
+      kopya.transform().setLocalPosition({-1.0f, y - SatirAraligi * static_cast<float>(j), 0.0f});
+      kopya.transform().setLocalScale({1.0f, 1.0f, 1.0f});
+      if (auto* t = cocukBileseni<eng::Text>(kopya, 0)) t->text = std::to_string(j + 1) + ".";
+      paneller[static_cast<std::size_t>(j)] = &kopya;
+      kopya.setActive(false);
+    }
+    sablon->setActive(false);
+  }
+  if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(false);
+}
+
+void GUI_SkorListesi::update() {
+  if (eng::input().keyDown(eng::Key::Escape)) AnaMenu_Click();
+}
+
+void GUI_SkorListesi::AnaMenu_Click() {
+  eng::log("GERİ");
+  Ses::ButonTik();
+  Ekran::Yukle("Menu");
+}
+
+void GUI_SkorListesi::SatirDoldur(int i, const Skor& skor) {
+  // The screen has 16 rows; a longer answer shows its first 16.
+  if (i < 0 || i >= SatirSayisi) return;
+  eng::GameObject* satir = paneller[static_cast<std::size_t>(i)].get();
+  if (!satir) return;
+  satir->setActive(true);
+  if (auto* t = cocukBileseni<eng::Text>(*satir, 0)) t->text = std::to_string(skor.sira) + ".";
+  if (auto* t = cocukBileseni<eng::Text>(*satir, 1)) t->text = skor.isim;
+  if (auto* t = cocukBileseni<eng::Text>(*satir, 2)) t->text = std::to_string(skor.puan);
+  if (auto* resim = cocukBileseni<eng::Image>(*satir, 3)) resim->sprite = Bayrak::getBayrak(skor.ulke);
+}
+
+void GUI_SkorListesi::BirincileriGoster(const std::optional<std::vector<Skor>>& enIyiler) {
+  eng::log("EN İYİLER ALINDI");
+  if (!enIyiler || enIyiler->empty()) {
+    Ekran::Yukle("Menu");
+    return;
+  }
+  for (std::size_t i = 0; i < enIyiler->size(); ++i) SatirDoldur(static_cast<int>(i), (*enIyiler)[i]);
+  if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(true);
+}
+
+void GUI_SkorListesi::OyunSonucuGoster(const std::vector<Skor>& enIyiler) {
+  eng::log("OYUN SONUCU ALINDI");
+  for (std::size_t i = 0; i < enIyiler.size(); ++i) SatirDoldur(static_cast<int>(i), enIyiler[i]);
+  for (std::size_t i = enIyiler.size(); i < static_cast<std::size_t>(SatirSayisi); ++i)
+    if (eng::GameObject* satir = paneller[i].get()) satir->setActive(false);
+  if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(true);
+}
+
+void GUI_SkorListesi::SunucudanCevapAlinamadi() { Ekran::Yukle("Menu"); }
 
 }  // namespace velnor

@@ -1,0 +1,147 @@
+#include "online/Web.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "engine/core/App.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/UrlEncode.h"
+#include "online/CoreExtensions.h"
+
+#ifndef VELNOR_SERVER_URL
+#define VELNOR_SERVER_URL "http://127.0.0.1:8642"
+#endif
+
+namespace velnor {
+
+namespace {
+
+// How much of a token the log keeps: enough to tell two requests apart.
+constexpr std::size_t kTokenGunlukHane = 8;
+
+std::string kodla(std::string_view deger) { return eng::urlEncode(deger); }
+
+}  // namespace
+
+std::string Web::Sunucu() {
+  std::string adres = eng::engine().setting("server");
+  if (adres.empty()) adres = VELNOR_SERVER_URL;
+  while (!adres.empty() && adres.back() == '/') adres.pop_back();
+  return adres;
+}
+
+std::string Web::CihazKimligi() { return eng::app::deviceUniqueId(); }
+
+std::string Web::GirisAdresi(const std::string& id) { return Sunucu() + "/giris?id=" + kodla(id); }
+
+std::string Web::BirincilerAdresi() { return Sunucu(); }
+
+std::string Web::IsimDegistirAdresi(const std::string& id, const std::string& isim) {
+  // The token signs the name as typed, before it is encoded.
+  return Sunucu() + "/isimdegistir?id=" + kodla(id) + "&isim=" + kodla(isim) +
+         "&token=" + CoreExtensions::ToMd5(id + isim);
+}
+
+std::string Web::YeniSkorAdresi(const std::string& id, int32_t Puan, int32_t Seviye, int32_t Gecen) {
+  // The query lists score, time, level; the token signs their sum.
+  const std::string token = CoreExtensions::ToMd5(id + std::to_string(Toplam(Puan, Gecen, Seviye)));
+  return Sunucu() + "/yeniskor?id=" + kodla(id) + "&puan=" + std::to_string(Puan) +
+         "&sure=" + std::to_string(Gecen) + "&seviye=" + std::to_string(Seviye) + "&token=" + token;
+}
+
+int32_t Web::Toplam(int32_t Puan, int32_t Gecen, int32_t Seviye) {
+  // Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
+  return static_cast<int32_t>(static_cast<uint32_t>(Puan) + static_cast<uint32_t>(Gecen) +
+                              static_cast<uint32_t>(Seviye));
+}
+
+std::string Web::ListeyiSar(std::string_view govde) {
+  std::string sarili = "{\"enIyiler\": ";
+  sarili += govde;
+  sarili += "}";
+  return sarili;
+}
+
+std::string Web::GunlukAdresi(std::string_view adres) {
+  const std::string anahtar = "token=";
+  std::size_t bas = adres.find('?');
+  while (bas != std::string_view::npos) {
+    ++bas;
+    if (adres.compare(bas, anahtar.size(), anahtar) == 0) {
+      const std::size_t degerBas = bas + anahtar.size();
+      std::size_t son = adres.find('&', degerBas);
+      if (son == std::string_view::npos) son = adres.size();
+      std::string kisa(adres.substr(0, degerBas));
+      const std::size_t uzunluk = son - degerBas;
+      kisa += adres.substr(degerBas, std::min(uzunluk, kTokenGunlukHane));
+      if (uzunluk > kTokenGunlukHane) kisa += "...";
+      kisa += adres.substr(son);
+      return kisa;
+    }
+    bas = adres.find('&', bas);
+  }
+  return std::string(adres);
+}
+
+std::string Web::HataMetni(const eng::HttpRequest& r) {
+  if (!r.error.empty()) return r.error;
+  if (r.status >= 400) return "HTTP " + std::to_string(r.status);
+  return {};
+}
+
+std::optional<GirisCevap> Web::GirisSonucu(const eng::HttpRequest& r) {
+  eng::log(r.body);
+  const std::string hata = HataMetni(r);
+  if (!hata.empty()) {
+    eng::log(hata);
+    return std::nullopt;
+  }
+  // An empty body is no answer, and no error either.
+  if (r.body.empty()) return std::nullopt;
+  std::string neden;
+  auto cevap = CoreExtensions::FromJson<GirisCevap>(r.body, &neden);
+  if (!cevap) eng::log("Giriş cevabı okunamadı: " + neden);
+  return cevap;
+}
+
+Web::ListeCevabi Web::ListeSonucu(const eng::HttpRequest& r) {
+  ListeCevabi sonuc;
+  const std::string hata = HataMetni(r);
+  if (!hata.empty()) {
+    eng::log(hata);
+    sonuc.tur = ListeCevabi::Tur::Hata;
+    return sonuc;
+  }
+  eng::log(r.body);
+  std::string neden;
+  auto cevap = CoreExtensions::FromJson<GirisCevap>(ListeyiSar(r.body), &neden);
+  if (!cevap) {
+    eng::log("Skor listesi okunamadı: " + neden);
+    sonuc.tur = ListeCevabi::Tur::Okunamadi;
+    return sonuc;
+  }
+  sonuc.tur = ListeCevabi::Tur::Liste;
+  sonuc.enIyiler = std::move(cevap->enIyiler);
+  return sonuc;
+}
+
+eng::Routine Web::Istek(std::function<std::string()> adresYap, bool adresiYaz,
+                        std::function<void(const eng::HttpRequest&)> bitti) {
+  const std::string adres = adresYap();
+  if (adresiYaz) eng::log(GunlukAdresi(adres));
+  std::shared_ptr<eng::HttpRequest> istek;
+  if (auto* http = eng::engine().http) {
+    istek = http->get(adres);
+  } else {
+    istek = std::make_shared<eng::HttpRequest>();
+    istek->url = adres;
+    istek->error = "HTTP istemcisi yok";
+    istek->done = true;
+  }
+  co_await eng::waitUntil([istek] { return istek->done; });
+  bitti(*istek);
+}
+
+}  // namespace velnor

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Json.h"
+
+namespace velnor {
+
+// One row of the online score board, as the server sends it.
+struct Skor {
+  int32_t sira = 0;  // rank on the server's board, 1 for the best
+  int32_t puan = 0;
+  std::string isim;
+  std::string ulke;  // country code, looked up in the flag table
+
+  // A row must be a JSON object; a field that is missing or of another type keeps its
+  // default, as the board shows whatever the server sent.
+  static std::optional<Skor> fromJson(const nlohmann::json& j, std::string* hata = nullptr) {
+    if (!j.is_object()) {
+      if (hata) *hata = "skor satırı bir nesne değil";
+      return std::nullopt;
+    }
+    Skor s;
+    s.sira = eng::field<int32_t>(j, "sira", 0);
+    s.puan = eng::field<int32_t>(j, "puan", 0);
+    s.isim = eng::field<std::string>(j, "isim", "");
+    s.ulke = eng::field<std::string>(j, "ulke", "");
+    return s;
+  }
+};
+
+}  // namespace velnor
