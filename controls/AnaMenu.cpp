@@ -1,0 +1,34 @@
+#include "controls/AnaMenu.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "fx/Ses.h"
+#include "screens/Ekran.h"
+
+namespace velnor {
+
+void AnaMenu::update() {
+  if (eng::input().keyDown(eng::Key::Escape)) OnMouseUp();
+}
+
+bool AnaMenu::onMessage(std::string_view name) {
+  if (name == "MenuyeDon") {
+    MenuyeDon();
+    return true;
+  }
+  if (name == "OnMouseUp") {
+    OnMouseUp();
+    return true;
+  }
+  return false;
+}
+
+void AnaMenu::OnMouseUp() {
+  eng::log("ANA MENÜYE DÖN");
+  Ses::OyunBitti();
+  invoke("MenuyeDon", 1.0f);
+}
+
+void AnaMenu::MenuyeDon() { Ekran::Yukle("Menu"); }
+
+}  // namespace velnor

@@ -1,0 +1,14 @@
+#include "controls/ButonSolaKaydir.h"
+
+#include "common/ParmakKaydirmaYonu.h"
+#include "engine/core/Engine.h"
+#include "play/Map.h"
+
+namespace velnor {
+
+void ButonSolaKaydir::onPointerOver() {
+  if (!Basili || eng::engine().timeScale == 0.0f) return;
+  if (Map* m = Map::AktifMap.get()) m->Kaydir(ParmakKaydirmaYonu::Sag);
+}
+
+}  // namespace velnor

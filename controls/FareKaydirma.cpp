@@ -1,0 +1,46 @@
+#include "controls/FareKaydirma.h"
+
+#include <cmath>
+
+#include "common/ParmakKaydirmaYonu.h"
+#include "engine/core/Engine.h"
+#include "play/Map.h"
+#include "play/Nesne.h"
+#include "play/Oyun.h"
+#include "prefs/Tercihler.h"
+
+namespace velnor {
+
+void FareKaydirma::update() {
+  if (Tercihler::Kontrol() != Kontroller::Dokunmatik) return;
+  auto& in = eng::input();
+  const glm::vec2 p = in.pointerPosition();
+  if (in.pointerDown()) ilkTikKonum = glm::vec3(p, 0.0f);
+  const bool birakildi = in.pointerUp();
+  if (!birakildi && !in.pointerHeld()) return;
+  sonTikKonum = glm::vec3(p, 0.0f);
+  HareketEttir(birakildi);
+}
+
+void FareKaydirma::HareketEttir(bool ParmakCekme) {
+  if (Oyun* oyun = Oyun::AktifOyun.get())
+    if (oyun->Duraklat()) return;
+  const float dx = sonTikKonum.x - ilkTikKonum.x;
+  const float dy = sonTikKonum.y - ilkTikKonum.y;
+  Nesne* nesne = Nesne::AktifNesne.get();
+  if (std::fabs(dx) > std::fabs(dy)) {
+    if (std::fabs(dx) >= kEsik) {
+      if (Map* m = Map::AktifMap.get()) m->Kaydir(dx < 0.0f ? ParmakKaydirmaYonu::Sol : ParmakKaydirmaYonu::Sag);
+    } else if (ParmakCekme && nesne) {
+      nesne->Degis();
+    }
+    return;
+  }
+  if (!ParmakCekme || !nesne) return;
+  if (std::fabs(dy) >= kEsik && dy < 0.0f)
+    nesne->Indir();
+  else
+    nesne->Degis();
+}
+
+}  // namespace velnor

@@ -1,0 +1,32 @@
+#include "controls/Klavye.h"
+
+#include "common/ParmakKaydirmaYonu.h"
+#include "engine/core/Engine.h"
+#include "play/Map.h"
+#include "play/Nesne.h"
+#include "play/Oyun.h"
+
+namespace velnor {
+
+void Klavye::update() {
+  if (Oyun* oyun = Oyun::AktifOyun.get())
+    if (oyun->Duraklat()) return;
+  auto& in = eng::input();
+  auto degis = [] {
+    if (Nesne* n = Nesne::AktifNesne.get()) n->Degis();
+  };
+  auto kaydir = [](ParmakKaydirmaYonu yon) {
+    if (Map* m = Map::AktifMap.get()) m->Kaydir(yon);
+  };
+  if (in.keyDown(eng::Key::Up)) degis();
+  if (in.keyDown(eng::Key::Down))
+    if (Nesne* n = Nesne::AktifNesne.get()) n->Indir();
+  if (in.key(eng::Key::Right)) kaydir(ParmakKaydirmaYonu::Sol);
+  if (in.key(eng::Key::Left)) kaydir(ParmakKaydirmaYonu::Sag);
+  if (in.keyDown(eng::Key::Space)) degis();
+  // As if the pause button had just been released.
+  if (in.keyDown(eng::Key::Escape))
+    if (eng::GameObject* panel = eng::find("Duraklat Panel")) panel->sendMessage("OnMouseUp");
+}
+
+}  // namespace velnor

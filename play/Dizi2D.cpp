@@ -1,0 +1,23 @@
+#include "play/Dizi2D.h"
+
+namespace velnor {
+
+Dizi2D::Dizi2D(int en, int boy)
+    : en_(en), boy_(boy), Dizi(static_cast<size_t>(boy), std::vector<eng::Ref<eng::GameObject>>(static_cast<size_t>(en))) {}
+
+void Dizi2D::setNesne(int X, int Y, eng::GameObject* Nesne) {
+  Dizi.at(static_cast<size_t>(Y)).at(static_cast<size_t>(X)) = eng::Ref<eng::GameObject>(Nesne);
+}
+
+eng::GameObject* Dizi2D::getNesne(int X, int Y) const {
+  return Dizi.at(static_cast<size_t>(Y)).at(static_cast<size_t>(X)).get();
+}
+
+eng::GameObject* Dizi2D::getNesne2(int X, int Y) const { return getNesne(Sar(X, en_), Y); }
+
+int Dizi2D::Sar(int x, int n) {
+  int m = x % n;
+  return m < 0 ? m + n : m;
+}
+
+}  // namespace velnor

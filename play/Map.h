@@ -1,0 +1,55 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "common/ParmakKaydirmaYonu.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "play/Dizi2D.h"
+
+namespace velnor {
+
+// The board: a ring of 15 columns, 18 rows high, round a vertical cylinder. Row 0 is the top;
+// a box in row r stands at height 17 - r, a box in column c is turned -24 * c degrees about
+// the axis. The piece never moves sideways: the ring turns under it, and OdakX says which
+// absolute column lies under the piece's column 0. The board's object stands at the world
+// origin, upright and unscaled, and only ever turns about the vertical axis.
+class Map : public eng::ComponentOf<Map> {
+ public:
+  static eng::Ref<Map> AktifMap;
+
+  Dizi2D Kutular{15, 18};               // [absolute column, row] -> settled box
+  eng::Ref<eng::GameObject> Zirve;      // the ornament on top, with its spinner
+  int OdakX = 0;                        // never reduced: any integer, wrapped on use
+  bool Kaydiriliyor = false;            // a turn is under way
+  std::array<int, 4> YokEtmeCarpani{1, 3, 5, 10};
+  int yokEdilecekSatirSayisi = 0;       // rows removed so far in the running pass
+
+  // Piece coordinates: column X + OdakX, wrapped.
+  eng::GameObject* getKutu(int X, int Y) const;
+  // Stores the box, lays the board out, and ends the game when the row is one of the top four.
+  void setKutu(int X, int Y, eng::GameObject& Kutu);
+  // Turns every box to its column and glides it to its row's height.
+  void Sirala();
+
+  // Turns the ring one column (inverted when the player asked for it).
+  void Kaydir(ParmakKaydirmaYonu Yon);
+  void HareketBitti();
+
+  // One clearing pass after a lock; start it on this component.
+  eng::Routine YokEtBekle(bool hizliIndir);
+  void YokEt(bool hizliIndir);
+  eng::Routine mapHareket();
+  void SatiriYokEt(int y);
+  void OyunBitti();
+  void SkorGoster();
+
+  void awake() override;
+  bool onMessage(std::string_view name) override;
+
+ private:
+  bool oyunBittiYapildi_ = false;  // the end-of-game steps run once per game
+};
+
+}  // namespace velnor
