@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class EfektTest : public fxtest::GameTest {};
+class HareketEfektTest : public fxtest::GameTest {};
 
 // A box as the board's template makes it: a renderer in its own material, particles on a child.
 eng::GameObject& kutu(eng::ParticleSystem** ps) {
@@ -26,7 +26,7 @@ eng::GameObject& kutu(eng::ParticleSystem** ps) {
   return k;
 }
 
-TEST_F(EfektTest, VanishingBoxShowsOnlyParticlesInItsMaterialThenGoes) {
+TEST_F(HareketEfektTest, VanishingBoxShowsOnlyParticlesInItsMaterialThenGoes) {
   eng::ParticleSystem* ps = nullptr;
   auto& k = kutu(&ps);
   eng::Ref<eng::GameObject> ref(&k);
@@ -42,7 +42,7 @@ TEST_F(EfektTest, VanishingBoxShowsOnlyParticlesInItsMaterialThenGoes) {
   EXPECT_NEAR(eng::engine().time() - basla, 2.0, kDt + 1e-6);
 }
 
-TEST_F(EfektTest, VanishingBoxGoesAtOnceOnMoveEnd) {
+TEST_F(HareketEfektTest, VanishingBoxGoesAtOnceOnMoveEnd) {
   eng::ParticleSystem* ps = nullptr;
   auto& k = kutu(&ps);
   eng::Ref<eng::GameObject> ref(&k);
@@ -53,7 +53,7 @@ TEST_F(EfektTest, VanishingBoxGoesAtOnceOnMoveEnd) {
   EXPECT_FALSE(ref);
 }
 
-TEST_F(EfektTest, VanishWithoutRendererOrParticlesStillEnds) {
+TEST_F(HareketEfektTest, VanishWithoutRendererOrParticlesStillEnds) {
   auto& k = eng::createObject("Yalin");
   eng::Ref<eng::GameObject> ref(&k);
   k.addComponent<velnor::YokEt>();
@@ -61,7 +61,7 @@ TEST_F(EfektTest, VanishWithoutRendererOrParticlesStillEnds) {
   EXPECT_FALSE(ref);
 }
 
-TEST_F(EfektTest, SpinnerTurnsAboutItsOwnAxesFromItsFirstFrame) {
+TEST_F(HareketEfektTest, SpinnerTurnsAboutItsOwnAxesFromItsFirstFrame) {
   auto& g = eng::createObject("Zirve");
   g.transform().setLocalEulerAngles(glm::vec3(90, 0, 0));  // tilted: own and world y differ
   auto& d = g.addComponent<velnor::Donder>();
@@ -77,7 +77,7 @@ TEST_F(EfektTest, SpinnerTurnsAboutItsOwnAxesFromItsFirstFrame) {
   EXPECT_NEAR(std::abs(glm::dot(g.transform().localRotation(), once)), 1.0f, 1e-5f);
 }
 
-TEST_F(EfektTest, BackgroundPictureMovesOntoTheAxisAndShrinks) {
+TEST_F(HareketEfektTest, BackgroundPictureMovesOntoTheAxisAndShrinks) {
   auto& g = eng::createObject("ArkaPlan");
   g.transform().setPosition(glm::vec3(3, 4, -7));
   g.addComponent<velnor::ArkaPlanResim>();
@@ -87,7 +87,7 @@ TEST_F(EfektTest, BackgroundPictureMovesOntoTheAxisAndShrinks) {
   EXPECT_EQ(g.transform().localScale(), glm::vec3(0));
 }
 
-class LogoTest : public fxtest::GameTest {
+class HareketLogoTest : public fxtest::GameTest {
  protected:
   velnor::LogoEfekt& logo() {
     auto& g = eng::createObject("Logo");
@@ -97,7 +97,7 @@ class LogoTest : public fxtest::GameTest {
   eng::Image* img = nullptr;
 };
 
-TEST_F(LogoTest, StartsWhiteWithinItsRangeAndStaysThere) {
+TEST_F(HareketLogoTest, StartsWhiteWithinItsRangeAndStaysThere) {
   logo();
   for (int i = 0; i < 60 * 30; ++i) {
     frames(1);
@@ -107,7 +107,7 @@ TEST_F(LogoTest, StartsWhiteWithinItsRangeAndStaysThere) {
   }
 }
 
-TEST_F(LogoTest, StillLogoNeverChanges) {
+TEST_F(HareketLogoTest, StillLogoNeverChanges) {
   auto& l = logo();
   frames(1);
   l.hiz = 0.0f;
@@ -117,7 +117,7 @@ TEST_F(LogoTest, StillLogoNeverChanges) {
   EXPECT_EQ(l.hiz, 0.0f);
 }
 
-TEST_F(LogoTest, FirstRestAtFullLastsAtLeastTheShortestDelay) {
+TEST_F(HareketLogoTest, FirstRestAtFullLastsAtLeastTheShortestDelay) {
   auto& l = logo();
   frames(1);
   img->color.a = 0.9f;

@@ -155,9 +155,9 @@ TEST_F(SesTest, WithoutAPlayerOrAMusicSourceNothingHappens) {
   EXPECT_EQ(rec.cues().size(), 1u);
 }
 
-class VibratorTest : public fxtest::GameTest {};
+class SesTitresimTest : public fxtest::GameTest {};
 
-TEST_F(VibratorTest, AndroidGivesTheLengthElsewhereTheDefault) {
+TEST_F(SesTitresimTest, AndroidGivesTheLengthElsewhereTheDefault) {
   struct Case {
     bool android;
     int64_t ms;
