@@ -2,10 +2,12 @@
 
 namespace velnor {
 
-// Rewarded adverts. Only the end-of-game hook exists so far; it shows nothing yet.
+// Rewarded adverts. Not built yet: the end-of-game advert and the rewarded video do
+// nothing so far.
 class AdManager {
  public:
   static void oyunSonuReklami() {}
+  static void videoIzleParaKazan() {}
 };
 
 }  // namespace velnor

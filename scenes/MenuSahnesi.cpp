@@ -1,8 +1,93 @@
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "fx/LogoEfekt.h"
 #include "scenes/Builders.h"
+#include "scenes/SahneParcalari.h"
+#include "screens/GUI_AnaMenu.h"
 
 namespace velnor {
 
-// Not built yet: the scene loads empty.
-void buildMenu() {}
+using namespace sahne;
+
+// The main menu, laid out in Turkish; the screen writes English captions over it.
+void buildMenu() {
+  auto& kanvas = kanvasKur();
+  gecisKur(kanvas);
+  sesOyuncusuKur(false);
+
+  auto& logo = eng::createObject("Logo", &kanvas);
+  yerlestir(logo, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -70.0f}, {900.0f, 450.0f});
+  resim(logo, kBeyaz).sprite = eng::loadSprite("ui/logo.png");
+  logo.addComponent<LogoEfekt>();
+
+  // The three leaders of the online board.
+  auto& liderler = eng::createObject("Liderler", &kanvas);
+  yerlestir(liderler, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -560.0f}, {960.0f, 330.0f});
+  resim(liderler, kPanel, 24.0f);
+  auto& ui = eng::createObject("GUI_AnaMenu", &kanvas);
+  auto& menu = ui.addComponent<GUI_AnaMenu>();
+  eng::Ref<eng::Image>* bayraklar[] = {&menu.Bayrak1, &menu.Bayrak2, &menu.Bayrak3};
+  eng::Ref<eng::Text>* isimler[] = {&menu.Isim1, &menu.Isim2, &menu.Isim3};
+  eng::Ref<eng::Text>* puanlar[] = {&menu.Puan1, &menu.Puan2, &menu.Puan3};
+  for (int i = 0; i < 3; ++i) {
+    std::string n = std::to_string(i + 1);
+    auto& satir = eng::createObject("Lider" + n, &liderler);
+    yerlestir(satir, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -20.0f - 100.0f * static_cast<float>(i)}, {920.0f, 90.0f});
+    resim(satir, kSatir, 14.0f);
+    auto& sira = eng::createObject("Sira" + n, &satir);
+    yerlestir(sira, {0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, 0.0f}, {80.0f, 80.0f});
+    yazi(sira, n + ".", 44.0f, eng::TextAlign::Left, true, kAltin);
+    auto& bayrak = eng::createObject("Bayrak" + n, &satir);
+    yerlestir(bayrak, {0.0f, 0.5f}, {0.0f, 0.5f}, {110.0f, 0.0f}, {90.0f, 60.0f});
+    auto& b = resim(bayrak, kBeyaz);
+    b.preserveAspect = true;
+    *bayraklar[i] = &b;
+    auto& isim = eng::createObject("Isim" + n, &satir);
+    yerlestir(isim, {0.0f, 0.5f}, {0.0f, 0.5f}, {230.0f, 0.0f}, {440.0f, 80.0f});
+    *isimler[i] = &yazi(isim, "-", 44.0f, eng::TextAlign::Left);
+    auto& puan = eng::createObject("Puan" + n, &satir);
+    yerlestir(puan, {1.0f, 0.5f}, {1.0f, 0.5f}, {-24.0f, 0.0f}, {220.0f, 80.0f});
+    *puanlar[i] = &yazi(puan, "", 44.0f, eng::TextAlign::Right, true);
+  }
+
+  auto& enIyiBaslik = eng::createObject("EnIyiSkorText", &kanvas);
+  yerlestir(enIyiBaslik, {0.5f, 1.0f}, {1.0f, 0.5f}, {60.0f, -960.0f}, {520.0f, 80.0f});
+  menu.EnIyiSkorText = &yazi(enIyiBaslik, "En İyi Skor:", 50.0f, eng::TextAlign::Right, false, kSoluk);
+  auto& enIyi = eng::createObject("EnIyiSkor", &kanvas);
+  yerlestir(enIyi, {0.5f, 1.0f}, {0.0f, 0.5f}, {80.0f, -960.0f}, {400.0f, 80.0f});
+  menu.EnIyiSkor = &yazi(enIyi, "0", 56.0f, eng::TextAlign::Left, true, kAltin);
+
+  struct Dugme {
+    const char* ad;
+    const char* yaziAdi;
+    const char* metin;
+    float y, h;
+    glm::vec4 renk;
+    eng::Ref<eng::Button>* buton;
+    eng::Ref<eng::Text>* yazi;
+  };
+  eng::Ref<eng::Text> videoYazi;
+  const Dugme dugmeler[] = {
+      {"BtnOyna", "OynaButonText", "Oyna", -180.0f, 160.0f, kButon, &menu.BtnOyna, &menu.OynaButonText},
+      {"BtnSkorListesi", "SkorListesiText", "Skor Listesi", -360.0f, 130.0f, kIkinciButon, &menu.BtnSkorListesi,
+       &menu.SkorListesiText},
+      {"BtnAyarlar", "AyarButonText", "Ayarlar", -510.0f, 130.0f, kIkinciButon, &menu.BtnAyarlar, &menu.AyarButonText},
+      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -660.0f, 130.0f, kIkinciButon, &menu.BtnReklamIzle, &videoYazi},
+      {"BtnCikis", "CikisButonText", "Çıkış", -810.0f, 130.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
+  };
+  for (const auto& d : dugmeler) {
+    auto& b = butonKur(kanvas, d.ad, d.yaziAdi, d.metin, {0.5f, 0.5f}, {0.0f, d.y}, {680.0f, d.h}, d.renk);
+    *d.buton = b.getComponent<eng::Button>();
+    *d.yazi = b.child(0).getComponent<eng::Text>();
+  }
+  auto& para = eng::createObject("ParaIkon", eng::find("BtnReklamIzle"));
+  yerlestir(para, {1.0f, 0.5f}, {1.0f, 0.5f}, {-30.0f, 0.0f}, {90.0f, 90.0f});
+  resim(para, kBeyaz).sprite = eng::loadSprite("ui/para.png");
+
+  auto& versiyon = eng::createObject("VersiyonText", &kanvas);
+  yerlestir(versiyon, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 30.0f}, {1000.0f, 110.0f});
+  menu.VersiyonText = &yazi(versiyon, "", 30.0f, eng::TextAlign::Center, false, kSoluk);
+}
 
 }  // namespace velnor

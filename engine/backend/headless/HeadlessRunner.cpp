@@ -151,6 +151,7 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     else
       store.setString(p.key, p.text);
   }
+  if (httpFake) http.setFake(httpFake);
   http.setObserver([&](const std::string& url) { e.record({{"kind", "http"}, {"url", url}}); });
   e.store = &store;
   e.http = &http;

@@ -9,6 +9,8 @@
 
 namespace eng {
 
+struct HttpRequest;
+
 struct RunResult {
   int exitCode = 0;
   nlohmann::json state;
@@ -19,6 +21,9 @@ struct RunResult {
 // was played, vibrated, logged, loaded and requested, and a dump of the final state.
 class HeadlessRunner {
  public:
+  // When set, HTTP requests of the run are answered by this function instead of the network.
+  std::function<void(HttpRequest&)> httpFake;
+
   // Runs in this process. The engine and every module that registered a reset hook start
   // afresh first. Trace lines are also written to `tracePath` (flushed line by line) and
   // the state to `statePath`, when given.

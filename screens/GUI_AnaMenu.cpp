@@ -1,0 +1,87 @@
+#include "screens/GUI_AnaMenu.h"
+
+#include "ads/AdManager.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "fx/Ses.h"
+#include "online/Bayrak.h"
+#include "online/Web.h"
+#include "prefs/Tercihler.h"
+#include "screens/Ekran.h"
+#include "screens/EkranDegistir.h"
+
+namespace velnor {
+
+namespace {
+void yaz(const eng::Ref<eng::Text>& t, const std::string& metin) {
+  if (auto* p = t.get()) p->text = metin;
+}
+void bagla(const eng::Ref<eng::Button>& b, std::function<void()> f) {
+  if (auto* p = b.get()) p->addListener(std::move(f));
+}
+}  // namespace
+
+void GUI_AnaMenu::start() {
+  yaz(VersiyonText, "Versiyon: " + eng::app::appVersion() + "\r\n" + kEmegiGecenler);
+  bagla(BtnOyna, [this] { Oyna_Click(); });
+  bagla(BtnAyarlar, [this] { Ayarlar_Click(); });
+  bagla(BtnCikis, [this] { Cikis_Click(); });
+  bagla(BtnSkorListesi, [this] { SkorListesi_Click(); });
+  bagla(BtnReklamIzle, [this] { VideoIzleCanKazan_Click(); });
+  if (auto* gecis = EkranDegistir::aktifEkran.get()) gecis->Goster();
+  startRoutine(Web::Giris(*this));
+  if (Tercihler::Dil() == Diller::Ingilizce) {
+    yaz(OynaButonText, "Play");
+    yaz(SkorListesiText, "Score List");
+    yaz(AyarButonText, "Settings");
+    yaz(CikisButonText, "Quit");
+    yaz(EnIyiSkorText, "Best Score:");
+  }
+  yaz(EnIyiSkor, std::to_string(Tercihler::EnIyiSkor()));
+}
+
+void GUI_AnaMenu::update() {
+  // The phone's back key leaves the game from here, at once.
+  if (eng::input().keyDown(eng::Key::Escape)) eng::app::quitApp();
+}
+
+void GUI_AnaMenu::GirisYapildi(const std::string& OyuncuAdi, const std::vector<Skor>& Siralama) {
+  Tercihler::OyuncuAdi = OyuncuAdi;
+  const eng::Ref<eng::Text>* isimler[] = {&Isim1, &Isim2, &Isim3};
+  const eng::Ref<eng::Text>* puanlar[] = {&Puan1, &Puan2, &Puan3};
+  const eng::Ref<eng::Image>* bayraklar[] = {&Bayrak1, &Bayrak2, &Bayrak3};
+  for (size_t i = 0; i < 3 && i < Siralama.size(); ++i) {
+    yaz(*isimler[i], Siralama[i].isim);
+    if (auto* b = bayraklar[i]->get()) b->sprite = Bayrak::getBayrak(Siralama[i].ulke);
+    yaz(*puanlar[i], std::to_string(Siralama[i].puan));
+  }
+}
+
+void GUI_AnaMenu::Oyna_Click() {
+  eng::log("OYNA");
+  Ses::ButonTik();
+  Ekran::Yukle("Oyun");
+}
+
+void GUI_AnaMenu::SkorListesi_Click() {
+  eng::log("SKOR LİSTESİ");
+  Ses::ButonTik();
+  Ekran::Yukle("SkorListesi");
+}
+
+void GUI_AnaMenu::Ayarlar_Click() {
+  eng::log("AYARLAR");
+  Ses::ButonTik();
+  Ekran::Yukle("Ayarlar");
+}
+
+void GUI_AnaMenu::Cikis_Click() {
+  eng::log("ÇIKIŞ");
+  Ses::ButonTik();
+  eng::app::quitApp();
+}
+
+void GUI_AnaMenu::VideoIzleCanKazan_Click() { AdManager::videoIzleParaKazan(); }
+
+}  // namespace velnor

@@ -1,0 +1,101 @@
+// The main menu through the scenario runner: captions, best score, the leaders from the
+// login answer, the buttons and Escape.
+#include <gtest/gtest.h>
+
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+struct Run {
+  eng::RunResult res;
+  std::vector<std::string> logs, cues, scenes, urls;
+  bool quit = false;
+};
+
+Run run(const std::string& script, const std::string& loginBody = "") {
+  velnor::registerScenes();
+  eng::setLogEcho(false);
+  eng::Scenario sc;
+  std::string err;
+  EXPECT_TRUE(eng::parseScenario(script, sc, err)) << err;
+  eng::HeadlessRunner runner;
+  runner.httpFake = [loginBody](eng::HttpRequest& r) {
+    if (loginBody.empty()) {
+      r.error = "Couldn't connect to server";
+    } else {
+      r.status = 200;
+      r.body = loginBody;
+    }
+  };
+  Run out;
+  out.res = runner.run(sc);
+  for (auto& e : out.res.trace) {
+    if (e["kind"] == "log") out.logs.push_back(e["text"]);
+    if (e["kind"] == "cue") out.cues.push_back(e["name"]);
+    if (e["kind"] == "scene") out.scenes.push_back(e["name"]);
+    if (e["kind"] == "http") out.urls.push_back(e["url"]);
+    if (e["kind"] == "quit") out.quit = true;
+  }
+  return out;
+}
+
+const char* kIkiOyuncu =
+    R"({"isim":"Oyuncu7","enIyiler":[{"sira":1,"puan":900,"isim":"Ayşe","ulke":"TR"},)"
+    R"({"sira":2,"puan":450,"isim":"Bob","ulke":"US"}]})";
+
+}  // namespace
+
+TEST(AnaMenu, EnglishCaptionsBestScoreAndTheLeadersThatCame) {
+  auto r = run("scene Menu\nlanguage English\ndevice-id dev-1\nserver http://127.0.0.1:1\npref int EnIyiSkor 1234\nrun 5\n",
+               kIkiOyuncu);
+  auto& t = r.res.state["texts"];
+  EXPECT_EQ(t["Canvas/BtnOyna/OynaButonText"], "Play");
+  EXPECT_EQ(t["Canvas/BtnSkorListesi/SkorListesiText"], "Score List");
+  EXPECT_EQ(t["Canvas/BtnAyarlar/AyarButonText"], "Settings");
+  EXPECT_EQ(t["Canvas/BtnCikis/CikisButonText"], "Quit");
+  EXPECT_EQ(t["Canvas/EnIyiSkorText"], "Best Score:");
+  EXPECT_EQ(t["Canvas/EnIyiSkor"], "1234");
+  // Two players fill rows 1 and 2; row 3 keeps its layout text.
+  EXPECT_EQ(t["Canvas/Liderler/Lider1/Isim1"], "Ayşe");
+  EXPECT_EQ(t["Canvas/Liderler/Lider1/Puan1"], "900");
+  EXPECT_EQ(t["Canvas/Liderler/Lider2/Isim2"], "Bob");
+  EXPECT_EQ(t["Canvas/Liderler/Lider3/Isim3"], "-");
+  ASSERT_EQ(r.urls.size(), 1u);
+  EXPECT_EQ(r.urls[0], "http://127.0.0.1:1/giris?id=dev-1");
+  std::string version = t["Canvas/VersiyonText"];
+  EXPECT_EQ(version.rfind("Versiyon: ", 0), 0u);
+  EXPECT_NE(version.find("\r\n"), std::string::npos);
+}
+
+TEST(AnaMenu, TurkishLayoutStaysAndNoAnswerChangesNothing) {
+  auto r = run("scene Menu\nlanguage Turkish\nrun 5\n");
+  auto& t = r.res.state["texts"];
+  EXPECT_EQ(t["Canvas/BtnOyna/OynaButonText"], "Oyna");
+  EXPECT_EQ(t["Canvas/EnIyiSkorText"], "En İyi Skor:");
+  EXPECT_EQ(t["Canvas/EnIyiSkor"], "0");  // fresh install
+  EXPECT_EQ(t["Canvas/Liderler/Lider1/Isim1"], "-");
+  EXPECT_EQ(r.res.state["prefs"]["DIL"], "TR");
+}
+
+TEST(AnaMenu, ButtonsLeadOnAndEscapeQuits) {
+  struct Case { const char* button; const char* log; const char* scene; };
+  for (auto c : {Case{"BtnOyna", "OYNA", "Oyun"}, Case{"BtnSkorListesi", "SKOR LİSTESİ", "SkorListesi"},
+                 Case{"BtnAyarlar", "AYARLAR", "Ayarlar"}}) {
+    // The menu fades in for 0.5 s; a click after that fades out and loads the scene.
+    auto r = run(std::string("scene Menu\nat 40 click ") + c.button + "\nrun 120\n");
+    EXPECT_NE(std::find(r.logs.begin(), r.logs.end(), c.log), r.logs.end()) << c.button;
+    EXPECT_NE(std::find(r.cues.begin(), r.cues.end(), "tik"), r.cues.end()) << c.button;
+    ASSERT_GE(r.scenes.size(), 2u) << c.button;  // the score list may go back when the server is away
+    EXPECT_EQ(r.scenes[1], c.scene);
+  }
+  auto quitBtn = run("scene Menu\nat 3 click BtnCikis\nrun 10\n");
+  EXPECT_TRUE(quitBtn.quit);
+  EXPECT_NE(std::find(quitBtn.logs.begin(), quitBtn.logs.end(), "ÇIKIŞ"), quitBtn.logs.end());
+  auto esc = run("scene Menu\nat 3 key-down Escape\nrun 10\n");
+  EXPECT_TRUE(esc.quit);
+  EXPECT_TRUE(esc.cues.empty());  // no cue, no confirmation
+  EXPECT_EQ(esc.res.state["frame"], 3);
+}
