@@ -9,7 +9,9 @@ void Ekran::Yukle(const std::string& sceneAdi) {
   EkranDegistir* e = EkranDegistir::aktifEkran.get();
   // An overlay left over from an unloaded scene counts as none.
   if (!e || e->gameObject().destroyed()) {
-    eng::loadScene(sceneAdi);
+    // A copy: the caller's text may live in the scene that this load unloads.
+    const std::string ad = sceneAdi;
+    eng::loadScene(ad);
     return;
   }
   e->Degistir(sceneAdi);

@@ -47,7 +47,10 @@ void EkranDegistir::Goster() {
 }
 
 void EkranDegistir::Yukle() {
-  if (!YuklenecekEkran.empty()) eng::loadScene(YuklenecekEkran);
+  if (YuklenecekEkran.empty()) return;
+  // A copy: outside a frame the load runs at once and unloads this component with its field.
+  const std::string ad = YuklenecekEkran;
+  eng::loadScene(ad);
 }
 
 void EkranDegistir::DeseniUygula() {
