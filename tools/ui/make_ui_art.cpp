@@ -300,6 +300,36 @@ Canvas logo(const std::string& fontPath, bool& ok) {
   return c;
 }
 
+// Settings screen: a tick box, ticked or not, and the frame round a language button
+// (gold for the chosen one, faint for the other).
+Canvas tickBox(bool ticked) {
+  Canvas c(kIconSize, kIconSize);
+  const Shape box = [](Vec2 p) { return s::roundBox(p, kMid, {0.36f, 0.36f}, 0.09f); };
+  const Shape inner = [](Vec2 p) { return s::roundBox(p, kMid, {0.29f, 0.29f}, 0.05f); };
+  c.shadow(box, {0.0f, 0.02f}, 0.035f, {0, 0, 0, 0.45f});
+  c.fill(box, ticked ? kBadgeTop : kOffTop);
+  c.fill(inner, ticked ? kBadgeBottom : hex(0x2B3040));
+  if (ticked) {
+    const Shape tick = [](Vec2 p) {
+      return std::min(s::segment(p, {0.31f, 0.52f}, {0.45f, 0.66f}, 0.05f),
+                      s::segment(p, {0.45f, 0.66f}, {0.71f, 0.35f}, 0.05f));
+    };
+    c.shadow(tick, {0.0f, 0.015f}, 0.02f, {0, 0, 0.1f, 0.5f});
+    c.fill(tick, hex(0xFFFFFF));
+  }
+  return c;
+}
+
+Canvas languageFrame(bool active) {
+  Canvas c(kIconSize, kIconSize);
+  const Shape frame = [](Vec2 p) {
+    return std::max(s::roundBox(p, kMid, {0.46f, 0.37f}, 0.08f), -s::roundBox(p, kMid, {0.40f, 0.31f}, 0.04f));
+  };
+  if (active) c.shadow(frame, {0.0f, 0.0f}, 0.05f, {1.0f, 0.8f, 0.3f, 0.6f});
+  c.fill(frame, active ? hex(0xFFD04D) : hex(0x5A6178));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -329,6 +359,10 @@ int main(int argc, char** argv) {
   icons.emplace_back("geri.png", badgeIcon(backArrow(), true, false));
   icons.emplace_back("para.png", coinIcon());
   icons.emplace_back("yildiz.png", starIcon());
+  icons.emplace_back("onayli.png", tickBox(true));
+  icons.emplace_back("onaysiz.png", tickBox(false));
+  icons.emplace_back("dil_aktif.png", languageFrame(true));
+  icons.emplace_back("dil_pasif.png", languageFrame(false));
   bool fontOk = false;
   icons.emplace_back("logo.png", logo(argv[2], fontOk));
   if (!fontOk) {
