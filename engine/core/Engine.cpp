@@ -76,7 +76,9 @@ void Engine::unloadAll() {
   clicks_.clear();
 }
 
-void Engine::performLoad(const std::string& name) {
+void Engine::performLoad(const std::string& requested) {
+  // A copy: the name may live in an object of the scene about to go.
+  const std::string name = requested;
   auto it = builders_.find(name);
   if (it == builders_.end()) {
     log("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");

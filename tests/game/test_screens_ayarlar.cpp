@@ -1,0 +1,87 @@
+// The settings screen through the scenario runner.
+#include <gtest/gtest.h>
+
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/Md5.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+struct Run {
+  eng::RunResult res;
+  std::vector<std::string> scenes, urls, cues;
+};
+
+Run run(const std::string& script, bool serverUp = true) {
+  velnor::registerScenes();
+  eng::setLogEcho(false);
+  eng::Scenario sc;
+  std::string err;
+  EXPECT_TRUE(eng::parseScenario(script, sc, err)) << err;
+  eng::HeadlessRunner runner;
+  runner.httpFake = [serverUp](eng::HttpRequest& r) {
+    if (serverUp) {
+      r.status = 200;
+      r.body = "{}";
+    } else {
+      r.error = "Couldn't connect to server";
+    }
+  };
+  Run out;
+  out.res = runner.run(sc);
+  for (auto& e : out.res.trace) {
+    if (e["kind"] == "scene") out.scenes.push_back(e["name"]);
+    if (e["kind"] == "http") out.urls.push_back(e["url"]);
+    if (e["kind"] == "cue") out.cues.push_back(e["name"]);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Ayarlar, EnglishCaptionsThenTurkishAfterSavingTheTurkishChoice) {
+  auto shown = run("scene Ayarlar\nlanguage English\nrun 3\n");
+  auto& t = shown.res.state["texts"];
+  EXPECT_EQ(t["Canvas/BaslikText"], "Settings");
+  EXPECT_EQ(t["Canvas/IsimText"], "Name:");
+  EXPECT_EQ(t["Canvas/TersCevirText"], "Invert Controls:");
+  EXPECT_EQ(t["Canvas/DilText"], "Language:");
+  EXPECT_EQ(t["Canvas/BtnKaydet/KaydetBtnText"], "Save");
+  EXPECT_EQ(t["Canvas/BtnGeri/GeriText"], "Back");
+  EXPECT_EQ(t["Canvas/Isim/IsimAlanText"], "");  // no login answer in this run
+
+  // Turkish, a name with the characters that need encoding, save: the preferences are
+  // written at once, the name goes out 1 s later, the screen reloads in Turkish.
+  auto saved = run(
+      "scene Ayarlar\nlanguage English\ndevice-id dev-9\nserver http://127.0.0.1:1\n"
+      "at 40 click BtnTR\nat 41 type Isim Ali & Veli #1\nat 42 click BtnKontrol\nat 43 click BtnKaydet\nrun 150\n");
+  auto& p = saved.res.state["prefs"];
+  EXPECT_EQ(p["DIL"], "TR");
+  EXPECT_EQ(p["KONTROL"], 1);
+  EXPECT_EQ(p["TERS"], "NORMAL");
+  ASSERT_EQ(saved.urls.size(), 1u);
+  EXPECT_EQ(saved.urls[0], "http://127.0.0.1:1/isimdegistir?id=dev-9&isim=Ali%20%26%20Veli%20%231&token=" +
+                               eng::md5Hex("dev-9Ali & Veli #1"));
+  EXPECT_EQ(saved.scenes, (std::vector<std::string>{"Ayarlar", "Ayarlar"}));
+  auto& after = saved.res.state["texts"];
+  EXPECT_EQ(after["Canvas/BaslikText"], "Ayarlar");
+  EXPECT_EQ(after["Canvas/Isim/IsimAlanText"], "Ali & Veli #1");  // kept for the run
+}
+
+TEST(Ayarlar, BackAndEscapeDropChangesAndAFailedNameStillReloads) {
+  for (const char* leave : {"at 45 click BtnGeri", "at 45 key-down Escape"}) {
+    auto r = run(std::string("scene Ayarlar\nat 40 click BtnKontrolTers\nat 41 click BtnKontrol\n") + leave + "\nrun 120\n");
+    EXPECT_EQ(r.res.state["prefs"]["TERS"], "NORMAL") << leave;
+    EXPECT_EQ(r.res.state["prefs"].count("KONTROL"), 0u) << leave;
+    ASSERT_EQ(r.scenes.size(), 2u) << leave;
+    EXPECT_EQ(r.scenes[1], "Menu");
+  }
+  // Flipping inverted controls twice, then saving with the server away.
+  auto r = run("scene Ayarlar\nat 40 click BtnKontrolTers\nat 41 click BtnKontrolTers\nat 42 click BtnKaydet\nrun 150\n",
+               false);
+  EXPECT_EQ(r.res.state["prefs"]["TERS"], "NORMAL");
+  EXPECT_EQ(r.scenes, (std::vector<std::string>{"Ayarlar", "Ayarlar"}));
+  EXPECT_EQ(std::count(r.cues.begin(), r.cues.end(), "tik"), 3);
+}
