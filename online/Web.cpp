@@ -140,7 +140,10 @@ eng::Routine Web::Istek(std::function<std::string()> adresYap, bool adresiYaz,
     istek->error = "HTTP istemcisi yok";
     istek->done = true;
   }
-  co_await eng::waitUntil([istek] { return istek->done; });
+  // A named awaiter: g++ 12 destroys a capturing lambda temporary inside a co_await
+  // expression twice, which frees the request under the routine.
+  auto tamamlanana = eng::waitUntil([istek] { return istek->done; });
+  co_await tamamlanana;
   bitti(*istek);
 }
 
