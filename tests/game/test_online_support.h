@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -247,7 +248,8 @@ class OnlineMotor : public ::testing::Test {
   void SetUp() override {
     eng::resetProcessState();
     auto& e = eng::engine();
-    e.http = &http_;
+    http_ = std::make_unique<eng::HttpClient>();
+    e.http = http_.get();
     e.settings["device-id"] = "cihaz-1";
     eng::setLogEcho(false);
     sink_ = eng::addLogSink([this](const std::string& l) { gunluk.push_back(l); });
@@ -259,6 +261,8 @@ class OnlineMotor : public ::testing::Test {
     auto& e = eng::engine();
     e.http = nullptr;
     e.settings.clear();
+    // Closes kept-alive connections before the test's servers stop.
+    http_.reset();
   }
 
   void sunucu(const std::string& adres) { eng::engine().settings["server"] = adres; }
@@ -283,7 +287,7 @@ class OnlineMotor : public ::testing::Test {
     auto& s = sahip();
     const std::size_t once = s.cagrilar.size();
     s.startRoutine(std::move(r));
-    karelerBoyunca([&] { return s.cagrilar.size() > once || http_.pending() == 0; });
+    karelerBoyunca([&] { return s.cagrilar.size() > once || http_->pending() == 0; });
     for (int i = 0; i < 3; ++i) eng::engine().frame(1.0f / 60.0f);
   }
 
@@ -294,7 +298,7 @@ class OnlineMotor : public ::testing::Test {
   }
 
   std::vector<std::string> gunluk;
-  eng::HttpClient http_;
+  std::unique_ptr<eng::HttpClient> http_;
 
  private:
   int sink_ = -1;

@@ -220,7 +220,7 @@ TEST_F(OnlineWebBetik, OwnerGoneBeforeTheAnswerGetsNoCallback) {
   auto& s = sahip();
   s.startRoutine(Web::Birinciler(s));
   s.gameObject().setActive(false);  // the routine ends with its owner's object
-  karelerBoyunca([&] { return http_.pending() == 0; });
+  karelerBoyunca([&] { return http_->pending() == 0; });
   for (int i = 0; i < 3; ++i) eng::engine().frame(1.0f / 60.0f);
   EXPECT_TRUE(s.cagrilar.empty());
   EXPECT_EQ(betik.hedefler().size(), 1u);
