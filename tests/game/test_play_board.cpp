@@ -1,0 +1,134 @@
+// The board's grid, its ring addressing, the layout of boxes on the cylinder and the end of
+// the game with its hand-over to the score list.
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/MeshRenderer.h"
+#include "online/GUI_SkorListesi.h"
+#include "play/Dizi2D.h"
+#include "test_play_support.h"
+
+using velnor::Dizi2D;
+using velnor::GUI_SkorListesi;
+using velnor::Map;
+
+namespace {
+
+struct WrapCase {
+  int x, column;
+};
+class MapDizi2DSarma : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(MapDizi2DSarma, ColumnsWrapRoundTheRing) {
+  EXPECT_EQ(Dizi2D::Sar(GetParam().x, 15), GetParam().column);
+}
+INSTANTIATE_TEST_SUITE_P(Map, MapDizi2DSarma,
+                         ::testing::Values(WrapCase{-1, 14}, WrapCase{-16, 14}, WrapCase{30, 0}, WrapCase{15, 0},
+                                           WrapCase{14, 14}, WrapCase{0, 0}, WrapCase{-15, 0}));
+
+class MapTahta : public fxtest::GameTest {
+ protected:
+  eng::GameObject& box(const std::string& name = "Kutu") {
+    auto& g = eng::createObject(name, &board->gameObject());
+    g.addComponent<eng::MeshRenderer>().mesh = "box";
+    return g;
+  }
+  void SetUp() override {
+    GameTest::SetUp();
+    board = &eng::createObject("Map").addComponent<Map>();
+  }
+  Map* board = nullptr;
+};
+
+TEST_F(MapTahta, GridHoldsReferencesAndRejectsCellsOutsideIt) {
+  Dizi2D d(15, 18);
+  auto& a = eng::createObject("a");
+  auto& b = eng::createObject("b");
+  d.setNesne(0, 17, &a);
+  d.setNesne(14, 0, &b);
+  EXPECT_EQ(d.getNesne2(15, 17), &a);  // wraps to column 0
+  EXPECT_EQ(d.getNesne2(-1, 0), &b);   // wraps to column 14
+  EXPECT_EQ(d.getNesne(1, 17), nullptr);
+  EXPECT_THROW(d.getNesne(15, 0), std::out_of_range);
+  EXPECT_THROW(d.getNesne2(0, 18), std::out_of_range);  // rows never wrap
+  EXPECT_THROW(d.getNesne2(0, -1), std::out_of_range);
+  EXPECT_THROW(d.setNesne(-1, 0, &a), std::out_of_range);
+  // A destroyed object reads as an empty cell.
+  eng::destroyImmediate(a);
+  EXPECT_EQ(d.getNesne(0, 17), nullptr);
+}
+
+TEST_F(MapTahta, PieceCoordinatesGoThroughTheFocusColumn) {
+  auto& k = box();
+  board->setKutu(-1, 10, k);  // OdakX 0: column 14
+  EXPECT_EQ(board->Kutular.getNesne(14, 10), &k);
+  board->OdakX = -16;
+  EXPECT_EQ(board->getKutu(0, 10), &k);
+  auto& k2 = box();
+  board->Kutular.setNesne(2, 5, &k2);
+  board->OdakX = 30;
+  EXPECT_EQ(board->getKutu(2, 5), &k2);
+}
+
+TEST_F(MapTahta, LayoutTurnsEachBoxToItsColumnAtOnceAndGlidesItToItsRow) {
+  auto& moving = box();
+  moving.transform().setLocalPosition({0.0f, 20.0f, 0.0f});
+  auto& resting = box();
+  resting.transform().setLocalPosition({0.3f, 17.0f - 9.0f, -0.2f});
+  board->Kutular.setNesne(3, 12, &moving);
+  board->Kutular.setNesne(7, 9, &resting);
+  board->Sirala();
+  auto turned = [](eng::GameObject& g, float y) {
+    return std::abs(glm::dot(g.transform().localRotation(), eng::quatFromEuler({270.0f, y, 0.0f})));
+  };
+  EXPECT_NEAR(turned(moving, -72.0f), 1.0f, 1e-5f);
+  EXPECT_NEAR(turned(resting, -168.0f), 1.0f, 1e-5f);
+  frames(6);  // 0.1 s: half way
+  EXPECT_NEAR(moving.transform().localPosition().y, 12.5f, 0.3f);
+  frames(7);
+  EXPECT_EQ(moving.transform().localPosition(), glm::vec3(0.0f, 5.0f, 0.0f));
+  // Already at its height: no glide, so x and z stay as they were.
+  EXPECT_EQ(resting.transform().localPosition(), glm::vec3(0.3f, 8.0f, -0.2f));
+}
+
+TEST_F(MapTahta, StoringIntoTheTopFourRowsEndsTheGame) {
+  board->setKutu(0, 4, box());
+  EXPECT_FALSE(GUI_SkorListesi::OyunSonucu);
+  auto& top = box();
+  board->setKutu(5, 3, top);
+  EXPECT_EQ(board->Kutular.getNesne(5, 3), &top);  // stored and laid out all the same
+  EXPECT_TRUE(GUI_SkorListesi::OyunSonucu);
+}
+
+class MapOyunSonu : public playtest::PlayTest {};
+
+TEST_F(MapOyunSonu, HandsOverWholeSecondsAndTheLevelOfTheLines) {
+  start({"T"}, {{0, "..............."}});
+  GUI_SkorListesi::OyunSonucu = false;
+  oyun().Puan(321);
+  oyun().fYokEdilenCubukSayisi = 74;
+  oyun().GecenZaman = 59.9f;
+  map().OyunBitti();
+  EXPECT_TRUE(oyun().OyunBitti);
+  EXPECT_TRUE(GUI_SkorListesi::OyunSonucu);
+  EXPECT_EQ(GUI_SkorListesi::Puan, 321);
+  EXPECT_EQ(GUI_SkorListesi::Seviye, 3);
+  EXPECT_EQ(GUI_SkorListesi::Sure, 59);
+  EXPECT_EQ(store.getInt("EnIyiSkor"), 321);
+  // Once ended, a second call changes nothing and schedules nothing more.
+  oyun().Puan(999);
+  map().OyunBitti();
+  EXPECT_EQ(GUI_SkorListesi::Puan, 321);
+  EXPECT_THAT(events().vibrations(), ::testing::ElementsAre(750));
+  // No piece comes after the end.
+  const size_t pieces = eng::findAll<velnor::Nesne>().size();
+  oyun().YeniNesne();
+  EXPECT_EQ(eng::findAll<velnor::Nesne>().size(), pieces);
+  until([] { return eng::engine().sceneName() == "SkorListesi"; }, 200);
+  EXPECT_EQ(eng::engine().sceneName(), "SkorListesi");
+  EXPECT_THAT(events().scenes(), ::testing::ElementsAre("Oyun", "SkorListesi"));
+}
+
+}  // namespace
