@@ -150,6 +150,8 @@ const Durum kDurumlar[] = {
     {"bos_liste", 200, "[]", "", "BirincileriGoster:0", "IsimKaydetSonucu:1", "OyunSonucuGoster:0", 3, 1},
 };
 
+void PrintTo(const Durum& d, std::ostream* os) { *os << d.ad; }
+
 class OnlineWebSonuc : public OnlineMotor, public ::testing::WithParamInterface<Durum> {};
 
 std::string ozet(const KayitciSahip& s) {
