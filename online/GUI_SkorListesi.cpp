@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "fx/Ses.h"
+#include "online/AgBekleyici.h"
 #include "online/Bayrak.h"
 #include "online/Web.h"
 #include "prefs/Tercihler.h"
@@ -42,7 +43,8 @@ bool sayiOku(const std::string& metin, int32_t& deger) {
 }
 
 // Scenario and state-dump additions: "game-result PUAN SEVIYE SURE" opens the score list as
-// if a game had just ended; the dump lists the rows shown, with their flags.
+// if a game had just ended; "wait-http" lets each frame wait for a live server's answer;
+// the dump lists the rows shown, with their flags.
 nlohmann::json satirlariYaz() {
   nlohmann::json satirlar = nlohmann::json::array();
   GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
@@ -85,6 +87,13 @@ const bool kKayitli = [] {
          sayiOku(a[1], GUI_SkorListesi::Seviye);
          sayiOku(a[2], GUI_SkorListesi::Sure);
        }});
+  eng::registerScenarioDirective("wait-http", {eng::ScenarioDirective::When::AfterFirstSetUp,
+                                               [](const std::vector<std::string>& a) -> std::string {
+                                                 return a.empty() ? "" : "wait-http takes no arguments";
+                                               },
+                                               [](const std::vector<std::string>&) {
+                                                 eng::createObject("AgBekleyici").addComponent<AgBekleyici>();
+                                               }});
   eng::registerStateWriter([](nlohmann::json& st) {
     GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
     if (!ekran) return;
@@ -167,7 +176,11 @@ void GUI_SkorListesi::SatirDoldur(int i, const Skor& skor) {
   if (auto* t = cocukBileseni<eng::Text>(*satir, 0)) t->text = std::to_string(skor.sira) + ".";
   if (auto* t = cocukBileseni<eng::Text>(*satir, 1)) t->text = skor.isim;
   if (auto* t = cocukBileseni<eng::Text>(*satir, 2)) t->text = std::to_string(skor.puan);
-  if (auto* resim = cocukBileseni<eng::Image>(*satir, 3)) resim->sprite = Bayrak::getBayrak(skor.ulke);
+  if (auto* resim = cocukBileseni<eng::Image>(*satir, 3)) {
+    resim->sprite = Bayrak::getBayrak(skor.ulke);
+    // Without a picture the widget would draw a plain box: hide it instead.
+    resim->enabled = resim->sprite != nullptr;
+  }
 }
 
 void GUI_SkorListesi::BirincileriGoster(const std::optional<std::vector<Skor>>& enIyiler) {

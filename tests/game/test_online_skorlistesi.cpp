@@ -44,9 +44,9 @@ class SkorListesiEkrani : public ::testing::Test {
   // A run of the score list scene against `sunucu`; `sonuc` ("score level time") opens it
   // in game-result mode.
   eng::RunResult calistir(const std::string& sunucu, const std::string& dil, const std::string& sonuc, int kare,
-                          const std::string& ek = "", const std::string& cihaz = "ekran-cihazi") {
-    std::string metin = "scene SkorListesi\nserver " + sunucu + "\ndevice-id " + cihaz + "\npref str DIL " + dil +
-                        "\ntest-wait-http\n";
+                          const std::string& ek = "", const std::string& cihaz = "ekran-cihazi", bool bekle = true) {
+    std::string metin = "scene SkorListesi\nserver " + sunucu + "\ndevice-id " + cihaz + "\npref str DIL " + dil + "\n";
+    if (bekle) metin += "wait-http\n";
     if (!sonuc.empty()) metin += "game-result " + sonuc + "\n";
     metin += ek + "run " + std::to_string(kare) + "\n";
     eng::Scenario sc;
@@ -142,7 +142,7 @@ TEST_F(SkorListesiEkrani, WhileWaitingOnlyTheTitleAndTheBackButtonShow) {
   SessizSunucu sessiz;
   for (bool sonuc : {false, true}) {
     SCOPED_TRACE(sonuc);
-    const auto r = calistir(sessiz.adres(), "TR", sonuc ? kSonuc : "", 10);
+    const auto r = calistir(sessiz.adres(), "TR", sonuc ? kSonuc : "", 10, "", "ekran-cihazi", false);
     EXPECT_EQ(r.state["scene"], "SkorListesi");
     std::vector<std::string> yollar;
     for (auto& [yol, metin] : r.state["texts"].items()) yollar.push_back(yol);
@@ -226,6 +226,12 @@ TEST_F(SkorListesiEkrani, GameEndedAgainstTheRealServerShowsItsRowsAndRanks) {
   // The server knows no country on loopback: the neutral picture of the empty code.
   EXPECT_EQ(satirKodlari(r), (std::vector<std::string>{"1.000", "2.000"}));
   EXPECT_TRUE(yildizGorunur(r));
+  // With "wait-http" the answer lands in the frame after the request, however slow the
+  // machine: a run against a live server is repeatable.
+  int cevapKaresi = -1;
+  for (auto& e : r.trace)
+    if (e["kind"] == "log" && e["text"] == "OYUN SONUCU ALINDI") cevapKaresi = e["frame"].get<int>();
+  EXPECT_EQ(cevapKaresi, 1);
 }
 
 // The hand-over is read once: opening the list again shows the best scores.

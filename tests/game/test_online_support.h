@@ -305,25 +305,6 @@ class OnlineMotor : public ::testing::Test {
   KayitciSahip* sahip_ = nullptr;
 };
 
-// Scenario runs against a live server need real time to pass between frames: the test
-// directive "test-wait-http" adds an object that, while a request is under way, gives the
-// network a few milliseconds each frame.
-class AgBekleyici : public eng::ComponentOf<AgBekleyici> {
- public:
-  void update() override {
-    if (auto* h = eng::engine().http; h && h->pending() > 0) kisaBekle();
-  }
-};
-
-inline const bool kBekleyiciKayitli = [] {
-  eng::registerScenarioDirective("test-wait-http",
-                                 {eng::ScenarioDirective::When::AfterFirstSetUp, nullptr,
-                                  [](const std::vector<std::string>&) {
-                                    eng::createObject("AgBekleyici").addComponent<AgBekleyici>();
-                                  }});
-  return true;
-}();
-
 inline std::vector<std::string> gunlukSatirlari(const eng::RunResult& r) {
   std::vector<std::string> out;
   for (auto& e : r.trace)
