@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace eng::sdl {
+
+// Frame times of a benchmark run, split into the engine's update and the rendering.
+struct FrameStats {
+  std::vector<double> updateMs, renderMs;
+
+  // The p-th percentile (0..100) by nearest rank; 0 for no samples.
+  static double percentile(std::vector<double> v, double p);
+  // "frames N  update median X ms p99 Y ms  render median ... total median ..."
+  std::string report(int width, int height) const;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,448 @@
+#include "engine/backend/sdl/gl/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/WorldText.h"
+
+namespace eng::gl {
+
+namespace {
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Warm key light from the front and above, a sky/ground ambient, a cool rim on silhouettes,
+// a small highlight, and a fade into the backdrop with distance so the far side of the ring
+// recedes.
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform float uAlphaCut;
+uniform vec3 uCamPos;
+uniform vec3 uKeyDir;
+uniform vec3 uKeyColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+  vec4 albedo = texture(uTex, vUv) * uColor;
+  if (albedo.a < uAlphaCut) discard;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(uCamPos - vWorld);
+  float nl = dot(n, uKeyDir);
+  float diffuse = max(nl, 0.0);
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 h = normalize(uKeyDir + v);
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * step(0.0, nl);
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+  vec3 c = albedo.rgb * (ambient + uKeyColor * diffuse) + uKeyColor * spec * 0.3 + uRim * rim;
+  c += albedo.rgb * uEmission;
+  // Soft shoulder instead of a hard clip, so brightly lit faces keep their shading.
+  vec3 over = max(c - 0.8, 0.0);
+  c = min(c, 0.8) + (1.0 - exp(-over * 5.0)) * 0.2;
+  float fog = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld)) * uFog.z;
+  fragColor = vec4(mix(c, uFogColor, fog), albedo.a);
+}
+)";
+
+const char* kSpriteVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vWorld = aPos;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFs = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTex, vUv) * uColor * vColor;
+  if (c.a < 0.004) discard;
+  float fog = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld)) * uFog.z;
+  fragColor = vec4(mix(c.rgb, uFogColor, fog), c.a);
+}
+)";
+
+// A full-screen triangle: vertical gradient, a soft glow behind the middle of the screen,
+// faint twinkling stars towards the top, and a vignette.
+const char* kBackdropVs = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kBackdropFs = R"(
+uniform vec2 uResolution;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uGlow;
+uniform float uTime;
+out vec4 fragColor;
+float hash(vec2 p) {
+  p = fract(p * vec2(0.1031, 0.1030));
+  p += dot(p, p.yx + 33.33);
+  return fract((p.x + p.y) * p.x);
+}
+void main() {
+  vec2 uv = gl_FragCoord.xy / uResolution;
+  vec3 c = mix(uBottom, uTop, smoothstep(0.0, 1.0, uv.y));
+  vec2 q = (gl_FragCoord.xy - uResolution * vec2(0.5, 0.56)) / uResolution.y;
+  c += uGlow * exp(-dot(q, q) * 7.0);
+  float cells = 70.0;
+  vec2 g = gl_FragCoord.xy / uResolution.y * cells;
+  vec2 id = floor(g);
+  float h = hash(id);
+  if (h > 0.92) {
+    vec2 sp = vec2(hash(id + 17.3), hash(id + 41.9)) * 0.7 + 0.15;
+    float d = length(fract(g) - sp) * uResolution.y / cells;
+    float size = 0.6 + 1.4 * (h - 0.92) / 0.08;
+    float twinkle = 0.65 + 0.35 * sin(uTime * (0.7 + 2.5 * hash(id + 5.1)) + h * 60.0);
+    float s = clamp(1.0 - d / size, 0.0, 1.0) * twinkle * smoothstep(0.25, 0.95, uv.y);
+    c += vec3(0.85, 0.9, 1.0) * s * 0.55;
+  }
+  vec2 vq = uv - 0.5;
+  c *= 1.0 - dot(vq, vq) * 0.7;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+
+
+bool translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
+
+}  // namespace
+
+SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, const glm::vec4& clear) {
+  Lighting l;
+  glm::vec3 pos = glm::vec3(camToWorld[3]);
+  // The key light comes from behind the viewer's shoulder and above, whatever way the camera
+  // points, so what faces the player is lit and what faces away falls into shade.
+  glm::vec3 back = glm::vec3(camToWorld[2]);
+  back.y = 0.0f;
+  back = glm::length(back) > 1e-4f ? glm::normalize(back) : glm::vec3(0, 0, 1);
+  glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), back));
+  l.keyDir = glm::normalize(back * 0.8f + glm::vec3(0, 1, 0) * 0.6f + right * 0.15f);
+  l.keyColor = glm::vec3(1.0f, 0.92f, 0.8f) * 0.95f;
+  l.sky = glm::vec3(0.27f, 0.29f, 0.4f);
+  l.ground = glm::vec3(0.12f, 0.1f, 0.15f);
+  l.rim = glm::vec3(0.25f, 0.35f, 0.7f) * 0.3f;
+  glm::vec3 c = glm::vec3(clear);
+  l.backTop = c * 0.55f;
+  l.backBottom = glm::mix(c, glm::vec3(0.26f, 0.15f, 0.38f), 0.55f) * 1.15f;
+  l.glow = glm::vec3(0.16f, 0.14f, 0.24f);
+  l.fogColor = glm::mix(l.backTop, l.backBottom, 0.55f) + l.glow * 0.4f;
+  // The scene's centre of interest is the world origin: start the fade a little in front of it.
+  float d = glm::length(pos);
+  l.fog = glm::vec3(std::max(d - 1.0f, 0.5f), std::max(d + 4.0f, 4.0f), 0.62f);
+  return l;
+}
+
+bool SceneRenderer::init(RenderContext& ctx) {
+  if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, kMeshFs)) return false;
+  if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
+  if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
+  mu_ = {mesh_.uniform("uModel"),    mesh_.uniform("uViewProj"), mesh_.uniform("uNormalMat"), mesh_.uniform("uTex"),
+        mesh_.uniform("uColor"),    mesh_.uniform("uEmission"), mesh_.uniform("uAlphaCut"),  mesh_.uniform("uCamPos"),
+        mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),       mesh_.uniform("uGround"),
+        mesh_.uniform("uRim"),      mesh_.uniform("uFogColor"), mesh_.uniform("uFog")};
+  su_ = {sprite_.uniform("uViewProj"), sprite_.uniform("uTex"),      sprite_.uniform("uColor"),
+        sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
+  bu_ = {backdrop_.uniform("uResolution"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"),
+        backdrop_.uniform("uGlow"), backdrop_.uniform("uTime")};
+  for (const auto& name : libraryMeshNames()) meshes_[name].upload(*libraryMesh(name));
+  glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &streamVao_);
+  glGenBuffers(1, &streamVbo_);
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  const GLsizei stride = 9 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  glBindVertexArray(0);
+  streamSize_ = 0;
+  return true;
+}
+
+void SceneRenderer::release() {
+  mesh_.release();
+  sprite_.release();
+  backdrop_.release();
+  meshes_.clear();
+  if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+  if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  streamVbo_ = streamVao_ = emptyVao_ = 0;
+}
+
+void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, const glm::mat4& view, std::vector<Item>& opaque,
+                            std::vector<Item>& translucentItems) {
+  if (!go.activeSelf() || go.destroyed()) return;
+  glm::mat4 world = parent * go.transform().localMatrix();
+  for (const auto& c : go.components()) {
+    if (!c->enabled) continue;
+    if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+      auto it = meshes_.find(mr->mesh);
+      if (it == meshes_.end()) continue;
+      Item item{Item::Mesh};
+      item.mesh = &it->second;
+      item.model = world;
+      item.renderer = mr;
+      glm::vec4 centre = view * world * glm::vec4(it->second.data()->centre, 1.0f);
+      item.depth = -centre.z;
+      (translucent(mr->material) ? translucentItems : opaque).push_back(item);
+    } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+      if (ps->particles().empty()) continue;
+      Item item{Item::Particles};
+      item.particles = ps;
+      glm::vec3 sum(0.0f);
+      for (auto& p : ps->particles()) sum += p.position;
+      item.depth = -(view * glm::vec4(sum / static_cast<float>(ps->particles().size()), 1.0f)).z;
+      translucentItems.push_back(item);
+    } else if (auto* wt = dynamic_cast<const WorldText*>(c.get())) {
+      if (wt->text.empty()) continue;
+      Item item{Item::Label};
+      item.label = wt;
+      item.model = world;
+      item.depth = -(view * world[3]).z;
+      translucentItems.push_back(item);
+    }
+  }
+  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world, view, opaque, translucentItems);
+}
+
+void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  backdrop_.use();
+  glUniform2f(bu_.resolution, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
+  glUniform3fv(bu_.top, 1, glm::value_ptr(l.backTop));
+  glUniform3fv(bu_.bottom, 1, glm::value_ptr(l.backBottom));
+  glUniform3fv(bu_.glow, 1, glm::value_ptr(l.glow));
+  glUniform1f(bu_.time, ctx.time);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::drawMesh(RenderContext& ctx, const Item& it) {
+  const Material& m = it.renderer->material;
+  glUniformMatrix4fv(mu_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+  glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
+  glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+  glUniform4fv(mu_.color, 1, glm::value_ptr(m.color));
+  glUniform1f(mu_.emission, m.emission);
+  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(m.mainTexture.get(), m.mainTexture));
+  it.mesh->draw();
+}
+
+void SceneRenderer::streamQuads(const std::vector<float>& verts) {
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  auto bytes = static_cast<GLsizeiptr>(verts.size() * sizeof(float));
+  if (bytes > streamSize_) {
+    streamSize_ = std::max<GLsizeiptr>(bytes, 64 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);  // orphan: no stall on the last draw
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 9));
+}
+
+namespace {
+void pushQuad(std::vector<float>& v, const glm::vec3& c, const glm::vec3& ax, const glm::vec3& ay, const glm::vec4& col) {
+  // Corners centre ± ax ± ay; uv v = 0 at the top.
+  const glm::vec3 p[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
+  const glm::vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  for (int k : {0, 1, 2, 0, 2, 3}) {
+    v.insert(v.end(), {p[k].x, p[k].y, p[k].z, uv[k].x, uv[k].y, col.r, col.g, col.b, col.a});
+  }
+}
+}  // namespace
+
+void SceneRenderer::drawParticles(RenderContext& ctx, const Item& it, const glm::mat4& view) {
+  const ParticleSystem& ps = *it.particles;
+  glm::mat4 camWorld = glm::inverse(view);
+  glm::vec3 right = glm::vec3(camWorld[0]), up = glm::vec3(camWorld[1]);
+  // Back to front within the burst.
+  std::vector<std::pair<float, size_t>> order;
+  order.reserve(ps.particles().size());
+  for (size_t i = 0; i < ps.particles().size(); ++i)
+    order.push_back({(view * glm::vec4(ps.particles()[i].position, 1.0f)).z, i});
+  std::sort(order.begin(), order.end());
+  scratch_.clear();
+  for (auto& [z, i] : order) {
+    const auto& p = ps.particles()[i];
+    float k = p.maxLife > 0 ? std::clamp(p.life / p.maxLife, 0.0f, 1.0f) : 0.0f;
+    float size = p.size * std::min(1.0f, k / 0.4f + 0.25f);
+    float alpha = std::min(1.0f, k / 0.3f);
+    // Each fragment tumbles at its own rate, so a burst looks like debris, not a grid of cards.
+    float spin = (static_cast<float>(i % 7) - 3.0f) * 2.1f * (p.maxLife - p.life) + static_cast<float>(i) * 0.9f;
+    glm::vec3 ax = (right * std::cos(spin) + up * std::sin(spin)) * (size * 0.5f);
+    glm::vec3 ay = (-right * std::sin(spin) + up * std::cos(spin)) * (size * 0.5f);
+    pushQuad(scratch_, p.position, ax, ay, {1, 1, 1, alpha});
+  }
+  glm::vec4 col = ps.material.color;
+  col = glm::vec4(glm::vec3(col) * (1.0f + ps.material.emission), col.a);
+  glUniform4fv(su_.color, 1, glm::value_ptr(col));
+  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(ps.material.mainTexture.get(), ps.material.mainTexture));
+  streamQuads(scratch_);
+}
+
+void SceneRenderer::drawLabel(RenderContext& ctx, const Item& it, const glm::mat4& view, float pixelsPerUnitAtOne) {
+  const WorldText& wt = *it.label;
+  float depth = std::max(it.depth, 0.1f);
+  // Render the glyphs at about the size they cover on screen, in steps, so the label is crisp
+  // without a new texture for every small change of distance.
+  float linePixels = wt.height * pixelsPerUnitAtOne / depth;
+  int px = std::clamp(static_cast<int>(std::lround(linePixels / 4.0f)) * 4, 8, 256);
+  const TextCache::Entry* e = ctx.texts.get(wt.text, px, true, 0, TextAlign::Center);
+  if (!e || e->lineHeight <= 0) return;
+  float unitsPerPixel = wt.height / static_cast<float>(e->lineHeight);
+  glm::mat4 camWorld = glm::inverse(view);
+  glm::vec3 right = glm::vec3(camWorld[0]), up = glm::vec3(camWorld[1]);
+  glm::vec3 scale{glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])), 1.0f};
+  glm::vec3 ax = right * (e->w * unitsPerPixel * 0.5f * scale.x);
+  glm::vec3 ay = up * (e->h * unitsPerPixel * 0.5f * scale.y);
+  scratch_.clear();
+  pushQuad(scratch_, glm::vec3(it.model[3]), ax, ay, {1, 1, 1, 1});
+  glUniform4fv(su_.color, 1, glm::value_ptr(wt.color));
+  glBindTexture(GL_TEXTURE_2D, e->id);
+  streamQuads(scratch_);
+}
+
+void SceneRenderer::draw(RenderContext& ctx) {
+  Camera* cam = Camera::main();
+  glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
+  glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
+  Lighting l = lightingFor(camWorld, clear);
+  drawBackdrop(ctx, l);
+  if (!cam || ctx.width <= 0 || ctx.height <= 0) return;
+
+  float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
+  glm::mat4 view = cam->view();
+  viewProj_ = cam->projection(aspect) * view;
+  camPos_ = glm::vec3(camWorld[3]);
+  float pixelsPerUnitAtOne = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
+
+  std::vector<Item> opaque, trans;
+  for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f), view, opaque, trans);
+  // Opaque front to back (cheaper: hidden fragments fail the depth test), translucent back to front.
+  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+  std::stable_sort(trans.begin(), trans.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+
+  mesh_.use();
+  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniform1i(mu_.tex, 0);
+  glUniform3fv(mu_.camPos, 1, glm::value_ptr(camPos_));
+  glUniform3fv(mu_.keyDir, 1, glm::value_ptr(l.keyDir));
+  glUniform3fv(mu_.keyColor, 1, glm::value_ptr(l.keyColor));
+  glUniform3fv(mu_.sky, 1, glm::value_ptr(l.sky));
+  glUniform3fv(mu_.ground, 1, glm::value_ptr(l.ground));
+  glUniform3fv(mu_.rim, 1, glm::value_ptr(l.rim));
+  glUniform3fv(mu_.fogColor, 1, glm::value_ptr(l.fogColor));
+  glUniform3fv(mu_.fog, 1, glm::value_ptr(l.fog));
+
+  // Opaque: depth writes on; cut-out texels (alpha near 0) are dropped, the rest blends.
+  glDepthMask(GL_TRUE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUniform1f(mu_.alphaCut, 0.02f);
+  for (const auto& it : opaque) drawMesh(ctx, it);
+
+  // Translucent: no depth writes, so what lies behind still shows through.
+  glDepthMask(GL_FALSE);
+  glUniform1f(mu_.alphaCut, 0.002f);
+  bool meshProgram = true;
+  for (const auto& it : trans) {
+    if (it.kind == Item::Mesh) {
+      if (!meshProgram) {
+        mesh_.use();
+        glEnable(GL_CULL_FACE);
+        meshProgram = true;
+      }
+      drawMesh(ctx, it);
+    } else {
+      if (meshProgram) {
+        sprite_.use();
+        glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform1i(su_.tex, 0);
+        glUniform3fv(su_.camPos, 1, glm::value_ptr(camPos_));
+        glUniform3fv(su_.fogColor, 1, glm::value_ptr(l.fogColor));
+        glUniform3fv(su_.fog, 1, glm::value_ptr(l.fog));
+        glDisable(GL_CULL_FACE);
+        meshProgram = false;
+      }
+      if (it.kind == Item::Particles)
+        drawParticles(ctx, it, view);
+      else
+        drawLabel(ctx, it, view, pixelsPerUnitAtOne);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+}
+
+}  // namespace eng::gl

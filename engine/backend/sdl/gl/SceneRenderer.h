@@ -1,0 +1,79 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/backend/sdl/gl/GpuMesh.h"
+#include "engine/backend/sdl/gl/RenderContext.h"
+#include "engine/backend/sdl/gl/Shader.h"
+
+namespace eng {
+class GameObject;
+class Camera;
+class MeshRenderer;
+class ParticleSystem;
+class WorldText;
+}  // namespace eng
+
+namespace eng::gl {
+
+// The 3D pass: the backdrop, then every visible mesh renderer of the scene in its own
+// material (opaque first, then translucent ones back to front together with particles and
+// world-space text), seen by the main camera.
+class SceneRenderer {
+ public:
+  bool init(RenderContext& ctx);
+  void release();
+  void draw(RenderContext& ctx);
+
+  // Lighting and backdrop derived from the camera for this frame (exposed for tests).
+  struct Lighting {
+    glm::vec3 keyDir, keyColor, sky, ground, rim, fogColor, fog;
+    glm::vec3 backTop, backBottom, glow;
+  };
+  static Lighting lightingFor(const glm::mat4& cameraToWorld, const glm::vec4& clearColor);
+
+ private:
+  struct Item {
+    enum Kind { Mesh, Particles, Label } kind;
+    const GpuMesh* mesh = nullptr;
+    glm::mat4 model{1.0f};
+    const MeshRenderer* renderer = nullptr;
+    const ParticleSystem* particles = nullptr;
+    const WorldText* label = nullptr;
+    float depth = 0.0f;  // distance along the view direction
+  };
+  void collect(const GameObject& go, const glm::mat4& parent, const glm::mat4& view, std::vector<Item>& opaque,
+               std::vector<Item>& translucent);
+  void drawBackdrop(RenderContext& ctx, const Lighting& l);
+  void drawMesh(RenderContext& ctx, const Item& it);
+  void drawParticles(RenderContext& ctx, const Item& it, const glm::mat4& view);
+  void drawLabel(RenderContext& ctx, const Item& it, const glm::mat4& view, float pixelsPerUnitAtOne);
+  void streamQuads(const std::vector<float>& verts);
+
+  struct MeshUniforms {
+    GLint model, viewProj, normalMat, tex, color, emission, alphaCut, camPos, keyDir, keyColor, sky, ground, rim,
+        fogColor, fog;
+  };
+  struct SpriteUniforms {
+    GLint viewProj, tex, color, camPos, fogColor, fog;
+  };
+  struct BackdropUniforms {
+    GLint resolution, top, bottom, glow, time;
+  };
+
+  Shader mesh_, sprite_, backdrop_;
+  MeshUniforms mu_{};
+  SpriteUniforms su_{};
+  BackdropUniforms bu_{};
+  std::map<std::string, GpuMesh> meshes_;
+  GLuint emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0;
+  GLsizeiptr streamSize_ = 0;
+  std::vector<float> scratch_;
+  glm::mat4 viewProj_{1.0f};
+  glm::vec3 camPos_{0.0f};
+};
+
+}  // namespace eng::gl

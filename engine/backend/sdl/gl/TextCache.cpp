@@ -1,0 +1,135 @@
+#include "engine/backend/sdl/gl/TextCache.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/backend/sdl/gl/TextureCache.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+namespace eng::gl {
+
+namespace {
+constexpr uint64_t kKeepFrames = 120;
+constexpr size_t kMaxEntries = 600;
+
+bool readable(const std::string& path) { return std::ifstream(path).good(); }
+
+// The game's font (DejaVu Sans has every Turkish letter): the copy in the assets first, the
+// system's as a fallback. A bold face file when there is one, else the regular face emboldened.
+std::string fontPath(bool bold, bool& synthesiseBold) {
+  const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  for (std::string dir : {assetRoot() + "/fonts/", std::string("/usr/share/fonts/truetype/dejavu/")}) {
+    if (readable(dir + file)) {
+      synthesiseBold = false;
+      return dir + file;
+    }
+  }
+  synthesiseBold = bold;
+  for (std::string dir : {assetRoot() + "/fonts/", std::string("/usr/share/fonts/truetype/dejavu/")})
+    if (readable(dir + "DejaVuSans.ttf")) return dir + "DejaVuSans.ttf";
+  return {};
+}
+}  // namespace
+
+TextCache::~TextCache() { release(); }
+
+void TextCache::begin() {
+  entries_.clear();  // textures of an old context are gone with it
+  if (!TTF_WasInit()) TTF_Init();
+}
+
+TTF_Font* TextCache::font(int pixelSize, bool bold) {
+  auto key = std::make_pair(pixelSize, bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  bool synth = false;
+  std::string path = fontPath(bold, synth);
+  TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+  if (!f) {
+    if (!warned_) log("font not found: DejaVuSans.ttf (looked in the assets and the system fonts)");
+    warned_ = true;
+  } else {
+    if (synth) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  }
+  fonts_[key] = f;
+  return f;
+}
+
+int TextCache::lineHeight(int pixelSize, bool bold) {
+  TTF_Font* f = font(pixelSize, bold);
+  return f ? TTF_FontLineSkip(f) : 0;
+}
+
+const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
+  if (text.empty() || pixelSize <= 0) return nullptr;
+  pixelSize = std::clamp(pixelSize, 4, 400);
+  Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)};
+  auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  TTF_Font* f = font(pixelSize, bold);
+  if (!f) return nullptr;
+  SDL_Color white{255, 255, 255, 255};
+  bool multiline = wrapWidth > 0 || text.find('\n') != std::string::npos;
+  SDL_Surface* s = nullptr;
+  if (multiline) {
+    TTF_SetFontWrappedAlign(f, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_CENTER);
+    s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)));
+  } else {
+    s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  }
+  if (!s) return nullptr;
+  // SDL_ttf hands out ARGB8888; GL wants the bytes in R, G, B, A order.
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return nullptr;
+  Entry e;
+  e.w = rgba->w;
+  e.h = rgba->h;
+  e.lineHeight = TTF_FontLineSkip(f);
+  e.lines = std::max(1, static_cast<int>(std::lround(static_cast<double>(e.h) / std::max(1, e.lineHeight))));
+  SDL_LockSurface(rgba);
+  e.id = uploadRgba(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch / 4, false, false);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  e.lastUsed = frame_;
+  if (entries_.size() >= kMaxEntries) evict(true);
+  return &(entries_[key] = e);
+}
+
+void TextCache::endFrame() {
+  ++frame_;
+  evict(false);
+}
+
+void TextCache::evict(bool full) {
+  // Over the cap (a text that changes every frame): drop everything not used this frame.
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    uint64_t age = frame_ - it->second.lastUsed;
+    if (age > kKeepFrames || (full && age > 0)) {
+      glDeleteTextures(1, &it->second.id);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TextCache::release() {
+  for (auto& [k, e] : entries_) glDeleteTextures(1, &e.id);
+  entries_.clear();
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+}
+
+}  // namespace eng::gl

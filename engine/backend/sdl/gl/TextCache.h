@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "engine/backend/sdl/gl/Gl.h"
+#include "engine/ui/Text.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng::gl {
+
+// Text rendered by SDL2_ttf into textures, cached by (text, pixel size, bold, wrap width,
+// alignment). Glyphs are drawn white; the colour is applied when drawing, so a colour
+// change costs nothing. Entries not used for a while are dropped.
+class TextCache {
+ public:
+  struct Entry {
+    GLuint id = 0;
+    int w = 0, h = 0;    // texture size in pixels
+    int lineHeight = 0;  // pixels from one line to the next
+    int lines = 1;
+    uint64_t lastUsed = 0;
+  };
+
+  ~TextCache();
+  // Opens nothing yet; fonts are opened at the sizes asked for.
+  void begin();
+  // Null when the text is empty or no font could be opened. wrapWidth 0: break only at '\n'.
+  const Entry* get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
+  // Called once per frame: forgets textures unused for some frames.
+  void endFrame();
+  void release();
+  // Pixels from one line to the next at this size (0 without a font).
+  int lineHeight(int pixelSize, bool bold);
+
+ private:
+  TTF_Font* font(int pixelSize, bool bold);
+  void evict(bool full);
+  using Key = std::tuple<std::string, int, bool, int, int>;
+  std::map<Key, Entry> entries_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  uint64_t frame_ = 0;
+  bool warned_ = false;
+};
+
+}  // namespace eng::gl

@@ -1,0 +1,80 @@
+#include "engine/backend/sdl/gl/TextureCache.h"
+
+#include <algorithm>
+
+namespace eng::gl {
+
+GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLengthPixels == w ? 0 : rowLengthPixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    if (anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  return id;
+}
+
+TextureCache::~TextureCache() { release(); }
+
+void TextureCache::begin(int contextGeneration) {
+  // The objects of an earlier context died with it: forget them without deleting.
+  entries_.clear();
+  generation_ = contextGeneration;
+  const uint8_t px[4] = {255, 255, 255, 255};
+  white_ = uploadRgba(px, 1, 1, 1, false, false);
+  anisotropic_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+}
+
+GLuint TextureCache::get(const Texture* t, const std::shared_ptr<const Texture>& owner) {
+  if (!t) return white_;
+  if (t->gpuGeneration == generation_) return t->gpuHandle ? t->gpuHandle : white_;
+  // A texture at the address of a dead one: drop the dead one's copy first.
+  auto it = entries_.find(t);
+  if (it != entries_.end()) {
+    if (it->second.id) glDeleteTextures(1, &it->second.id);
+    entries_.erase(it);
+  }
+  t->gpuGeneration = generation_;
+  t->gpuHandle = 0;
+  if (!t->loadPixels() || t->width() <= 0 || t->height() <= 0) return white_;
+  t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), true, anisotropic_);
+  entries_[t] = {owner, t->gpuHandle};
+  return t->gpuHandle;
+}
+
+void TextureCache::sweep() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.owner.expired()) {
+      if (it->second.id) glDeleteTextures(1, &it->second.id);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TextureCache::release() {
+  for (auto& [t, e] : entries_) {
+    if (auto live = e.owner.lock()) {
+      live->gpuHandle = 0;
+      live->gpuGeneration = -1;
+    }
+    if (e.id) glDeleteTextures(1, &e.id);
+  }
+  entries_.clear();
+  if (white_) glDeleteTextures(1, &white_);
+  white_ = 0;
+}
+
+}  // namespace eng::gl

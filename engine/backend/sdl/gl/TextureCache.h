@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <unordered_map>
+
+#include "engine/backend/sdl/gl/Gl.h"
+#include "engine/render/Texture.h"
+
+namespace eng::gl {
+
+// GPU copies of engine textures. A texture is uploaded on first use from its CPU pixels and
+// again whenever the context generation changes (the old context and its objects are gone).
+class TextureCache {
+ public:
+  ~TextureCache();
+  // A new context: everything uploaded before is gone with the old one.
+  void begin(int contextGeneration);
+  // The GL texture for `t`, uploading it when needed; a 1x1 white texture for null or a
+  // picture that cannot be read (the material's colour then shows alone).
+  GLuint get(const Texture* t, const std::shared_ptr<const Texture>& owner);
+  GLuint white() const { return white_; }
+  // Frees GPU copies of textures nobody holds any more.
+  void sweep();
+  // Frees everything (the context is about to go).
+  void release();
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Texture> owner;
+    GLuint id = 0;
+  };
+  std::unordered_map<const Texture*, Entry> entries_;
+  GLuint white_ = 0;
+  int generation_ = -1;
+  bool anisotropic_ = false;
+};
+
+// Uploads RGBA8 pixels (top row first) into a new texture; mipmapped when asked.
+GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic);
+
+}  // namespace eng::gl

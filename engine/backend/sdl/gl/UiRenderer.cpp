@@ -1,0 +1,239 @@
+#include "engine/backend/sdl/gl/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
+namespace eng::gl {
+
+namespace {
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aCorner;
+uniform vec4 uRect;
+uniform vec2 uScreen;
+uniform vec4 uUv;
+out vec2 vLocal;
+out vec2 vUv;
+void main() {
+  vLocal = aCorner;
+  vUv = vec2(mix(uUv.x, uUv.z, aCorner.x), mix(uUv.w, uUv.y, aCorner.y));
+  vec2 px = uRect.xy + aCorner * uRect.zw;
+  gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// A rounded-rectangle mask by signed distance (also anti-aliases fractional edges), an
+// optional soft edge for drop shadows and a faint vertical sheen for plain panels.
+const char* kUiFs = R"(
+in vec2 vLocal;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec4 uRect;
+uniform float uRadius;
+uniform float uSoftness;
+uniform float uSheen;
+out vec4 fragColor;
+void main() {
+  vec2 half_ = uRect.zw * 0.5;
+  vec2 p = (vLocal - 0.5) * uRect.zw;
+  float r = min(uRadius, min(half_.x, half_.y));
+  vec2 q = abs(p) - (half_ - r);
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  float cover = clamp(0.5 - d / uSoftness, 0.0, 1.0);
+  vec4 c = texture(uTex, vUv) * uColor;
+  c.rgb *= 1.0 + uSheen * (vLocal.y - 0.5);
+  fragColor = vec4(c.rgb, c.a * cover);
+}
+)";
+
+float luminance(const glm::vec4& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+}  // namespace
+
+bool UiRenderer::init(RenderContext& ctx) {
+  if (!shader_.build(ctx.flavour, "ui", kUiVs, kUiFs)) return false;
+  u_ = {shader_.uniform("uRect"),  shader_.uniform("uScreen"), shader_.uniform("uUv"),       shader_.uniform("uColor"),
+        shader_.uniform("uTex"),   shader_.uniform("uRadius"), shader_.uniform("uSoftness"), shader_.uniform("uSheen")};
+  const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiRenderer::release() {
+  shader_.release();
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  vbo_ = vao_ = 0;
+}
+
+void UiRenderer::collect(GameObject& go, float alpha, std::vector<Widget>& out) {
+  if (!go.activeSelf() || go.destroyed()) return;
+  if (auto* g = go.getComponent<CanvasGroup>())
+    if (g->enabled) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+  if (alpha <= 0.002f) return;  // nothing below shows
+  if (auto* r = go.getComponent<UiRect>())
+    if (r->enabled) out.push_back({&go, r->screenRect(), alpha});
+  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), alpha, out);
+}
+
+void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius, float softness, float sheen,
+                      glm::vec4 uv) {
+  if (r.w <= 0 || r.h <= 0 || color.a <= 0.0f) return;
+  glUniform4f(u_.rect, r.x, r.y, r.w, r.h);
+  glUniform4fv(u_.uv, 1, glm::value_ptr(uv));
+  glUniform4fv(u_.color, 1, glm::value_ptr(color));
+  glUniform1f(u_.radius, radius);
+  glUniform1f(u_.softness, std::max(softness, 1.0f));
+  glUniform1f(u_.sheen, sheen);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {
+  glm::vec4 color = img.color * tint;
+  color.a *= w.alpha;
+  if (color.a <= 0.0f) return;
+  ScreenRect r = w.rect;
+  float scale = UiRect::canvasScale();
+  float radius = std::max(img.cornerRadius, 0.0f) * scale;
+  const Texture* tex = img.sprite ? img.sprite->texture.get() : nullptr;
+  GLuint id = ctx.textures.get(tex, img.sprite ? img.sprite->texture : nullptr);
+  bool hasPicture = tex && tex->width() > 0;
+  if (hasPicture && img.preserveAspect) {
+    float ta = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
+    float ra = r.w / std::max(r.h, 1e-3f);
+    if (ta > ra) {
+      float h = r.w / ta;
+      r.y += (r.h - h) * 0.5f;
+      r.h = h;
+    } else {
+      float wd = r.h * ta;
+      r.x += (r.w - wd) * 0.5f;
+      r.w = wd;
+    }
+  }
+  if (!hasPicture && radius > 0.0f && color.a > 0.85f) {
+    // Solid rounded panels float on a soft shadow.
+    float s = std::max(6.0f * scale * 2.0f, 2.0f);
+    ScreenRect sh{r.x - s * 0.25f, r.y - s * 0.6f, r.w + s * 0.5f, r.h + s * 0.5f};
+    quad(sh, {0.0f, 0.0f, 0.02f, 0.28f * color.a}, ctx.textures.white(), radius + s * 0.5f, s);
+  }
+  quad(r, color, id, radius, 1.0f, hasPicture ? 0.0f : (radius > 0.0f ? 0.12f : 0.0f));
+}
+
+void UiRenderer::drawText(RenderContext& ctx, const Widget& w, const Text& txt, const glm::vec4& tint, bool caret) {
+  glm::vec4 color = txt.color * tint;
+  color.a *= w.alpha;
+  float scale = UiRect::canvasScale();
+  glm::vec3 ls = w.go->transform().localScale();
+  float sy = std::fabs(ls.y) > 1e-4f ? std::fabs(ls.y) : 1.0f;
+  float sx = std::fabs(ls.x) > 1e-4f ? std::fabs(ls.x) : 1.0f;
+  int px = static_cast<int>(std::lround(txt.fontSize * scale));
+  // Layout at the unscaled size; a wobble of the transform scales the finished quad.
+  float boxW = w.rect.w / sx;
+  const TextCache::Entry* e = ctx.texts.get(txt.text, px, txt.bold, 0, txt.align);
+  if (e && e->w > boxW + 1.0f && boxW >= 8.0f)
+    e = ctx.texts.get(txt.text, px, txt.bold, static_cast<int>(boxW), txt.align);
+  float tw = e ? e->w * sx : 0.0f, th = e ? e->h * sy : ctx.texts.lineHeight(px, txt.bold) * sy;
+  float x = w.rect.x;
+  if (txt.align == TextAlign::Center) x += (w.rect.w - tw) * 0.5f;
+  if (txt.align == TextAlign::Right) x += w.rect.w - tw;
+  float y = w.rect.y + (w.rect.h - th) * 0.5f;
+  if (std::fabs(sx - 1.0f) < 1e-3f && std::fabs(sy - 1.0f) < 1e-3f) {
+    x = std::round(x);  // one texel per pixel: glyphs stay sharp
+    y = std::round(y);
+  }
+  if (e && color.a > 0.0f) {
+    if (luminance(color) > 0.55f) {
+      // Light text gets a faint drop shadow so it reads over the bright parts of the scene.
+      float o = std::max(1.0f, std::round(static_cast<float>(px) / 22.0f));
+      quad({x + o * 0.5f, y - o, tw, th}, {0.0f, 0.0f, 0.05f, 0.45f * color.a}, e->id);
+    }
+    quad({x, y, tw, th}, color, e->id);
+  }
+  if (caret && std::fmod(ctx.time, 1.0f) < 0.55f) {
+    float cw = std::max(2.0f, std::round(static_cast<float>(px) / 14.0f));
+    float ch = static_cast<float>(ctx.texts.lineHeight(px, txt.bold)) * sy * 0.85f;
+    float cx = e ? (txt.align == TextAlign::Right ? x + tw - cw : x + tw + cw * 0.5f) : x - cw * 0.5f;
+    quad({std::round(cx), std::round(w.rect.y + (w.rect.h - ch) * 0.5f), cw, ch}, {color.r, color.g, color.b, txt.color.a * w.alpha},
+         ctx.textures.white());
+  }
+}
+
+void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
+  ctx_ = &ctx;
+  std::vector<Widget> widgets;
+  for (const auto& r : engine().roots()) collect(*r, 1.0f, widgets);
+
+  // The topmost raycast target under a hovering mouse shows its button as hovered.
+  GameObject* hovered = nullptr;
+  if (mouse)
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+      auto* r = it->go->getComponent<UiRect>();
+      if (r->raycastTarget && it->rect.contains(*mouse)) {
+        hovered = it->go;
+        break;
+      }
+    }
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  shader_.use();
+  glUniform2f(u_.screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
+  glUniform1i(u_.tex, 0);
+  glBindVertexArray(vao_);
+
+  for (const auto& w : widgets) {
+    GameObject& go = *w.go;
+    auto* img = go.getComponent<Image>();
+    auto* txt = go.getComponent<Text>();
+    auto* button = go.getComponent<Button>();
+    auto* field = go.getComponent<InputField>();
+    glm::vec4 tint{1.0f};
+    if (button && button->enabled) {
+      button->hovered = (&go == hovered);
+      if (!button->interactable)
+        tint = {0.78f, 0.78f, 0.78f, 0.5f};
+      else if (button->pressed)
+        tint = {0.74f, 0.74f, 0.74f, 1.0f};
+      else if (button->hovered)
+        tint = {1.12f, 1.12f, 1.12f, 1.0f};
+    }
+    bool imageShown = img && img->enabled;
+    if (imageShown) drawImage(ctx, w, *img, tint);
+    // The caret goes with the text the field shows: its own, or its first child's.
+    bool caret = false;
+    if (txt && txt->enabled) {
+      caret = field && field->enabled && field->focused;
+      if (!caret && go.parent())
+        if (auto* pf = go.parent()->getComponent<InputField>())
+          caret = pf->enabled && pf->focused && !go.parent()->getComponent<Text>() && go.parent()->childCount() > 0 &&
+                  &go.parent()->child(0) == &go;
+      drawText(ctx, w, *txt, imageShown ? glm::vec4(1.0f) : tint, caret);
+    }
+  }
+  glBindVertexArray(0);
+}
+
+}  // namespace eng::gl

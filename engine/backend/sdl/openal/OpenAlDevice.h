@@ -1,0 +1,58 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+
+typedef struct ALCdevice_struct ALCdevice;
+typedef struct ALCcontext_struct ALCcontext;
+
+namespace eng::al {
+
+// Audio sources played through OpenAL Soft: one AL source per engine source, one AL buffer
+// per clip (read from the asset folder as WAV on first play).
+class OpenAlDevice : public AudioDevice {
+ public:
+  // Opens the default device; null (after one log line) when there is none, and the game
+  // then runs silent.
+  static std::unique_ptr<OpenAlDevice> open();
+  ~OpenAlDevice() override;
+
+  void play(AudioSource& s) override;
+  void stop(AudioSource& s) override;
+  void update(AudioSource& s) override;
+  bool isPlaying(const AudioSource& s) const override;
+  void release(AudioSource& s) override;
+  void pauseAll(bool paused) override;
+
+  std::string deviceName() const;
+
+ private:
+  OpenAlDevice(ALCdevice* d, ALCcontext* c);
+  unsigned bufferFor(const AudioClipPtr& clip);
+  unsigned sourceFor(AudioSource& s);
+  void apply(const AudioSource& s, unsigned src);
+
+  ALCdevice* device_;
+  ALCcontext* context_;
+  struct Buffer {
+    std::weak_ptr<AudioClip> clip;
+    unsigned id = 0;  // 0: the file could not be read
+  };
+  std::map<const AudioClip*, Buffer> buffers_;
+  struct Source {
+    unsigned id = 0;
+    const AudioClip* clip = nullptr;  // clip whose buffer is attached
+  };
+  std::unordered_map<const AudioSource*, Source> sources_;
+  bool paused_ = false;
+  bool canPauseDevice_ = false;
+  std::map<unsigned, bool> pausedSources_;  // without device pausing: sources we paused ourselves
+  void (*pauseDevice_)(ALCdevice*) = nullptr;
+  void (*resumeDevice_)(ALCdevice*) = nullptr;
+};
+
+}  // namespace eng::al
