@@ -4,7 +4,12 @@
 
 namespace velnor {
 
+// The flag pictures are drawn from the tool's code table; when the build hands us that table
+// (target velnor_generated) we compile it in, otherwise the same table written out here.
 const std::array<std::string, Bayrak::KodSayisi> Bayrak::UlkeKodlari{
+#if __has_include("bayrak_kodlari.inc")
+#include "bayrak_kodlari.inc"
+#else
     "",  // 0: no country known
     "AD", "AE", "AF", "AG", "AI", "AL", "AM", "AO", "AQ", "AR",  // 1-10
     "AS", "AT", "AU", "AW", "AX", "AZ", "BA", "BB", "BD", "BE",  // 11-20
@@ -31,6 +36,7 @@ const std::array<std::string, Bayrak::KodSayisi> Bayrak::UlkeKodlari{
     "TO", "TR", "TT", "TV", "TW", "TZ", "UA", "UG", "UK", "US",  // 221-230
     "UY", "UZ", "VA", "VC", "VE", "VG", "VI", "VN", "VU", "WF",  // 231-240
     "WS", "YE", "YT", "ZA", "ZM", "ZV",  // 241-246
+#endif
 };
 
 std::vector<eng::SpritePtr> Bayrak::sprites;
