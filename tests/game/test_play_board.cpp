@@ -19,6 +19,7 @@ namespace {
 struct WrapCase {
   int x, column;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.x; }
 class MapDizi2DSarma : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(MapDizi2DSarma, ColumnsWrapRoundTheRing) {

@@ -33,6 +33,8 @@ std::map<int, std::string> fullRows(int n) {
   return b;
 }
 
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
 class MapTemizleme : public playtest::PlayTest, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(MapTemizleme, RowsGoTopDownWithRisingPitchAndThePassScoresAtItsEnd) {

@@ -38,6 +38,8 @@ struct KindCase {
   std::vector<std::string> states;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
 class NesneKatalog : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(NesneKatalog, WeightPreviewAndStatesInRotationOrder) {

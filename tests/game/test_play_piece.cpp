@@ -35,6 +35,7 @@ struct PaceCase {
   int lines;
   float interval;
 };
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.lines << " lines"; }
 class NesneHiz : public PieceTest, public ::testing::WithParamInterface<PaceCase> {};
 
 TEST_P(NesneHiz, IntervalFollowsTheLinesClearedWhenThePieceStarts) {
@@ -135,6 +136,7 @@ struct TurnCase {
   bool accepted;
   int stateAfter;
 };
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 class NesneDonme : public PieceTest, public ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(NesneDonme, RotatesInPlaceOrIsRefusedAndTheGhostIsRefreshedEitherWay) {

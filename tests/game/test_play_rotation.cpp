@@ -29,6 +29,8 @@ struct TurnCase {
   std::string cue;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
 class MapDonus : public playtest::PlayTest, public ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(MapDonus, TurnsOneColumnOrRefusesAndTheOrnamentFollowsTheRequest) {

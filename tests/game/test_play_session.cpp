@@ -63,6 +63,7 @@ struct LevelCase {
   std::string text;
   bool announced;
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.from << " -> " << c.to; }
 class OyunSeviye : public OyunOturum, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(OyunSeviye, ReachingAMultipleOfTwentyFiveLinesAnnouncesTheLevelOnce) {
@@ -108,6 +109,7 @@ struct CaptionCase {
   std::string language;
   std::vector<std::string> texts;  // Devam, MenuPuan, Zaman, AnaMenuyeDon
 };
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.language; }
 class OyunBekleMenu : public OyunOturum, public ::testing::WithParamInterface<CaptionCase> {};
 
 TEST_P(OyunBekleMenu, OpensHeldWithItsCueAndCaptionsInTheLanguage) {

@@ -57,6 +57,8 @@ struct EndCase {
   int storedBest, bestAfter;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << "stored best " << c.storedBest; }
+
 class OyunAkisSonu : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(OyunAkisSonu, BoxInTheTopRowsEndsTheGameOnceAndLeavesForTheScoreList) {
