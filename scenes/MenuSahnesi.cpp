@@ -42,6 +42,7 @@ void buildMenu() {
     yerlestir(bayrak, {0.0f, 0.5f}, {0.0f, 0.5f}, {110.0f, 0.0f}, {90.0f, 60.0f});
     auto& b = resim(bayrak, kBeyaz);
     b.preserveAspect = true;
+    b.enabled = false;  // shown once a flag arrives
     *bayraklar[i] = &b;
     auto& isim = eng::createObject("Isim" + n, &satir);
     yerlestir(isim, {0.0f, 0.5f}, {0.0f, 0.5f}, {230.0f, 0.0f}, {440.0f, 80.0f});
@@ -52,10 +53,10 @@ void buildMenu() {
   }
 
   auto& enIyiBaslik = eng::createObject("EnIyiSkorText", &kanvas);
-  yerlestir(enIyiBaslik, {0.5f, 1.0f}, {1.0f, 0.5f}, {60.0f, -960.0f}, {520.0f, 80.0f});
+  yerlestir(enIyiBaslik, {0.5f, 1.0f}, {1.0f, 0.5f}, {60.0f, -930.0f}, {520.0f, 80.0f});
   menu.EnIyiSkorText = &yazi(enIyiBaslik, "En İyi Skor:", 50.0f, eng::TextAlign::Right, false, kSoluk);
   auto& enIyi = eng::createObject("EnIyiSkor", &kanvas);
-  yerlestir(enIyi, {0.5f, 1.0f}, {0.0f, 0.5f}, {80.0f, -960.0f}, {400.0f, 80.0f});
+  yerlestir(enIyi, {0.5f, 1.0f}, {0.0f, 0.5f}, {80.0f, -930.0f}, {400.0f, 80.0f});
   menu.EnIyiSkor = &yazi(enIyi, "0", 56.0f, eng::TextAlign::Left, true, kAltin);
 
   struct Dugme {
@@ -69,12 +70,12 @@ void buildMenu() {
   };
   eng::Ref<eng::Text> videoYazi;
   const Dugme dugmeler[] = {
-      {"BtnOyna", "OynaButonText", "Oyna", -180.0f, 160.0f, kButon, &menu.BtnOyna, &menu.OynaButonText},
-      {"BtnSkorListesi", "SkorListesiText", "Skor Listesi", -360.0f, 130.0f, kIkinciButon, &menu.BtnSkorListesi,
+      {"BtnOyna", "OynaButonText", "Oyna", -110.0f, 160.0f, kButon, &menu.BtnOyna, &menu.OynaButonText},
+      {"BtnSkorListesi", "SkorListesiText", "Skor Listesi", -280.0f, 130.0f, kIkinciButon, &menu.BtnSkorListesi,
        &menu.SkorListesiText},
-      {"BtnAyarlar", "AyarButonText", "Ayarlar", -510.0f, 130.0f, kIkinciButon, &menu.BtnAyarlar, &menu.AyarButonText},
-      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -660.0f, 130.0f, kIkinciButon, &menu.BtnReklamIzle, &videoYazi},
-      {"BtnCikis", "CikisButonText", "Çıkış", -810.0f, 130.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
+      {"BtnAyarlar", "AyarButonText", "Ayarlar", -420.0f, 130.0f, kIkinciButon, &menu.BtnAyarlar, &menu.AyarButonText},
+      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -560.0f, 130.0f, kIkinciButon, &menu.BtnReklamIzle, &videoYazi},
+      {"BtnCikis", "CikisButonText", "Çıkış", -700.0f, 130.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
   };
   for (const auto& d : dugmeler) {
     auto& b = butonKur(kanvas, d.ad, d.yaziAdi, d.metin, {0.5f, 0.5f}, {0.0f, d.y}, {680.0f, d.h}, d.renk);

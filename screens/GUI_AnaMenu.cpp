@@ -53,7 +53,10 @@ void GUI_AnaMenu::GirisYapildi(const std::string& OyuncuAdi, const std::vector<S
   const eng::Ref<eng::Image>* bayraklar[] = {&Bayrak1, &Bayrak2, &Bayrak3};
   for (size_t i = 0; i < 3 && i < Siralama.size(); ++i) {
     yaz(*isimler[i], Siralama[i].isim);
-    if (auto* b = bayraklar[i]->get()) b->sprite = Bayrak::getBayrak(Siralama[i].ulke);
+    if (auto* b = bayraklar[i]->get()) {
+      b->sprite = Bayrak::getBayrak(Siralama[i].ulke);
+      b->enabled = b->sprite != nullptr;  // no white box for a code without a picture
+    }
     yaz(*puanlar[i], std::to_string(Siralama[i].puan));
   }
 }

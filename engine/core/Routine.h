@@ -84,7 +84,9 @@ inline NextFrameAwaiter nextFrame() { return {}; }
 // Resume in the first frame at which `seconds` of game time have passed since now.
 inline SecondsAwaiter waitSeconds(double seconds) { return {seconds}; }
 // Resume in the first frame (checked from the next one) in which cond() holds; returns at
-// once when it already holds.
+// once when it already holds. g++ 12 may destroy temporaries of a co_await expression
+// twice: when the condition captures owning objects (a shared_ptr), name the awaiter
+// first: `auto w = eng::waitUntil(...); co_await w;`.
 inline UntilAwaiter waitUntil(std::function<bool()> cond) { return {std::move(cond)}; }
 
 }  // namespace eng
