@@ -60,11 +60,20 @@ RETURNING seq
 
 // Replaces the best only when strictly higher, so an equal score keeps its
 // earlier place.
+// Returns the new board key when the best changed, no row when it stayed,
+// so that the rank cache follows what the database decided.
 inline constexpr const char* kUpsertBest = R"sql(
 INSERT INTO best(player, neg_score, seq) VALUES(?1, ?2, ?3)
 ON CONFLICT(player) DO UPDATE SET neg_score = excluded.neg_score, seq = excluded.seq
 WHERE excluded.neg_score < best.neg_score
+RETURNING neg_score, seq
 )sql";
+
+// The key a new best replaces in the rank cache.
+inline constexpr const char* kBestOfPlayer = "SELECT neg_score, seq FROM best WHERE player = ?1";
+
+// Loads the rank cache at start-up: one walk of best_board in board order.
+inline constexpr const char* kBoardKeys = "SELECT neg_score, seq FROM best ORDER BY neg_score, seq";
 
 inline constexpr const char* kTop = R"sql(
 SELECT b.neg_score, p.name, p.country
@@ -76,6 +85,8 @@ inline constexpr const char* kBestOf = R"sql(
 SELECT b.neg_score, b.seq FROM best AS b JOIN players AS p ON p.id = b.player WHERE p.device = ?1
 )sql";
 
+// The rank by definition: 1 + this. O(rank) (70 ms at rank 10^6), so requests
+// take ranks from the rank cache; tests hold the cache to this count.
 // Two plain range counts: about twice as fast as one row-value range.
 inline constexpr const char* kCountAhead = R"sql(
 SELECT (SELECT count(*) FROM best WHERE neg_score < ?1)
@@ -100,6 +111,6 @@ ORDER BY b.neg_score, b.seq LIMIT ?3
 
 // Every statement run per request, for plan checks.
 inline constexpr const char* kPerRequest[] = {kInsertPlayer, kUpsertName, kPlayerId, kPlayerName, kInsertSubmission,
-                                              kUpsertBest, kTop, kBestOf, kCountAhead, kAhead, kFrom};
+                                              kUpsertBest, kBestOfPlayer, kTop, kBestOf, kAhead, kFrom};
 
 } // namespace velnor::server::board_sql

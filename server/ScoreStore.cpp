@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 namespace velnor::server {
 
@@ -39,25 +41,26 @@ struct ScoreStore::Writer {
         playerName = std::make_unique<SqliteStatement>(db, kPlayerName);
         insertSubmission = std::make_unique<SqliteStatement>(db, kInsertSubmission);
         upsertBest = std::make_unique<SqliteStatement>(db, kUpsertBest);
+        bestOfPlayer = std::make_unique<SqliteStatement>(db, kBestOfPlayer);
     }
 
     // Declared first so that it is destroyed after the statements.
     SqliteConnection db;
     SqliteStatement begin;
     SqliteStatement commit;
-    std::unique_ptr<SqliteStatement> insertPlayer, upsertName, playerId, playerName, insertSubmission, upsertBest;
+    std::unique_ptr<SqliteStatement> insertPlayer, upsertName, playerId, playerName, insertSubmission, upsertBest,
+        bestOfPlayer;
 };
 
 struct ScoreStore::Reader {
     explicit Reader(const std::string& path)
         : db(path, SqliteConnection::Mode::QueryOnly), begin(db, "BEGIN"), commit(db, "COMMIT"),
-          playerName(db, kPlayerName), top(db, kTop), bestOf(db, kBestOf), countAhead(db, kCountAhead),
-          ahead(db, kAhead), from(db, kFrom)
+          playerName(db, kPlayerName), top(db, kTop), bestOf(db, kBestOf), ahead(db, kAhead), from(db, kFrom)
     {
     }
 
     SqliteConnection db;
-    SqliteStatement begin, commit, playerName, top, bestOf, countAhead, ahead, from;
+    SqliteStatement begin, commit, playerName, top, bestOf, ahead, from;
 };
 
 namespace {
@@ -108,7 +111,8 @@ private:
     std::unique_ptr<Reader> reader_;
 };
 
-ScoreStore::ScoreStore(const std::string& path) : path_(path), writer_(std::make_unique<Writer>(path))
+ScoreStore::ScoreStore(const std::string& path)
+    : path_(path), checkpointer_(path), writer_(std::make_unique<Writer>(path))
 {
     {
         WriteTransaction tx(writer_->db, writer_->begin, writer_->commit);
@@ -123,9 +127,21 @@ ScoreStore::ScoreStore(const std::string& path) : path_(path), writer_(std::make
             writer_->db.execConstant(kSchema);
         else if (version != kSchemaVersion)
             throw SqliteError(SQLITE_ERROR, "database has an unknown schema version");
+        // Inside the write lock, so the cache starts as exactly the board that is committed.
+        loadRanks();
         tx.commit();
     }
     writer_->createStatements();
+    checkpointer_.attach(writer_->db);
+}
+
+void ScoreStore::loadRanks()
+{
+    ranks_.clear();
+    SqliteStatement keys(writer_->db, kBoardKeys);
+    auto q = keys.use();
+    while (q.step())
+        ranks_.append(BoardKey{q.int64(0), q.int64(1)});
 }
 
 ScoreStore::~ScoreStore() = default;
@@ -221,9 +237,32 @@ std::vector<Skor> ScoreStore::submit(std::string_view device, std::int32_t puan,
                 throw SqliteError(SQLITE_ERROR, "submission got no sequence number");
             seq = q.int64(0);
         }
-        w.upsertBest->use().bind(1, player).bind(2, -std::int64_t{puan}).bind(3, seq).run();
+        std::optional<BoardKey> replaced;
+        {
+            auto q = w.bestOfPlayer->use();
+            q.bind(1, player);
+            if (q.step())
+                replaced = BoardKey{q.int64(0), q.int64(1)};
+        }
+        std::optional<BoardKey> placed;
+        {
+            auto q = w.upsertBest->use();
+            q.bind(1, player).bind(2, -std::int64_t{puan}).bind(3, seq);
+            if (q.step())
+                placed = BoardKey{q.int64(0), q.int64(1)};
+            q.run(); // to the end, or the change is not done
+        }
         // Committed before anything is answered: an acknowledged game survives a kill.
-        tx.commit();
+        // The cache changes only after COMMIT succeeds, so a failed game never enters it.
+        if (!placed) {
+            tx.commit();
+        } else {
+            std::unique_lock ranksLock(ranksMutex_);
+            tx.commit();
+            if (replaced)
+                ranks_.erase(*replaced);
+            ranks_.insert(*placed);
+        }
     }
     return around(device, rows);
 }
@@ -243,21 +282,21 @@ std::vector<Skor> ScoreStore::aroundWith(Reader& r, std::string_view device, int
     std::vector<Skor> out;
     if (rows <= 0)
         return out;
-    std::int64_t neg = 0, seq = 0;
+    std::int64_t neg = 0, seq = 0, rank = 0;
     {
+        // The snapshot starts with this first read; no board change can commit
+        // between it and the cache lookup.
+        std::shared_lock ranksLock(ranksMutex_);
         auto q = r.bestOf.use();
         q.bind(1, device);
         if (!q.step())
             return out;
         neg = q.int64(0);
         seq = q.int64(1);
-    }
-    std::int64_t rank = 1;
-    {
-        auto q = r.countAhead.use();
-        q.bind(1, neg).bind(2, seq);
-        if (q.step())
-            rank += q.int64(0);
+        const auto cached = ranks_.rankOf(BoardKey{neg, seq});
+        if (!cached)
+            throw std::logic_error("rank cache is out of step with the board");
+        rank = *cached;
     }
     std::vector<Skor> ahead; // nearest first
     {

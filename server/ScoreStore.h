@@ -1,10 +1,13 @@
 #pragma once
 
+#include "RankCache.h"
 #include "Skor.h"
+#include "WalCheckpointer.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,11 @@ namespace velnor::server {
 // submission first. A rank is 1 + the rows ahead in that index, so ranks are
 // unique and run 1..N. One writer connection (serialised here, and by
 // BEGIN IMMEDIATE against other processes); readers come from a small pool.
+//
+// Ranks come from a RankCache of best_board, loaded when the store opens and
+// changed only once a write has committed. It holds only while this store is
+// the one writer of the board: another program writing `best` meanwhile goes
+// unseen until the next start.
 class ScoreStore {
 public:
     static constexpr int kBoardRows = 16;
@@ -52,12 +60,20 @@ private:
     std::unique_ptr<Reader> acquireReader();
     void releaseReader(std::unique_ptr<Reader> r);
     std::vector<Skor> aroundWith(Reader& r, std::string_view device, int rows);
+    void loadRanks();
 
     std::string path_;
+    // Before the writer, so that it outlives the writer's WAL hook.
+    WalCheckpointer checkpointer_;
     std::mutex writerMutex_;
     std::unique_ptr<Writer> writer_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Reader>> idle_;
+    // Held exclusively across each COMMIT that changes the board and the
+    // matching cache update, and shared while a reader opens its snapshot and
+    // takes a rank: a rank and the rows read around it always see the same board.
+    std::shared_mutex ranksMutex_;
+    RankCache ranks_;
 };
 
 } // namespace velnor::server

@@ -1,5 +1,6 @@
 #include "BoardQueries.h"
 #include "ScoreStore.h"
+#include "SqliteConnection.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using velnor::server::ScoreStore;
 using velnor::server::Skor;
+using velnor::server::SqliteError;
 
 namespace {
 
@@ -167,6 +172,24 @@ TEST_F(ScoreStoreTest, NoStatementScansATable)
     sqlite3_close(db);
 }
 
+// The start-up load must be one walk of the board index: a sort of 10^6 rows
+// would multiply the start-up time.
+TEST_F(ScoreStoreTest, StartUpReadsTheBoardIndexInOrder)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + velnor::server::board_sql::kBoardKeys).c_str(),
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(plan, (std::vector<std::string>{"SCAN best USING COVERING INDEX best_board"}));
+}
+
 // A board of 40 players whose scores tie in pairs, submitted in a shuffled
 // order; the expected board is sorted here from what was submitted.
 class BoardWindowTest : public ScoreStoreTest {
@@ -263,6 +286,211 @@ TEST_F(BoardWindowTest, BestScoresAreTheTopSixteen)
     build(20);
     expectWindow(store->best(), 1, 16);
     expectWindow(store->best(3), 1, 3);
+}
+
+// Ranks come from the store's in-memory cache; the database's own count is
+// the reference they must equal.
+class BoardRankTest : public ScoreStoreTest {
+protected:
+    void addPlayers(const std::string& prefix, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const std::string device = prefix + std::to_string(i);
+            names[device] = store->login(device);
+            devices.push_back(device);
+        }
+    }
+
+    // Every player on the board, with 1 + the rows ahead counted in SQL.
+    std::map<std::string, std::int64_t> sqlRanks() const
+    {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* keys = nullptr;
+        sqlite3_stmt* count = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT p.device, b.neg_score, b.seq FROM best b JOIN players p ON p.id = b.player",
+                                     -1, &keys, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(db, velnor::server::board_sql::kCountAhead, -1, &count, nullptr), SQLITE_OK);
+        std::map<std::string, std::int64_t> ranks;
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            sqlite3_bind_int64(count, 1, sqlite3_column_int64(keys, 1));
+            sqlite3_bind_int64(count, 2, sqlite3_column_int64(keys, 2));
+            EXPECT_EQ(sqlite3_step(count), SQLITE_ROW);
+            ranks[reinterpret_cast<const char*>(sqlite3_column_text(keys, 0))] = 1 + sqlite3_column_int64(count, 0);
+            sqlite3_reset(count);
+        }
+        sqlite3_finalize(count);
+        sqlite3_finalize(keys);
+        sqlite3_close(db);
+        return ranks;
+    }
+
+    // The rank on the player's own row of an answer; 0 if the row is missing.
+    std::int64_t ownRank(const std::string& device, const std::vector<Skor>& rows) const
+    {
+        for (const Skor& s : rows)
+            if (s.isim == names.at(device))
+                return s.sira;
+        return 0;
+    }
+
+    // Every player on the board, with the rank the store answers.
+    std::map<std::string, std::int64_t> storeRanks()
+    {
+        std::map<std::string, std::int64_t> ranks;
+        for (const std::string& d : devices) {
+            const auto rows = store->around(d);
+            if (!rows.empty())
+                ranks[d] = ownRank(d, rows);
+        }
+        return ranks;
+    }
+
+    void execSide(const char* sql) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+
+    std::vector<std::string> devices;
+    std::map<std::string, std::string> names; // unique default names find a player's own row
+};
+
+TEST_F(BoardRankTest, CachedRanksEqualTheCountThroughRandomGamesTiesAndRestarts)
+{
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    addPlayers("p", 30);
+    std::map<std::string, std::int32_t> best; // what each player's best should be
+    std::mt19937 rng(20240611);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (step % 100 == 99) {
+            const auto before = storeRanks();
+            reopen();
+            ASSERT_EQ(storeRanks(), before) << "the cache rebuilt at start-up differs";
+        }
+        const std::string& d = devices[rng() % devices.size()];
+        const bool known = best.count(d) > 0;
+        std::int32_t score = static_cast<std::int32_t>(rng() % 12) * 10; // few scores: many ties
+        switch (rng() % 10) {
+        case 0:
+            if (known)
+                score = best[d]; // equal: not better, keeps its earlier place
+            break;
+        case 1:
+            if (known)
+                score = best[d] == kMin ? kMin : best[d] - 1;
+            break;
+        case 2:
+            score = rng() % 2 ? kMax : kMin;
+            break;
+        default:
+            break;
+        }
+        const bool better = !known || score > best[d];
+        const auto before = storeRanks();
+
+        const auto rows = store->submit(d, score, 60, 3);
+        const auto sql = sqlRanks();
+        ASSERT_EQ(ownRank(d, rows), sql.at(d)) << "the answer's own row";
+        const auto after = storeRanks();
+        ASSERT_EQ(after, sql);
+        if (better)
+            best[d] = score;
+        else
+            ASSERT_EQ(after, before) << "a game that is not better moved the board";
+    }
+    // Unique 1..N.
+    std::set<std::int64_t> ranks;
+    for (const auto& [d, r] : sqlRanks())
+        ranks.insert(r);
+    EXPECT_EQ(ranks.size(), best.size());
+    EXPECT_EQ(*ranks.begin(), 1);
+    EXPECT_EQ(*ranks.rbegin(), static_cast<std::int64_t>(best.size()));
+}
+
+TEST_F(BoardRankTest, AGameWhoseCommitFailsNeverReachesTheRanks)
+{
+    addPlayers("q", 3);
+    store->submit("q0", 300, 1, 1);
+    store->submit("q1", 200, 1, 1);
+    store->submit("q2", 100, 1, 1);
+    // A best of 666 leaves a deferred foreign-key fault: the statements succeed
+    // and only COMMIT fails, the last moment at which a cache could go wrong.
+    execSide(R"sql(
+        CREATE TABLE trap(player INTEGER REFERENCES players(id) DEFERRABLE INITIALLY DEFERRED);
+        CREATE TRIGGER trap_new AFTER INSERT ON best WHEN NEW.neg_score = -666
+            BEGIN INSERT INTO trap VALUES(-1); END;
+        CREATE TRIGGER trap_better AFTER UPDATE ON best WHEN NEW.neg_score = -666
+            BEGIN INSERT INTO trap VALUES(-1); END;
+    )sql");
+    const auto board = store->best();
+    const auto ranks = storeRanks();
+
+    EXPECT_THROW(store->submit("newcomer", 666, 1, 1), SqliteError) << "first game of a new player";
+    EXPECT_THROW(store->submit("q2", 666, 1, 1), SqliteError) << "a better game of a player on the board";
+    EXPECT_EQ(store->best(), board);
+    EXPECT_EQ(countRows("submissions"), 3);
+    EXPECT_TRUE(store->around("newcomer").empty());
+    EXPECT_EQ(storeRanks(), ranks);
+    EXPECT_EQ(storeRanks(), sqlRanks());
+
+    // The writer goes on, and so does the cache.
+    EXPECT_EQ(ownRank("q2", store->submit("q2", 250, 1, 1)), 2);
+    EXPECT_EQ(storeRanks(), sqlRanks());
+}
+
+// Games and reads from several threads (run under ThreadSanitizer too). On a
+// board of 24, most answers reach the top, where a rank taken from a cache that
+// is ahead of or behind the rows read shows as a first row not ranked 1.
+TEST_F(BoardRankTest, ConcurrentGamesAndReadsKeepRanksInStep)
+{
+    addPlayers("c", 24);
+    const auto check = [this](const std::string& d, const std::vector<Skor>& rows) {
+        ASSERT_FALSE(rows.empty());
+        std::size_t own = rows.size();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].isim == names.at(d))
+                own = i;
+            if (i > 0) {
+                ASSERT_EQ(rows[i].sira, rows[i - 1].sira + 1);
+                ASSERT_LE(rows[i].puan, rows[i - 1].puan);
+            }
+        }
+        ASSERT_LT(own, rows.size()) << "own row missing";
+        if (own < 7) {
+            ASSERT_EQ(rows.front().sira, 1) << "fewer than 7 ahead, so the window starts at the top";
+        }
+    };
+    for (const std::string& d : devices)
+        store->submit(d, 0, 1, 1);
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &check] {
+            std::mt19937 rng(static_cast<unsigned>(100 + t));
+            for (int i = 0; i < 60; ++i) {
+                const std::string& d = devices[rng() % devices.size()];
+                if (t == 3) {
+                    check(d, store->around(d));
+                    const auto top = store->best();
+                    for (std::size_t k = 0; k < top.size(); ++k)
+                        ASSERT_EQ(top[k].sira, static_cast<std::int32_t>(k + 1));
+                } else {
+                    check(d, store->submit(d, static_cast<std::int32_t>(rng() % 400), 1, 1));
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(storeRanks(), sqlRanks());
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SqliteConnection.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace velnor::server {
+
+// Copies the WAL back into the database on a thread and connection of its own.
+// Left to SQLite, the checkpoint runs inside the COMMIT that crosses the
+// threshold, and its two fsyncs (up to 13 ms measured) stall that request and
+// every write queued behind it. A passive checkpoint blocks neither readers
+// nor the writer.
+class WalCheckpointer {
+public:
+    static constexpr int kDefaultPages = 1000; // SQLite's own auto-checkpoint size
+
+    explicit WalCheckpointer(const std::string& path, int pages = kDefaultPages);
+    ~WalCheckpointer();
+    WalCheckpointer(const WalCheckpointer&) = delete;
+    WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+    // Replaces the writer's auto-checkpoint: each commit that leaves at least
+    // `pages` frames in the WAL wakes the thread. The writer must not outlive this.
+    void attach(SqliteConnection& writer);
+
+private:
+    static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
+    void run();
+
+    SqliteConnection db_;
+    const int pages_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool due_ = false;
+    bool stop_ = false;
+    std::thread thread_; // last, so that it starts after everything it uses
+};
+
+} // namespace velnor::server
