@@ -47,7 +47,8 @@ void WalCheckpointer::run()
         lock.unlock();
         // A failed or partial checkpoint is simply tried again after a later commit;
         // closing the last connection checkpoints whatever is left.
-        sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+            ++done_;
         lock.lock();
     }
 }

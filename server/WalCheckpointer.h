@@ -2,7 +2,9 @@
 
 #include "SqliteConnection.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +28,8 @@ public:
     // Replaces the writer's auto-checkpoint: each commit that leaves at least
     // `pages` frames in the WAL wakes the thread. The writer must not outlive this.
     void attach(SqliteConnection& writer);
+    // Checkpoints that SQLite carried out (passive ones may stop short of the WAL's end).
+    std::int64_t checkpointsDone() const { return done_.load(); }
 
 private:
     static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
@@ -37,6 +41,7 @@ private:
     std::condition_variable wake_;
     bool due_ = false;
     bool stop_ = false;
+    std::atomic<std::int64_t> done_{0};
     std::thread thread_; // last, so that it starts after everything it uses
 };
 
