@@ -112,51 +112,63 @@ void main() {
 }
 )";
 
-// A full-screen triangle: vertical gradient, a soft glow behind the middle of the screen,
-// faint twinkling stars towards the top, and a vignette.
+// The backdrop as a coarse grid whose vertices carry the colour (vertical gradient, a soft
+// glow behind the middle of the screen, a vignette): the fragment stage only passes the
+// colour on, which matters on software rasterisers where every full-screen effect costs
+// milliseconds.
 const char* kBackdropVs = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec2 uAspect;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uGlow;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  vec2 uv = aPos;
+  vec3 c = mix(uBottom, uTop, smoothstep(0.0, 1.0, uv.y));
+  vec2 q = (uv - vec2(0.5, 0.56)) * uAspect;
+  c += uGlow * exp(-dot(q, q) * 7.0);
+  vec2 vq = uv - 0.5;
+  c *= 1.0 - dot(vq, vq) * 0.7;
+  vColor = c;
+  gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kBackdropFs = R"(
-uniform vec2 uResolution;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-uniform vec3 uGlow;
-uniform float uTime;
+in vec3 vColor;
 out vec4 fragColor;
-float hash(vec2 p) {
-  p = fract(p * vec2(0.1031, 0.1030));
-  p += dot(p, p.yx + 33.33);
-  return fract((p.x + p.y) * p.x);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// Faint stars: small round dots that twinkle, brighter towards the top of the screen.
+const char* kStarVs = R"(
+layout(location = 0) in vec2 aCentre;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec2 aSeed;
+uniform vec2 uPixel;
+uniform float uTime;
+out vec2 vLocal;
+out float vBright;
 void main() {
-  vec2 uv = gl_FragCoord.xy / uResolution;
-  vec3 c = mix(uBottom, uTop, smoothstep(0.0, 1.0, uv.y));
-  vec2 q = (gl_FragCoord.xy - uResolution * vec2(0.5, 0.56)) / uResolution.y;
-  c += uGlow * exp(-dot(q, q) * 7.0);
-  float cells = 70.0;
-  vec2 g = gl_FragCoord.xy / uResolution.y * cells;
-  vec2 id = floor(g);
-  float h = hash(id);
-  if (h > 0.92) {
-    vec2 sp = vec2(hash(id + 17.3), hash(id + 41.9)) * 0.7 + 0.15;
-    float d = length(fract(g) - sp) * uResolution.y / cells;
-    float size = 0.6 + 1.4 * (h - 0.92) / 0.08;
-    float twinkle = 0.65 + 0.35 * sin(uTime * (0.7 + 2.5 * hash(id + 5.1)) + h * 60.0);
-    float s = clamp(1.0 - d / size, 0.0, 1.0) * twinkle * smoothstep(0.25, 0.95, uv.y);
-    c += vec3(0.85, 0.9, 1.0) * s * 0.55;
-  }
-  vec2 vq = uv - 0.5;
-  c *= 1.0 - dot(vq, vq) * 0.7;
-  fragColor = vec4(c, 1.0);
+  float size = 1.2 + 2.2 * aSeed.x;
+  vLocal = aCorner;
+  float twinkle = 0.6 + 0.4 * sin(uTime * (0.7 + 2.5 * aSeed.y) + aSeed.x * 60.0);
+  vBright = twinkle * smoothstep(0.2, 0.95, aCentre.y) * (0.35 + 0.65 * aSeed.x);
+  vec2 p = aCentre * 2.0 - 1.0 + aCorner * size * uPixel * 2.0;
+  gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
-
+const char* kStarFs = R"(
+in vec2 vLocal;
+in float vBright;
+out vec4 fragColor;
+void main() {
+  float a = clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8;
+  fragColor = vec4(0.85, 0.9, 1.0, a);
+}
+)";
 
 bool translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
 
@@ -191,16 +203,17 @@ bool SceneRenderer::init(RenderContext& ctx) {
   if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, kMeshFs)) return false;
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
+  if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
   mu_ = {mesh_.uniform("uModel"),    mesh_.uniform("uViewProj"), mesh_.uniform("uNormalMat"), mesh_.uniform("uTex"),
         mesh_.uniform("uColor"),    mesh_.uniform("uEmission"), mesh_.uniform("uAlphaCut"),  mesh_.uniform("uCamPos"),
         mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),       mesh_.uniform("uGround"),
         mesh_.uniform("uRim"),      mesh_.uniform("uFogColor"), mesh_.uniform("uFog")};
   su_ = {sprite_.uniform("uViewProj"), sprite_.uniform("uTex"),      sprite_.uniform("uColor"),
         sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
-  bu_ = {backdrop_.uniform("uResolution"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"),
-        backdrop_.uniform("uGlow"), backdrop_.uniform("uTime")};
+  bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
+         stars_.uniform("uPixel"), stars_.uniform("uTime")};
+  buildBackdrop();
   for (const auto& name : libraryMeshNames()) meshes_[name].upload(*libraryMesh(name));
-  glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &streamVao_);
   glGenBuffers(1, &streamVbo_);
   glBindVertexArray(streamVao_);
@@ -221,11 +234,15 @@ void SceneRenderer::release() {
   mesh_.release();
   sprite_.release();
   backdrop_.release();
+  stars_.release();
   meshes_.clear();
+  for (GLuint* b : {&gridVbo_, &gridIbo_, &starVbo_})
+    if (*b) glDeleteBuffers(1, b), *b = 0;
+  for (GLuint* a : {&gridVao_, &starVao_})
+    if (*a) glDeleteVertexArrays(1, a), *a = 0;
   if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
   if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
-  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-  streamVbo_ = streamVao_ = emptyVao_ = 0;
+  streamVbo_ = streamVao_ = 0;
 }
 
 void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, const glm::mat4& view, std::vector<Item>& opaque,
@@ -264,18 +281,78 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, const
   for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world, view, opaque, translucentItems);
 }
 
+void SceneRenderer::buildBackdrop() {
+  // Grid: kGridX x kGridY cells over the screen, in 0..1 coordinates.
+  std::vector<float> grid;
+  for (int y = 0; y <= kGridY; ++y)
+    for (int x = 0; x <= kGridX; ++x) grid.insert(grid.end(), {static_cast<float>(x) / kGridX, static_cast<float>(y) / kGridY});
+  std::vector<uint16_t> idx;
+  for (int y = 0; y < kGridY; ++y)
+    for (int x = 0; x < kGridX; ++x) {
+      auto a = static_cast<uint16_t>(y * (kGridX + 1) + x), b = static_cast<uint16_t>(a + 1);
+      auto c = static_cast<uint16_t>(a + kGridX + 1), d = static_cast<uint16_t>(c + 1);
+      idx.insert(idx.end(), {a, b, d, a, d, c});
+    }
+  glGenVertexArrays(1, &gridVao_);
+  glBindVertexArray(gridVao_);
+  glGenBuffers(1, &gridVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, gridVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &gridIbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gridCount_ = static_cast<GLsizei>(idx.size());
+
+  // Stars: the same sky every run (a fixed little generator, not the game's random numbers).
+  uint32_t state = 0x9E3779B9u;
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return static_cast<float>(state & 0xFFFFFF) / static_cast<float>(0x1000000);
+  };
+  std::vector<float> stars;
+  const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < kStars; ++i) {
+    glm::vec2 c{next(), next()};
+    float s1 = next(), s2 = next();
+    s1 *= s1;  // mostly small ones
+    for (auto& k : corners) stars.insert(stars.end(), {c.x, c.y, k.x, k.y, s1, s2});
+  }
+  glGenVertexArrays(1, &starVao_);
+  glBindVertexArray(starVao_);
+  glGenBuffers(1, &starVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, starVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stars.size() * sizeof(float)), stars.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 6 * sizeof(float);
+  for (GLuint a = 0; a < 3; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a * 2 * sizeof(float)));
+  }
+  glBindVertexArray(0);
+}
+
 void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   backdrop_.use();
-  glUniform2f(bu_.resolution, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
+  float aspect = ctx.height > 0 ? static_cast<float>(ctx.width) / static_cast<float>(ctx.height) : 1.0f;
+  glUniform2f(bu_.aspect, aspect, 1.0f);
   glUniform3fv(bu_.top, 1, glm::value_ptr(l.backTop));
   glUniform3fv(bu_.bottom, 1, glm::value_ptr(l.backBottom));
   glUniform3fv(bu_.glow, 1, glm::value_ptr(l.glow));
+  glBindVertexArray(gridVao_);
+  glDrawElements(GL_TRIANGLES, gridCount_, GL_UNSIGNED_SHORT, nullptr);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  stars_.use();
+  glUniform2f(bu_.pixel, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
   glUniform1f(bu_.time, ctx.time);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(starVao_);
+  glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
+  glDisable(GL_BLEND);
 }
 
 void SceneRenderer::drawMesh(RenderContext& ctx, const Item& it) {

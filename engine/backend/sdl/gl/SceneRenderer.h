@@ -47,6 +47,7 @@ class SceneRenderer {
   };
   void collect(const GameObject& go, const glm::mat4& parent, const glm::mat4& view, std::vector<Item>& opaque,
                std::vector<Item>& translucent);
+  void buildBackdrop();
   void drawBackdrop(RenderContext& ctx, const Lighting& l);
   void drawMesh(RenderContext& ctx, const Item& it);
   void drawParticles(RenderContext& ctx, const Item& it, const glm::mat4& view);
@@ -61,15 +62,18 @@ class SceneRenderer {
     GLint viewProj, tex, color, camPos, fogColor, fog;
   };
   struct BackdropUniforms {
-    GLint resolution, top, bottom, glow, time;
+    GLint aspect, top, bottom, glow, pixel, time;
   };
+  static constexpr int kGridX = 12, kGridY = 24, kStars = 160;
 
-  Shader mesh_, sprite_, backdrop_;
+  Shader mesh_, sprite_, backdrop_, stars_;
   MeshUniforms mu_{};
   SpriteUniforms su_{};
   BackdropUniforms bu_{};
   std::map<std::string, GpuMesh> meshes_;
-  GLuint emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0;
+  GLuint streamVao_ = 0, streamVbo_ = 0;
+  GLuint gridVao_ = 0, gridVbo_ = 0, gridIbo_ = 0, starVao_ = 0, starVbo_ = 0;
+  GLsizei gridCount_ = 0;
   GLsizeiptr streamSize_ = 0;
   std::vector<float> scratch_;
   glm::mat4 viewProj_{1.0f};

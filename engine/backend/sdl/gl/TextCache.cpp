@@ -76,16 +76,28 @@ const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, b
   }
   TTF_Font* f = font(pixelSize, bold);
   if (!f) return nullptr;
+  // Line breaks may come as "\r\n" (or a lone '\r'); SDL_ttf breaks only at '\n' and would
+  // draw the '\r' as a missing glyph.
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      shown += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      shown += '\n';
+    }
+  }
+  if (shown.empty()) return nullptr;
   SDL_Color white{255, 255, 255, 255};
-  bool multiline = wrapWidth > 0 || text.find('\n') != std::string::npos;
+  bool multiline = wrapWidth > 0 || shown.find('\n') != std::string::npos;
   SDL_Surface* s = nullptr;
   if (multiline) {
     TTF_SetFontWrappedAlign(f, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_CENTER);
-    s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)));
+    s = TTF_RenderUTF8_Blended_Wrapped(f, shown.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)));
   } else {
-    s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    s = TTF_RenderUTF8_Blended(f, shown.c_str(), white);
   }
   if (!s) return nullptr;
   // SDL_ttf hands out ARGB8888; GL wants the bytes in R, G, B, A order.

@@ -57,14 +57,39 @@ void main() {
 }
 )";
 
+// Square-cornered quads (text, sprites, plain bars) skip the mask: on a software rasteriser
+// the interface's fill rate is most of its cost.
+const char* kUiPlainFs = R"(
+in vec2 vLocal;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv) * uColor; }
+)";
+
+// Plain colour: no texture fetch at all (full-screen panels are common).
+const char* kUiSolidFs = R"(
+in vec2 vLocal;
+in vec2 vUv;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
 float luminance(const glm::vec4& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 }  // namespace
 
 bool UiRenderer::init(RenderContext& ctx) {
   if (!shader_.build(ctx.flavour, "ui", kUiVs, kUiFs)) return false;
+  if (!plain_.build(ctx.flavour, "ui-plain", kUiVs, kUiPlainFs)) return false;
+  if (!solid_.build(ctx.flavour, "ui-solid", kUiVs, kUiSolidFs)) return false;
   u_ = {shader_.uniform("uRect"),  shader_.uniform("uScreen"), shader_.uniform("uUv"),       shader_.uniform("uColor"),
         shader_.uniform("uTex"),   shader_.uniform("uRadius"), shader_.uniform("uSoftness"), shader_.uniform("uSheen")};
+  pu_ = {plain_.uniform("uRect"), plain_.uniform("uScreen"), plain_.uniform("uUv"), plain_.uniform("uColor"),
+         plain_.uniform("uTex"),  -1,                        -1,                      -1};
+  su_ = {solid_.uniform("uRect"), solid_.uniform("uScreen"), -1, solid_.uniform("uColor"), -1, -1, -1, -1};
   const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -79,6 +104,8 @@ bool UiRenderer::init(RenderContext& ctx) {
 
 void UiRenderer::release() {
   shader_.release();
+  plain_.release();
+  solid_.release();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   vbo_ = vao_ = 0;
@@ -97,12 +124,21 @@ void UiRenderer::collect(GameObject& go, float alpha, std::vector<Widget>& out) 
 void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius, float softness, float sheen,
                       glm::vec4 uv) {
   if (r.w <= 0 || r.h <= 0 || color.a <= 0.0f) return;
-  glUniform4f(u_.rect, r.x, r.y, r.w, r.h);
-  glUniform4fv(u_.uv, 1, glm::value_ptr(uv));
-  glUniform4fv(u_.color, 1, glm::value_ptr(color));
-  glUniform1f(u_.radius, radius);
-  glUniform1f(u_.softness, std::max(softness, 1.0f));
-  glUniform1f(u_.sheen, sheen);
+  bool masked = radius > 0.0f || softness > 1.0f || sheen != 0.0f;
+  Shader* want = masked ? &shader_ : tex == ctx_->textures.white() ? &solid_ : &plain_;
+  if (want != bound_) {
+    want->use();
+    bound_ = want;
+  }
+  const Uniforms& u = masked ? u_ : want == &solid_ ? su_ : pu_;
+  glUniform4f(u.rect, r.x, r.y, r.w, r.h);
+  if (u.uv >= 0) glUniform4fv(u.uv, 1, glm::value_ptr(uv));
+  glUniform4fv(u.color, 1, glm::value_ptr(color));
+  if (masked) {
+    glUniform1f(u.radius, radius);
+    glUniform1f(u.softness, std::max(softness, 1.0f));
+    glUniform1f(u.sheen, sheen);
+  }
   glBindTexture(GL_TEXTURE_2D, tex);
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
@@ -199,9 +235,13 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
-  shader_.use();
-  glUniform2f(u_.screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
-  glUniform1i(u_.tex, 0);
+  for (auto* p : {&solid_, &plain_, &shader_}) {
+    p->use();
+    const Uniforms& u = p == &shader_ ? u_ : p == &solid_ ? su_ : pu_;
+    glUniform2f(u.screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
+    if (u.tex >= 0) glUniform1i(u.tex, 0);
+  }
+  bound_ = &shader_;
   glBindVertexArray(vao_);
 
   for (const auto& w : widgets) {

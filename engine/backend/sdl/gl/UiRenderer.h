@@ -41,8 +41,9 @@ class UiRenderer {
   struct Uniforms {
     GLint rect, screen, uv, color, tex, radius, softness, sheen;
   };
-  Shader shader_;
-  Uniforms u_{};
+  Shader shader_, plain_, solid_;
+  Uniforms u_{}, pu_{}, su_{};
+  Shader* bound_ = nullptr;
   GLuint vao_ = 0, vbo_ = 0;
   RenderContext* ctx_ = nullptr;
 };
