@@ -9,6 +9,7 @@
 // local -y to +z and local z to up, then y = -24 * c carries it round the ring. So column 0
 // (and, for the piece, column OdakX of the board) faces +z, where the camera stands.
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,16 @@ namespace velnor {
 
 namespace {
 
-// Camera: in front of the ring (+z), resting at height 7, tilted up a little so that the
-// whole well (heights -0.5 to 18.5) fits a portrait screen between the interface bars.
+// Camera: in front of the ring, resting at height 7, tilted up a little so that the whole
+// well (heights -0.5 to 18.5) fits a portrait screen between the interface bars. It looks at
+// the middle of the piece's four columns (1.5 columns round from column 0, which faces +z),
+// so the piece stands in the centre of the screen.
 constexpr float kKameraYukseklik = 7.0f;
 constexpr float kKameraUzaklik = 24.0f;
-constexpr float kKameraEgim = 5.0f;   // degrees, looking up
+constexpr float kKameraEgim = 5.0f;    // degrees, looking up
 constexpr float kKameraGorus = 56.0f;  // vertical field of view, degrees
 constexpr float kKolonAcisi = 24.0f;
+constexpr float kKameraAcisi = -1.5f * kKolonAcisi;  // about the vertical axis
 
 // Cue texts the sound player looks for; stand-in clip names use them when the generated
 // sounds are missing, so a build without assets still plays (and traces) every cue.
@@ -203,8 +207,9 @@ void buildOyun() {
   map.Zirve = &zirve;
 
   auto& kamera = eng::createObject("Main Camera");
-  kamera.transform().setPosition({0.0f, kKameraYukseklik, kKameraUzaklik});
-  kamera.transform().setLocalEulerAngles({kKameraEgim, 0.0f, 0.0f});
+  const float aci = glm::radians(kKameraAcisi);
+  kamera.transform().setPosition({kKameraUzaklik * std::sin(aci), kKameraYukseklik, kKameraUzaklik * std::cos(aci)});
+  kamera.transform().setLocalEulerAngles({kKameraEgim, kKameraAcisi, 0.0f});
   auto& cam = kamera.addComponent<eng::Camera>();
   cam.fieldOfView = kKameraGorus;
 
