@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <SDL.h>
+
 #include "E2eScene.h"
 #include "PngImage.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -157,6 +159,18 @@ class RenderScene : public ::testing::Test {
     o.firstScene = "E2eRender";
     o.screenshotPath = dir_ + "/scene.png";
     o.screenshotFrame = 3;
+    // A device reset after the first frame: what is checked below is drawn by rebuilt GPU objects.
+    o.beforeFrame = [](int f) {
+      auto* box = eng::find("Box");
+      auto tex = box ? box->getComponent<eng::MeshRenderer>()->material.mainTexture : nullptr;
+      if (f == 1 && tex) {
+        generationBefore_ = tex->gpuGeneration;
+        SDL_Event e{};
+        e.type = SDL_RENDER_DEVICE_RESET;
+        SDL_PushEvent(&e);
+      }
+      if (f == 2 && tex) generationAfter_ = tex->gpuGeneration;
+    };
     rc_ = eng::sdl::run(o);
     loaded_ = image_.load(o.screenshotPath);
   }
@@ -186,10 +200,17 @@ class RenderScene : public ::testing::Test {
   }
 
   static inline std::string dir_;
+  static inline int generationBefore_ = -1, generationAfter_ = -1;
   static inline int rc_ = -1;
   static inline bool loaded_ = false;
   static inline PngImage image_;
 };
+
+TEST_F(RenderScene, DeviceResetUploadsTexturesAgain) {
+  EXPECT_GE(generationBefore_, 0) << "uploaded for the first frame";
+  EXPECT_GE(generationAfter_, 0);
+  EXPECT_NE(generationAfter_, generationBefore_);
+}
 
 TEST_F(RenderScene, FrontBoxesShowTheirOwnTexture) {
   // The green box is sampled beside the glass in front of it.

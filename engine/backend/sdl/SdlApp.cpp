@@ -229,6 +229,11 @@ void App::handle(const SDL_Event& ev) {
       }
       setPaused(!focused_ || minimized_);
       break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The context lost its objects (a phone's app switch can do that): build them again
+      // from what the CPU keeps.
+      if (!renderer_.init(w_.flavour)) log("the renderer could not be rebuilt");
+      break;
     case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; setPaused(true); break;
     case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; setPaused(!focused_); break;
     default: break;

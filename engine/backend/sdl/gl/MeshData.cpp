@@ -225,17 +225,23 @@ MeshData makeCylinder(int segments) {
   // Unit radius, unit height (y from -0.5 to 0.5) round the y axis, with caps.
   MeshData m;
   m.name = "cylinder";
+  // The side in several bands: it is often stretched tall, and long thin triangles shade
+  // and rasterise less evenly than short ones.
+  const int bands = 8;
   for (int i = 0; i <= segments; ++i) {
     float a = 2 * kPi * static_cast<float>(i) / segments;
     glm::vec3 n{std::sin(a), 0, std::cos(a)};
     float u = static_cast<float>(i) / segments;
-    m.vertices.push_back({n + glm::vec3(0, 0.5f, 0), n, {u, 0}});
-    m.vertices.push_back({n + glm::vec3(0, -0.5f, 0), n, {u, 1}});
+    for (int j = 0; j <= bands; ++j) {
+      float v = static_cast<float>(j) / bands;
+      m.vertices.push_back({n + glm::vec3(0, 0.5f - v, 0), n, {u, v}});
+    }
   }
-  for (int i = 0; i < segments; ++i) {
-    auto a = static_cast<uint32_t>(2 * i);
-    m.indices.insert(m.indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
-  }
+  for (int i = 0; i < segments; ++i)
+    for (int j = 0; j < bands; ++j) {
+      auto a = static_cast<uint32_t>(i * (bands + 1) + j), b = a + static_cast<uint32_t>(bands + 1);
+      m.indices.insert(m.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+    }
   for (float sy : {1.0f, -1.0f}) {
     auto centre = static_cast<uint32_t>(m.vertices.size());
     glm::vec3 n{0, sy, 0};
