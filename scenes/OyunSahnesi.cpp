@@ -54,8 +54,8 @@ namespace {
 // the middle of the piece's four columns (1.5 columns round from column 0, which faces +z),
 // so the piece stands in the centre of the screen.
 constexpr float kKameraYukseklik = 7.0f;
-constexpr float kKameraUzaklik = 24.0f;
-constexpr float kKameraEgim = 5.0f;    // degrees, looking up
+constexpr float kKameraUzaklik = 26.5f;
+constexpr float kKameraEgim = 4.0f;    // degrees, looking up
 constexpr float kKameraGorus = 56.0f;  // vertical field of view, degrees
 constexpr float kKolonAcisi = 24.0f;
 constexpr float kKameraAcisi = -1.5f * kKolonAcisi;  // about the vertical axis
@@ -249,13 +249,13 @@ void buildOyun() {
   // Play buttons: shown only under the button scheme. "Sol" and "Sag" are named after the
   // direction they send (the slide-right button sends Sol, the slide-left one Sag).
   const bool butonlar = Tercihler::Kontrol() == Kontroller::Buton;
-  auto& solaKaydir = buton("Sag", canvas, {0.0f, 0.0f}, {30.0f, 40.0f}, {240.0f, 220.0f}, "<");
+  auto& solaKaydir = buton("Sag", canvas, {0.0f, 0.0f}, {30.0f, 30.0f}, {240.0f, 180.0f}, "<");
   solaKaydir.addComponent<ButonSolaKaydir>();
-  auto& dondur = buton("Dondur", canvas, {0.0f, 0.0f}, {290.0f, 40.0f}, {240.0f, 220.0f}, "O");
+  auto& dondur = buton("Dondur", canvas, {0.0f, 0.0f}, {290.0f, 30.0f}, {240.0f, 180.0f}, "O");
   dondur.addComponent<ButonDegis>();
-  auto& indir = buton("Indir", canvas, {1.0f, 0.0f}, {-290.0f, 40.0f}, {240.0f, 220.0f}, "v");
+  auto& indir = buton("Indir", canvas, {1.0f, 0.0f}, {-290.0f, 30.0f}, {240.0f, 180.0f}, "v");
   indir.addComponent<ButonIndir>();
-  auto& sagaKaydir = buton("Sol", canvas, {1.0f, 0.0f}, {-30.0f, 40.0f}, {240.0f, 220.0f}, ">");
+  auto& sagaKaydir = buton("Sol", canvas, {1.0f, 0.0f}, {-30.0f, 30.0f}, {240.0f, 180.0f}, ">");
   sagaKaydir.addComponent<ButonSagaKaydir>();
   for (auto* b : {&solaKaydir, &dondur, &indir, &sagaKaydir}) b->setActive(butonlar);
 
@@ -302,7 +302,7 @@ void buildOyun() {
   paraMenu.setActive(false);
 
   auto& gecis = eng::createObject("EkranDegistir", &canvas);
-  uiRect(gecis, {0.5f, 0.0f}, {0.0f, 300.0f}, {120.0f, 120.0f}, false);
+  uiRect(gecis, {1.0f, 1.0f}, {-55.0f, -230.0f}, {120.0f, 120.0f}, false);  // under the pause button
   gecis.addComponent<EkranDegistir>();
   for (int k = 0; k < 9; ++k) {
     auto& h = eng::createObject("Hucre" + std::to_string(k), &gecis);
