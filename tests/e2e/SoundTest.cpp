@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <AL/al.h>
+
 #include "E2eScene.h"
 #include "WavFile.h"
 #include "engine/audio/AudioSource.h"
@@ -158,8 +160,46 @@ TEST_F(Sound, LoopPlaysUntilStopped) {
   auto b = bursts(wav.first, wav.rate);
   ASSERT_EQ(b.size(), 1u) << "one unbroken sound";
   float seconds = static_cast<float>(b[0].end - b[0].begin) / static_cast<float>(wav.rate);
-  EXPECT_GT(seconds, 0.8f);
-  EXPECT_LT(seconds, 1.6f);
+  EXPECT_GT(seconds, 0.8f) << "past the end of the clip, twice over";
+  // and silent after the stop, until the device closed
+  EXPECT_GT(wav.first.size() - b[0].end, static_cast<size_t>(wav.rate / 20));
+}
+
+TEST_F(Sound, PausedDeviceHoldsItsSources) {
+  // OpenAL Soft's file writer cannot pause (it rewrites its header), so this one runs on the
+  // null driver, which mixes in real time, and reads where the source has got to.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  unsetenv("ALSOFT_CONF");
+  std::vector<int16_t> tone(static_cast<size_t>(kRate * 3));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)));
+  ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/long.wav", tone, kRate));
+  auto dev = eng::al::OpenAlDevice::open();
+  ASSERT_TRUE(dev);
+  eng::engine().audio = dev.get();
+  auto& go = eng::createObject("Music");
+  auto& src = go.addComponent<eng::AudioSource>();
+  src.clip = eng::loadClip("long.wav");
+  src.play();
+  auto offset = [&] {
+    ALfloat s = 0;
+    alGetSourcef(src.deviceSource, AL_SEC_OFFSET, &s);
+    return s;
+  };
+  pause(0.3);
+  float before = offset();
+  dev->pauseAll(true);  // the app went to the background
+  pause(0.5);
+  float during = offset();
+  EXPECT_TRUE(src.isPlaying()) << "a held source still counts as playing";
+  dev->pauseAll(false);
+  pause(0.3);
+  float after = offset();
+  EXPECT_GT(before, 0.1f);
+  EXPECT_LT(during - before, 0.1f) << "no progress while paused";
+  EXPECT_GT(after - during, 0.15f) << "goes on after the resume";
+  eng::destroyImmediate(go);
+  eng::engine().audio = nullptr;
 }
 
 TEST_F(Sound, WithoutADeviceTheGameRunsSilent) {
