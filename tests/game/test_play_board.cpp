@@ -130,6 +130,48 @@ TEST_F(MapOyunSonu, HandsOverWholeSecondsAndTheLevelOfTheLines) {
   until([] { return eng::engine().sceneName() == "SkorListesi"; }, 200);
   EXPECT_EQ(eng::engine().sceneName(), "SkorListesi");
   EXPECT_THAT(events().scenes(), ::testing::ElementsAre("Oyun", "SkorListesi"));
+  // The game scene's instances went with it.
+  EXPECT_FALSE(velnor::Oyun::AktifOyun);
+  EXPECT_FALSE(velnor::Map::AktifMap);
+  EXPECT_FALSE(velnor::Nesne::AktifNesne);
+  EXPECT_FALSE(velnor::Izdisum::AktifIzdisum);
+  EXPECT_FALSE(velnor::GelecekNesne::AktifGelecekNesne);
+}
+
+// Runs after the piece in every frame: in the frame of the lock it tries the piece and the
+// ring, as a later control in the same frame would.
+struct SonraGelen : eng::ComponentOf<SonraGelen> {
+  bool denedi = false;
+  void update() override {
+    velnor::Oyun* o = velnor::Oyun::AktifOyun.get();
+    if (denedi || !o || !o->OyunBitti) return;
+    denedi = true;
+    if (velnor::Nesne* n = velnor::Nesne::AktifNesne.get()) {
+      n->Degis();
+      n->Indir();
+      n->IzdisumAyarla();
+    }
+  }
+};
+
+TEST_F(MapOyunSonu, TheLastPieceTakesNoCommandsOnceItHasLocked) {
+  // A standing straight piece dropped onto a box in row 6 locks into rows 2 .. 5.
+  start({"Cubuk", "Kare"}, {{6, ".X............."}});
+  auto& probe = eng::createObject("SonraGelen").addComponent<SonraGelen>();
+  piece()->Degis();
+  piece()->Indir();
+  until([&] { return oyun().OyunBitti; });
+  EXPECT_TRUE(probe.denedi);
+  // Its boxes are the board's now, all shown; the piece itself is gone after its frame.
+  for (int r = 2; r <= 5; ++r) EXPECT_TRUE(map().Kutular.getNesne(1, r)->getComponent<eng::MeshRenderer>()->enabled) << r;
+  EXPECT_FALSE(velnor::Nesne::AktifNesne);
+  EXPECT_THAT(events().cues(), ::testing::ElementsAre("donder", "donder", "hizli", "kon", "bitti"));
+  eng::input().queueKey(eng::Key::Up, true);
+  eng::input().queueKey(eng::Key::Down, true);
+  frames(2);
+  EXPECT_EQ(state()["piece"], nullptr);
+  EXPECT_EQ(row(2), ".X.............");
+  EXPECT_EQ(row(5), ".X.............");
 }
 
 }  // namespace
