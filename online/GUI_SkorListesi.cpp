@@ -92,7 +92,7 @@ const bool kKayitli = [] {
                                                  return a.empty() ? "" : "wait-http takes no arguments";
                                                },
                                                [](const std::vector<std::string>&) {
-                                                 eng::createObject("AgBekleyici").addComponent<AgBekleyici>();
+                                                 agBekleyiciKur();
                                                }});
   eng::registerStateWriter([](nlohmann::json& st) {
     GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();

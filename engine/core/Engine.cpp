@@ -346,6 +346,7 @@ void Engine::frame(float dt) {
   ++frame_;
   dt_ = dt;
   if (frame_ > 0) time_ += static_cast<double>(dt) * timeScale;
+  if (onFrameStart) onFrameStart();
   // Answers that arrived since the last frame complete now, on the frame thread.
   if (http) http->poll();
   runInputPhase();
@@ -390,6 +391,7 @@ void Engine::resetForTests() {
   timeScale = 1.0f;
   quit_ = false;
   onFirstFrameSetUp = nullptr;
+  onFrameStart = nullptr;
   screenWidth = 1080;
   screenHeight = 1920;
   targetFrameRate = 60;

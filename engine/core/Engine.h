@@ -59,6 +59,9 @@ class Engine {
   std::vector<Component*> allComponents() const;
   // Called after the first scene's set-ups of frame 0, before its per-frame hooks.
   std::function<void()> onFirstFrameSetUp;
+  // Called at the start of every frame, before answers are polled; unlike a component it
+  // survives scene loads. For scripted runs (cleared by resetForTests).
+  std::function<void()> onFrameStart;
 
   // ---- services (owned elsewhere; may be null) ----
   KeyValueStore* store = nullptr;

@@ -67,13 +67,17 @@ TEST_P(MapTemizleme, RowsGoTopDownWithRisingPitchAndThePassScoresAtItsEnd) {
     EXPECT_EQ(next - cueAt[i], c.waitFrames.at(i)) << "wait after removal " << i + 1;
     total += next - cueAt[i];
   }
-  if (cueAt.empty()) EXPECT_EQ(endFrame, lockFrame);  // raised and lowered in one frame
+  if (cueAt.empty()) {
+    EXPECT_EQ(endFrame, lockFrame);  // raised and lowered in one frame
+  }
   EXPECT_EQ(oyun().Puan() - atLock, c.points);
   EXPECT_EQ(store.getInt("para", 100) - 100, c.coins);
   EXPECT_EQ(oyun().YokEdilenCubukSayisi() - c.linesBefore, c.lines);
   EXPECT_THAT(ev.vibrations(), ElementsAreArray(c.vibrations));
   EXPECT_EQ(ev.cues("seviye").size(), c.levelText != (c.linesBefore / 25 + 1) ? 1u : 0u);
-  if (c.lines > 0) EXPECT_EQ(oyun().SeviyeText->text, std::to_string(c.levelText));
+  if (c.lines > 0) {
+    EXPECT_EQ(oyun().SeviyeText->text, std::to_string(c.levelText));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

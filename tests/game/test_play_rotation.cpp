@@ -45,10 +45,14 @@ TEST_P(MapDonus, TurnsOneColumnOrRefusesAndTheOrnamentFollowsTheRequest) {
   EXPECT_THAT(events().cues(), ::testing::ElementsAre("donder", c.cue));
   frames(3);
   // The first step runs at once: four of the six steps are done.
-  if (c.odakX != 0) EXPECT_NEAR(boardAngle(), c.odakX > 0 ? 16.0f : 344.0f, 1e-3f);
+  if (c.odakX != 0) {
+    EXPECT_NEAR(boardAngle(), c.odakX > 0 ? 16.0f : 344.0f, 1e-3f);
+  }
   frames(3);  // 0.1 s
   EXPECT_NEAR(boardAngle(), c.angle, 1e-3f);
-  if (c.odakX == 0) EXPECT_EQ(ghost->transform().position(), ghostBefore);
+  if (c.odakX == 0) {
+    EXPECT_EQ(ghost->transform().position(), ghostBefore);
+  }
   EXPECT_EQ(map().Kaydiriliyor, c.odakX != 0);
 }
 

@@ -43,7 +43,9 @@ TEST_F(OyunOturum, OpensWithThreePartRowsAndAFreshCount) {
   std::set<eng::TexturePtr> textures(oyun().NesneKaplama.begin(), oyun().NesneKaplama.end());
   for (int r = 15; r < 18; ++r)
     for (int c = 0; c < 15; ++c)
-      if (auto* b = map().Kutular.getNesne(c, r)) EXPECT_TRUE(textures.count(b->getComponent<eng::MeshRenderer>()->material.mainTexture));
+      if (auto* b = map().Kutular.getNesne(c, r)) {
+        EXPECT_TRUE(textures.count(b->getComponent<eng::MeshRenderer>()->material.mainTexture));
+      }
   EXPECT_EQ(oyun().NesneKaplama.size(), oyun().NesneSprite.size());
   EXPECT_TRUE(eng::engine().keepScreenOn);
   EXPECT_EQ(eng::engine().targetFrameRate, 60);

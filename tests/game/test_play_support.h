@@ -41,7 +41,10 @@ inline std::vector<int> kindDraws(const std::vector<std::string>& pieces) {
 
 inline std::string randomLine(const std::vector<std::string>& pieces) {
   std::string s = "random 28";
-  for (int v : kindDraws(pieces)) s += " " + std::to_string(v);
+  for (int v : kindDraws(pieces)) {
+    s += ' ';
+    s += std::to_string(v);
+  }
   return s + "\n";
 }
 

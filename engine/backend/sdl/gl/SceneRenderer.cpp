@@ -66,9 +66,9 @@ void main() {
   float diffuse = max(nl, 0.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(uKeyDir + v);
-  float spec = pow(max(dot(n, h), 0.0), 40.0) * step(0.0, nl);
+  float shine = pow(max(dot(n, h), 0.0), 40.0) * step(0.0, nl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-  vec3 c = albedo.rgb * (ambient + uKeyColor * diffuse) + uKeyColor * spec * 0.3 + uRim * rim;
+  vec3 c = albedo.rgb * (ambient + uKeyColor * diffuse) + uKeyColor * shine * 0.3 + uRim * rim;
   c += albedo.rgb * uEmission;
   // Soft shoulder instead of a hard clip, so brightly lit faces keep their shading.
   vec3 over = max(c - 0.8, 0.0);
