@@ -13,63 +13,14 @@
 #include "fx/Ses.h"
 #include "online/GUI_SkorListesi.h"
 #include "scenes/Builders.h"
+#include "scenes/SahneParcalari.h"
 #include "screens/EkranDegistir.h"
 
 namespace velnor {
 
+using namespace sahne;
+
 namespace {
-
-const glm::vec4 kArkaPlan{0.07f, 0.09f, 0.16f, 1.0f};
-const glm::vec4 kPanel{1.0f, 1.0f, 1.0f, 0.07f};
-const glm::vec4 kSatir{1.0f, 1.0f, 1.0f, 0.10f};
-const glm::vec4 kAltin{1.0f, 0.82f, 0.30f, 1.0f};
-const glm::vec4 kBeyaz{1.0f, 1.0f, 1.0f, 1.0f};
-const glm::vec4 kButon{0.20f, 0.45f, 0.85f, 1.0f};
-
-eng::UiRect& yerlestir(eng::GameObject& go, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
-                       glm::vec2 size, bool raycast = false) {
-  auto& r = go.addComponent<eng::UiRect>();
-  r.anchor = anchor;
-  r.pivot = pivot;
-  r.position = position;
-  r.size = size;
-  r.raycastTarget = raycast;
-  return r;
-}
-
-eng::Text& yazi(eng::GameObject& go, const std::string& metin, float boy, eng::TextAlign hiza,
-                bool kalin = false, glm::vec4 renk = kBeyaz) {
-  auto& t = go.addComponent<eng::Text>();
-  t.text = metin;
-  t.fontSize = boy;
-  t.align = hiza;
-  t.bold = kalin;
-  t.color = renk;
-  return t;
-}
-
-eng::Image& resim(eng::GameObject& go, glm::vec4 renk, float kose = 0.0f) {
-  auto& i = go.addComponent<eng::Image>();
-  i.color = renk;
-  i.cornerRadius = kose;
-  return i;
-}
-
-// The transition overlay: a small 3x3 grid in the lower right corner, cells in row-major
-// order as its first nine children.
-void gecisKur(eng::GameObject& kanvas) {
-  auto& go = eng::createObject("EkranDegistir", &kanvas);
-  yerlestir(go, {1.0f, 0.0f}, {1.0f, 0.0f}, {-40.0f, 40.0f}, {96.0f, 96.0f});
-  constexpr float adim = 34.0f;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      auto& hucre = eng::createObject("Hucre" + std::to_string(3 * r + c), &go);
-      yerlestir(hucre, {0.5f, 0.5f}, {0.5f, 0.5f},
-                {adim * static_cast<float>(c - 1), adim * static_cast<float>(1 - r)}, {28.0f, 28.0f});
-      resim(hucre, {1.0f, 1.0f, 1.0f, 0.8f}, 5.0f);
-    }
-  go.addComponent<EkranDegistir>();
-}
 
 // Row 1, which is also the template of rows 2 to 16: rank, name, score, flag.
 eng::GameObject& satirSablonu(eng::GameObject& liste) {
@@ -99,11 +50,7 @@ eng::GameObject& satirSablonu(eng::GameObject& liste) {
 
 void buildSkorListesi() {
   // The overlay registers first, so a scene change from this screen fades it out.
-  auto& kanvas = eng::createObject("Canvas");
-  auto& kanvasRect = yerlestir(kanvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-  kanvasRect.stretch = true;
-  kanvas.addComponent<eng::CanvasGroup>();
-  resim(kanvas, kArkaPlan);
+  auto& kanvas = kanvasKur();
   gecisKur(kanvas);
 
   auto& sesNesnesi = eng::createObject("Ses");
@@ -125,13 +72,8 @@ void buildSkorListesi() {
   resim(liste, kPanel, 24.0f);
   auto& sablon = satirSablonu(liste);
 
-  auto& geri = eng::createObject("AnaMenuButon", &kanvas);
-  yerlestir(geri, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 140.0f}, {520.0f, 140.0f}, true);
-  resim(geri, kButon, 30.0f);
-  geri.addComponent<eng::Button>();
-  auto& geriYazi = eng::createObject("AnaMenuBtnText", &geri);
-  yerlestir(geriYazi, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}).stretch = true;
-  yazi(geriYazi, "Ana Menü", 56.0f, eng::TextAlign::Center, true);
+  auto& geri = butonKur(kanvas, "AnaMenuButon", "AnaMenuBtnText", "Ana Menü", {0.5f, 0.0f}, {0.0f, 210.0f},
+                        {520.0f, 140.0f});
 
   auto& ekran = eng::createObject("GUI_SkorListesi", &kanvas).addComponent<GUI_SkorListesi>();
   ekran.Sira1Panel = &sablon;

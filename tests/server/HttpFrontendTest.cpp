@@ -176,14 +176,20 @@ TEST_F(HttpFrontendTest, LogHasOneLinePerRequestAndNoQuery)
 {
     const std::string id = "secret-device-4711";
     const std::string token = newScoreToken(id, 5, 6, 7);
+    // The logger runs after the answer is written, possibly after the next request has
+    // been taken by another worker: wait for each line before the next request.
+    auto logged = [this](std::size_t n) {
+        for (int i = 0; i < 400 && logLines().size() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     getJson(loginUrl(id));
+    logged(1);
     getJson(scoreUrl(id, 5, 6, 7));
+    logged(2);
     get("/yok%0Aboyle 200 0.1ms");
+    logged(3);
     getJson("/");
-
-    // The logger runs after the answer is written; wait for the last line.
-    for (int i = 0; i < 400 && logLines().size() < 4; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    logged(4);
     const auto log = logLines();
     ASSERT_EQ(log.size(), 4u);
     const std::regex shape(R"(GET \S+ \d{3} \d+\.\d\dms)");
