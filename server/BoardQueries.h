@@ -34,14 +34,19 @@ CREATE UNIQUE INDEX best_board ON best(neg_score, seq);
 PRAGMA user_version = 1;
 )sql";
 
-// New players get the next id and, unless a name is given, prefix || id.
+// New players get the next id and, unless a name is given, prefix || id;
+// the country when it is known (?4), else ''.
 // MAX(id) must stay a scalar subquery: as the FROM of the INSERT's SELECT it
 // becomes a co-routine that scans every player.
 inline constexpr const char* kInsertPlayer = R"sql(
-INSERT INTO players(id, device, name)
-SELECT m, ?1, COALESCE(?2, ?3 || m) FROM (SELECT COALESCE((SELECT MAX(id) FROM players), 0) + 1 AS m) WHERE true
+INSERT INTO players(id, device, name, country)
+SELECT m, ?1, COALESCE(?2, ?3 || m), COALESCE(?4, '')
+FROM (SELECT COALESCE((SELECT MAX(id) FROM players), 0) + 1 AS m) WHERE true
 ON CONFLICT(device) DO NOTHING
 )sql";
+
+// A known country replaces the stored one; an unknown one keeps it.
+inline constexpr const char* kSetCountry = "UPDATE players SET country = ?2 WHERE device = ?1 AND country <> ?2";
 
 inline constexpr const char* kUpsertName = R"sql(
 INSERT INTO players(id, device, name)
@@ -50,7 +55,7 @@ ON CONFLICT(device) DO UPDATE SET name = excluded.name
 )sql";
 
 inline constexpr const char* kPlayerId = "SELECT id FROM players WHERE device = ?1";
-inline constexpr const char* kPlayerName = "SELECT name FROM players WHERE device = ?1";
+inline constexpr const char* kPlayerName = "SELECT name, country FROM players WHERE device = ?1";
 
 inline constexpr const char* kInsertSubmission = R"sql(
 INSERT INTO submissions(player, score, time, level, received)
@@ -110,7 +115,8 @@ ORDER BY b.neg_score, b.seq LIMIT ?3
 )sql";
 
 // Every statement run per request, for plan checks.
-inline constexpr const char* kPerRequest[] = {kInsertPlayer, kUpsertName, kPlayerId, kPlayerName, kInsertSubmission,
+inline constexpr const char* kPerRequest[] = {kInsertPlayer, kSetCountry, kUpsertName, kPlayerId, kPlayerName,
+                                              kInsertSubmission,
                                               kUpsertBest, kBestOfPlayer, kTop, kBestOf, kAhead, kFrom};
 
 } // namespace velnor::server::board_sql

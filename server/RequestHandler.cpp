@@ -1,6 +1,7 @@
 #include "RequestHandler.h"
 
 #include "Answers.h"
+#include "CountryLookup.h"
 #include "ScoreStore.h"
 #include "SqliteConnection.h"
 #include "Token.h"
@@ -78,12 +79,13 @@ void checkToken(const QueryParams& params, const std::string& expected)
 
 } // namespace
 
-Reply RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes) const
+Reply RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
+                            const std::string& peer) const
 {
     if (targetBytes > kMaxTargetBytes)
         return refuse(413, "request too large");
     try {
-        return route(path, params);
+        return route(path, params, peer);
     } catch (const Refusal& r) {
         return refuse(r.status, r.why);
     } catch (const SqliteError& e) {
@@ -95,12 +97,12 @@ Reply RequestHandler::handle(const std::string& path, const QueryParams& params,
     }
 }
 
-Reply RequestHandler::route(const std::string& path, const QueryParams& params) const
+Reply RequestHandler::route(const std::string& path, const QueryParams& params, const std::string& peer) const
 {
     if (path == "/")
         return bestScores();
     if (path == "/giris")
-        return login(params);
+        return login(params, peer);
     if (path == "/isimdegistir")
         return nameChange(params);
     if (path == "/yeniskor")
@@ -108,11 +110,14 @@ Reply RequestHandler::route(const std::string& path, const QueryParams& params) 
     return refuse(404, "not found");
 }
 
-Reply RequestHandler::login(const QueryParams& params) const
+Reply RequestHandler::login(const QueryParams& params, const std::string& peer) const
 {
     const std::string device = deviceOf(params);
+    // The game logs in each time its menu opens, so the country follows the
+    // player from there; the other requests leave it alone.
+    const std::string country = countries_ && !peer.empty() ? countries_->countryOf(peer) : std::string();
     GirisCevap answer;
-    answer.isim = store_.login(device);
+    answer.isim = store_.login(device, country);
     answer.enIyiler = store_.best(ScoreStore::kBoardRows);
     return json(toJson(answer));
 }

@@ -6,6 +6,7 @@
 
 namespace velnor::server {
 
+class CountryLookup;
 class ScoreStore;
 
 // Decoded query keys and values; the same type as httplib::Params.
@@ -30,20 +31,27 @@ public:
     static constexpr std::size_t kMaxDeviceBytes = 128;
     static constexpr std::size_t kMaxNameChars = 32; // code points
 
-    explicit RequestHandler(ScoreStore& store) : store_(store) {}
+    // countries: where a login comes from; none leaves every country "".
+    explicit RequestHandler(ScoreStore& store, const CountryLookup* countries = nullptr)
+        : store_(store), countries_(countries)
+    {
+    }
 
     // path: decoded path without the query; targetBytes: length of the raw
-    // request target, to refuse oversized requests.
-    Reply handle(const std::string& path, const QueryParams& params, std::size_t targetBytes) const;
+    // request target, to refuse oversized requests; peer: the numeric address
+    // the request came from.
+    Reply handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
+                 const std::string& peer = {}) const;
 
 private:
-    Reply route(const std::string& path, const QueryParams& params) const;
-    Reply login(const QueryParams& params) const;
+    Reply route(const std::string& path, const QueryParams& params, const std::string& peer) const;
+    Reply login(const QueryParams& params, const std::string& peer) const;
     Reply bestScores() const;
     Reply nameChange(const QueryParams& params) const;
     Reply newScore(const QueryParams& params) const;
 
     ScoreStore& store_;
+    const CountryLookup* countries_;
 };
 
 } // namespace velnor::server

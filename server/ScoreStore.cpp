@@ -36,6 +36,7 @@ struct ScoreStore::Writer {
     void createStatements()
     {
         insertPlayer = std::make_unique<SqliteStatement>(db, kInsertPlayer);
+        setCountry = std::make_unique<SqliteStatement>(db, kSetCountry);
         upsertName = std::make_unique<SqliteStatement>(db, kUpsertName);
         playerId = std::make_unique<SqliteStatement>(db, kPlayerId);
         playerName = std::make_unique<SqliteStatement>(db, kPlayerName);
@@ -48,7 +49,7 @@ struct ScoreStore::Writer {
     SqliteConnection db;
     SqliteStatement begin;
     SqliteStatement commit;
-    std::unique_ptr<SqliteStatement> insertPlayer, upsertName, playerId, playerName, insertSubmission, upsertBest,
+    std::unique_ptr<SqliteStatement> insertPlayer, setCountry, upsertName, playerId, playerName, insertSubmission, upsertBest,
         bestOfPlayer;
 };
 
@@ -166,13 +167,14 @@ void ScoreStore::releaseReader(std::unique_ptr<Reader> r)
     idle_.push_back(std::move(r));
 }
 
-std::string ScoreStore::login(std::string_view device)
+std::string ScoreStore::login(std::string_view device, std::string_view country)
 {
     {
+        // Most logins change nothing and take no write lock.
         ReaderLease r(*this);
         auto q = r->playerName.use();
         q.bind(1, device);
-        if (q.step())
+        if (q.step() && (country.empty() || q.text(1) == country))
             return q.text(0);
     }
     std::lock_guard lock(writerMutex_);
@@ -180,8 +182,13 @@ std::string ScoreStore::login(std::string_view device)
     WriteTransaction tx(w.db, w.begin, w.commit);
     {
         auto ins = w.insertPlayer->use();
-        ins.bind(1, device).bind(3, std::string_view(kDefaultNamePrefix)).run();
+        ins.bind(1, device).bind(3, std::string_view(kDefaultNamePrefix));
+        if (!country.empty())
+            ins.bind(4, country);
+        ins.run();
     }
+    if (!country.empty())
+        w.setCountry->use().bind(1, device).bind(2, country).run();
     std::string name;
     {
         auto q = w.playerName->use();

@@ -36,7 +36,8 @@ public:
     ScoreStore& operator=(const ScoreStore&) = delete;
 
     // The player's name, creating the player with a default name on first sight.
-    std::string login(std::string_view device);
+    // A non-empty country (ISO code) becomes the player's; "" keeps what is stored.
+    std::string login(std::string_view device, std::string_view country = {});
     // Sets the name, creating the player if new.
     void rename(std::string_view device, std::string_view name);
     // The first `limit` rows of the board.

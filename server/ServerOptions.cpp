@@ -20,7 +20,7 @@ bool toInt(const std::string& s, int lo, int hi, int& out)
 
 const char* ServerOptions::usage()
 {
-    return "usage: velnor-server --db FILE --listen HOST:PORT [--threads N]";
+    return "usage: velnor-server --db FILE --listen HOST:PORT [--threads N] [--geoip DIR|none]";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args, std::string& error)
@@ -29,13 +29,15 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
     bool haveListen = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--threads")) {
+        if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--threads" && a != "--geoip")) {
             error = "unknown or incomplete argument: " + a;
             return std::nullopt;
         }
         const std::string& v = args[++i];
         if (a == "--db") {
             o.db = v;
+        } else if (a == "--geoip") {
+            o.geoipDir = v == "none" ? std::string() : v;
         } else if (a == "--threads") {
             if (!toInt(v, 1, 256, o.threads)) {
                 error = "--threads wants 1..256";

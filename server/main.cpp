@@ -1,3 +1,4 @@
+#include "GeoIpCountryLookup.h"
 #include "HttpFrontend.h"
 #include "RequestHandler.h"
 #include "ScoreStore.h"
@@ -43,7 +44,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velnor-server: %s\n", e.what());
         return 1;
     }
-    RequestHandler handler(*store);
 
     std::mutex logMutex;
     auto log = [&logMutex](const std::string& line) {
@@ -52,6 +52,16 @@ int main(int argc, char** argv)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
+
+    std::unique_ptr<GeoIpCountryLookup> countries;
+    if (!options->geoipDir.empty()) {
+        countries = std::make_unique<GeoIpCountryLookup>(options->geoipDir);
+        if (!countries->hasData()) {
+            log("no country data in " + options->geoipDir + ": countries stay empty");
+            countries.reset();
+        }
+    }
+    RequestHandler handler(*store, countries.get());
 
     HttpFrontend http(handler, log, options->threads);
     const int port = http.bind(options->host, options->port);
