@@ -34,14 +34,12 @@ CREATE UNIQUE INDEX best_board ON best(neg_score, seq);
 PRAGMA user_version = 1;
 )sql";
 
-// New players get the next id and, unless a name is given, prefix || id;
-// the country when it is known (?4), else ''.
+// New players get the next id and, unless a name is given, prefix || id.
 // MAX(id) must stay a scalar subquery: as the FROM of the INSERT's SELECT it
 // becomes a co-routine that scans every player.
 inline constexpr const char* kInsertPlayer = R"sql(
-INSERT INTO players(id, device, name, country)
-SELECT m, ?1, COALESCE(?2, ?3 || m), COALESCE(?4, '')
-FROM (SELECT COALESCE((SELECT MAX(id) FROM players), 0) + 1 AS m) WHERE true
+INSERT INTO players(id, device, name)
+SELECT m, ?1, COALESCE(?2, ?3 || m) FROM (SELECT COALESCE((SELECT MAX(id) FROM players), 0) + 1 AS m) WHERE true
 ON CONFLICT(device) DO NOTHING
 )sql";
 

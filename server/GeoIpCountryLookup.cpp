@@ -26,7 +26,8 @@ GeoIP* openCountryFile(const std::string& file, unsigned char edition)
 }
 
 // The database also knows regions and proxies ("EU", "AP", "A1", "A2", "O1"),
-// which are no country and have no flag.
+// which are no country and have no flag. The game's flag table says UK where
+// ISO 3166 says GB.
 std::string countryCode(const char* code)
 {
     if (!code)
@@ -34,6 +35,8 @@ std::string countryCode(const char* code)
     const std::string_view c(code);
     if (c.size() != 2 || c == "EU" || c == "AP" || c == "A1" || c == "A2" || c == "O1" || c == "--")
         return {};
+    if (c == "GB")
+        return "UK";
     return std::string(c);
 }
 

@@ -182,10 +182,7 @@ std::string ScoreStore::login(std::string_view device, std::string_view country)
     WriteTransaction tx(w.db, w.begin, w.commit);
     {
         auto ins = w.insertPlayer->use();
-        ins.bind(1, device).bind(3, std::string_view(kDefaultNamePrefix));
-        if (!country.empty())
-            ins.bind(4, country);
-        ins.run();
+        ins.bind(1, device).bind(3, std::string_view(kDefaultNamePrefix)).run();
     }
     if (!country.empty())
         w.setCountry->use().bind(1, device).bind(2, country).run();

@@ -33,6 +33,7 @@ TEST(GeoIpCountryLookup, FindsCountriesOfNumericAddressesOnly)
         {"::ffff:8.8.8.8", "US"}, // IPv4 peer on a dual-stack listener
         {"2001:4860:4860::8888", "US"},
         {"195.175.39.39", "TR"},
+        {"212.58.244.22", "UK"}, // the flag table's code for GB
         {"127.0.0.1", ""},
         {"::1", ""},
         {"192.168.1.20", ""},

@@ -74,16 +74,16 @@ unsigned OpenAlDevice::bufferFor(const AudioClipPtr& clip) {
   }
   Buffer b{clip, 0};
   std::string path = assetRoot() + "/" + clip->path;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &len)) {
+  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &len)) {
     log("sound file could not be read: " + clip->path);
   } else {
     // Whatever the file holds, AL gets 16-bit mono or stereo at the file's rate.
-    Uint8 channels = spec.channels >= 2 ? 2 : 1;
+    Uint8 channels = wav.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq);
+    int need = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, channels, wav.freq);
     std::vector<Uint8> pcm;
     if (need >= 0) {
       pcm.resize(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
@@ -101,7 +101,7 @@ unsigned OpenAlDevice::bufferFor(const AudioClipPtr& clip) {
     } else {
       alGenBuffers(1, &b.id);
       alBufferData(b.id, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size()),
-                   spec.freq);
+                   wav.freq);
       if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b.id);
         b.id = 0;
