@@ -11,10 +11,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Vibration.h"
 #include "engine/render/Texture.h"
-#include "scenes/Scenes.h"
-#if VELNOR_HAVE_SDL
 #include "engine/backend/sdl/SdlApp.h"
-#endif
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -97,7 +95,6 @@ int main(int argc, char** argv) {
     return eng::runScenarioFile(scenario, trace, state);
   }
 
-#if VELNOR_HAVE_SDL
   auto& e = eng::engine();
   if (!server.empty()) e.settings["server"] = server;
   if (!dataDir.empty()) e.settings["data-dir"] = dataDir;
@@ -120,10 +117,4 @@ int main(int argc, char** argv) {
   e.http = nullptr;
   e.vibration = nullptr;
   return rc;
-#else
-  (void)frames;
-  (void)bench;
-  std::cerr << "this build has no window backend; use --headless --scenario FILE\n";
-  return 2;
-#endif
 }
