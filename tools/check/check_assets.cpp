@@ -16,6 +16,10 @@
 
 #include <stb_image.h>
 
+#include "lib/Manifest.h"
+
+using velnor::tools::readLines;
+
 namespace {
 
 // The include that game code uses for the flag code table.
@@ -28,16 +32,6 @@ int failures = 0;
 void fail(const std::string& what) {
   std::printf("FAIL: %s\n", what.c_str());
   ++failures;
-}
-
-std::vector<std::string> readLines(const std::string& path, bool keepEmpty = false) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (keepEmpty || !line.empty()) lines.push_back(line);
-  }
-  return lines;
 }
 
 std::vector<std::string> manifest(const std::string& dir) {

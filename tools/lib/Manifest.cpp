@@ -25,4 +25,14 @@ bool writeManifest(const std::string& dir, const std::vector<std::string>& names
   return !ec;
 }
 
+std::vector<std::string> readLines(const std::string& path, bool keepEmpty) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (keepEmpty || !line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace velnor::tools

@@ -21,14 +21,6 @@ namespace {
 
 const char* const kMusicClip = "muzik_dongu";
 
-std::vector<std::string> readLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 bool namesMatchCueTexts(const std::vector<std::string>& texts, const std::vector<CueClip>& cues) {
   bool ok = true;
   for (const std::string& text : texts) {
