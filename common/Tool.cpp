@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/backend/headless/HeadlessRunner.h"
+#include "common/Sifirlama.h"
 
 namespace velnor {
 
@@ -24,10 +24,7 @@ std::string ikiHane(int64_t v) {
   return buf;
 }
 
-const bool kResetRegistered = [] {
-  eng::registerProcessResetHook([] { Tool::isAndroid = kAndroidBuild; });
-  return true;
-}();
+const bool kResetRegistered = sifirlamaKaydet([] { Tool::isAndroid = kAndroidBuild; });
 }  // namespace
 
 bool Tool::isAndroid = kAndroidBuild;

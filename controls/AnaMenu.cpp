@@ -1,5 +1,6 @@
 #include "controls/AnaMenu.h"
 
+#include "common/Mesaj.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "fx/Ses.h"
@@ -12,15 +13,7 @@ void AnaMenu::update() {
 }
 
 bool AnaMenu::onMessage(std::string_view name) {
-  if (name == "MenuyeDon") {
-    MenuyeDon();
-    return true;
-  }
-  if (name == "OnMouseUp") {
-    OnMouseUp();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"MenuyeDon", &AnaMenu::MenuyeDon}, {"OnMouseUp", &AnaMenu::OnMouseUp}});
 }
 
 void AnaMenu::OnMouseUp() {

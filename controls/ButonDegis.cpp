@@ -1,12 +1,12 @@
 #include "controls/ButonDegis.h"
 
-#include "engine/core/Engine.h"
+#include "controls/OyunButonu.h"
 #include "play/Nesne.h"
 
 namespace velnor {
 
 void ButonDegis::onPointerUp() {
-  if (eng::engine().timeScale == 0.0f) return;
+  if (zamanDurdu()) return;
   if (Nesne* n = Nesne::AktifNesne.get()) n->Degis();
 }
 

@@ -1,17 +1,9 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "controls/OyunButonu.h"
 
 namespace velnor {
 
-// Slide-left play button: while a press that began on it is down and the pointer is over it, asks for a turn
-// every frame; the ring itself paces the turns.
-class ButonSolaKaydir : public eng::ComponentOf<ButonSolaKaydir> {
- public:
-  bool Basili = false;
-
-  void onPointerDown() override { Basili = true; }
-  void onPointerUp() override { Basili = false; }
-  void onPointerOver() override;
-};
+// Slide-left play button: turns the ring with Sag.
+class ButonSolaKaydir : public KaydirmaButonu<ButonSolaKaydir, ParmakKaydirmaYonu::Sag> {};
 
 }  // namespace velnor

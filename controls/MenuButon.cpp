@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Mesaj.h"
 #include "common/Tool.h"
 #include "play/Oyun.h"
 
@@ -12,11 +13,7 @@ void MenuButon::start() {
 }
 
 bool MenuButon::onMessage(std::string_view name) {
-  if (name == "OnMouseUp") {
-    OnMouseUp();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"OnMouseUp", &MenuButon::OnMouseUp}});
 }
 
 void MenuButon::OnMouseUp() {

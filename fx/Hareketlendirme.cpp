@@ -77,49 +77,27 @@ eng::Routine oynak(GoRef g, bool boyut, glm::vec3 konum, float zaman, glm::vec3 
   }
 }
 
-eng::MeshRenderer* renderer(const GoRef& g) {
-  eng::GameObject* go = hedef(g);
-  return go ? go->getComponent<eng::MeshRenderer>() : nullptr;
-}
-
 float saydamlik(float baslangic, float bitis, float gecenZaman, float zaman) {
   return baslangic + (bitis - baslangic) * gecenZaman / zaman;  // unclamped on purpose
 }
 
-eng::Routine solanRenderer(GoRef g, float baslangic, float bitis, float zaman) {
-  eng::MeshRenderer* r = renderer(g);
-  if (!r) co_return;
-  const glm::vec4 ilkRenk = r->material.color;
+// Fades the alpha of a colour, keeping its first RGB. `renk()` finds the colour each step
+// (null once the target is gone: the fade ends quietly); `bitti()` runs once it is over.
+template <class RenkBul, class Bitti>
+eng::Routine solan(RenkBul renk, Bitti bitti, float baslangic, float bitis, float zaman) {
+  glm::vec4* c = renk();
+  if (!c) co_return;
+  const glm::vec4 ilkRenk = *c;
   float gecenZaman = 0.0f;
   for (;;) {
-    r = renderer(g);
-    if (!r) co_return;
+    c = renk();
+    if (!c) co_return;
     if (!(gecenZaman < zaman)) break;
     gecenZaman += eng::deltaTime();
-    r->material.color = glm::vec4(glm::vec3(ilkRenk), saydamlik(baslangic, bitis, gecenZaman, zaman));
+    *c = glm::vec4(glm::vec3(ilkRenk), saydamlik(baslangic, bitis, gecenZaman, zaman));
     co_await eng::nextFrame();
   }
-  if (eng::GameObject* go = hedef(g)) go->sendMessage("HareketBitti");
-}
-
-eng::Image* resim(const eng::Ref<eng::Image>& img) {
-  eng::Image* i = img.get();
-  return (i && !i->gameObject().destroyed()) ? i : nullptr;
-}
-
-eng::Routine solanResim(eng::Ref<eng::Image> img, float baslangic, float bitis, float zaman) {
-  eng::Image* i = resim(img);
-  if (!i) co_return;
-  const glm::vec4 ilkRenk = i->color;
-  float gecenZaman = 0.0f;
-  for (;;) {
-    i = resim(img);
-    if (!i) co_return;
-    if (!(gecenZaman < zaman)) co_return;
-    gecenZaman += eng::deltaTime();
-    i->color = glm::vec4(glm::vec3(ilkRenk), saydamlik(baslangic, bitis, gecenZaman, zaman));
-    co_await eng::nextFrame();
-  }
+  bitti();
 }
 
 }  // namespace
@@ -155,11 +133,23 @@ eng::Routine Hareketlendirme::OynakHareketScale(eng::GameObject& g, float zaman,
 }
 
 eng::Routine Hareketlendirme::SaydamlikDegistir(eng::GameObject& g, float baslangic, float bitis, float zaman) {
-  return solanRenderer(GoRef(&g), baslangic, bitis, zaman);
+  auto renk = [ref = GoRef(&g)]() -> glm::vec4* {
+    eng::GameObject* go = hedef(ref);
+    auto* r = go ? go->getComponent<eng::MeshRenderer>() : nullptr;
+    return r ? &r->material.color : nullptr;
+  };
+  auto bitti = [ref = GoRef(&g)] {
+    if (eng::GameObject* go = hedef(ref)) go->sendMessage("HareketBitti");
+  };
+  return solan(renk, bitti, baslangic, bitis, zaman);
 }
 
 eng::Routine Hareketlendirme::SaydamlikDegistir(eng::Image& g, float baslangic, float bitis, float zaman) {
-  return solanResim(eng::Ref<eng::Image>(&g), baslangic, bitis, zaman);
+  auto renk = [ref = eng::Ref<eng::Image>(&g)]() -> glm::vec4* {
+    eng::Image* i = ref.get();
+    return (i && !i->gameObject().destroyed()) ? &i->color : nullptr;
+  };
+  return solan(renk, [] {}, baslangic, bitis, zaman);
 }
 
 }  // namespace velnor

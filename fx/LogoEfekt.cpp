@@ -1,5 +1,6 @@
 #include "fx/LogoEfekt.h"
 
+#include "common/Mesaj.h"
 #include "engine/core/Engine.h"
 
 namespace velnor {
@@ -33,15 +34,7 @@ void LogoEfekt::update() {
 }
 
 bool LogoEfekt::onMessage(std::string_view name) {
-  if (name == "Artir") {
-    Artir();
-    return true;
-  }
-  if (name == "Azalt") {
-    Azalt();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"Artir", &LogoEfekt::Artir}, {"Azalt", &LogoEfekt::Azalt}});
 }
 
 void LogoEfekt::Artir() { hiz = eng::random().range(minHiz, maxHiz); }

@@ -1,20 +1,13 @@
 #include "fx/Ses.h"
 
-#include "engine/backend/headless/HeadlessRunner.h"
+#include "common/Sifirlama.h"
 #include "engine/core/Engine.h"
 #include "prefs/Tercihler.h"
 
 namespace velnor {
 
 eng::Ref<Ses> Ses::AktifSes;
-eng::Ref<eng::AudioSource> Ses::yokEtSes;
-const bool Ses::sifirlamaKayitli_ = [] {
-  eng::registerProcessResetHook([] {
-    AktifSes.reset();
-    yokEtSes.reset();
-  });
-  return true;
-}();
+const bool Ses::sifirlamaKayitli_ = sifirlamaKaydet([] { AktifSes.reset(); });
 
 namespace {
 
@@ -37,10 +30,18 @@ void Ses::update() {
 }
 
 eng::AudioSource* Ses::KaynakBul(std::string_view ad) const {
-  for (eng::AudioSource* a : gameObject().getComponents<eng::AudioSource>()) {
-    if (!a->clip || a->clip->name.empty()) continue;
-    if (a->clip->name.find(ad) != std::string::npos) return a;
-  }
+  auto uyar = [&](const eng::AudioSource& a) {
+    return a.clip && !a.clip->name.empty() && a.clip->name.find(ad) != std::string::npos;
+  };
+  // A copy of this component inherits the cache: only a source of this object counts.
+  const auto kayit = kaynaklar_.find(ad);
+  if (kayit != kaynaklar_.end())
+    if (eng::AudioSource* a = kayit->second.get(); a && &a->gameObject() == &gameObject() && uyar(*a)) return a;
+  for (eng::AudioSource* a : gameObject().getComponents<eng::AudioSource>())
+    if (uyar(*a)) {
+      kaynaklar_[std::string(ad)] = a;
+      return a;
+    }
   return nullptr;
 }
 
@@ -66,12 +67,8 @@ void Ses::Temizle() { Cal("temizle"); }
 
 void Ses::YokEt(float sesTonu) {
   if (!Tercihler::SesDurumu()) return;
-  if (!yokEtSes) {
-    Ses* aktif = AktifSes.get();
-    if (!aktif) return;
-    yokEtSes = aktif->KaynakBul("yoket");
-  }
-  eng::AudioSource* a = yokEtSes.get();
+  Ses* aktif = AktifSes.get();
+  eng::AudioSource* a = aktif ? aktif->KaynakBul("yoket") : nullptr;
   if (!a) return;
   // Restart one step higher each time: rows cleared in quick succession cut the last one short.
   a->stop();

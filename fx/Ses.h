@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -37,10 +39,10 @@ class Ses : public eng::ComponentOf<Ses> {
   void update() override;
 
  private:
-  // The first source on this object whose clip name contains `ad`, or null.
+  // The first source on this object whose clip name contains `ad`, or null. Cues play many
+  // times a game: each one's source is kept, and looked up again once it is gone.
   eng::AudioSource* KaynakBul(std::string_view ad) const;
-  // The row-clear source, kept between clears; looked up again once it is gone.
-  static eng::Ref<eng::AudioSource> yokEtSes;
+  mutable std::map<std::string, eng::Ref<eng::AudioSource>, std::less<>> kaynaklar_;
   static const bool sifirlamaKayitli_;
 };
 

@@ -1,5 +1,6 @@
 #include "fx/YokEt.h"
 
+#include "common/Mesaj.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -18,11 +19,7 @@ void YokEt::start() {
 }
 
 bool YokEt::onMessage(std::string_view name) {
-  if (name == "HareketBitti") {
-    HareketBitti();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"HareketBitti", &YokEt::HareketBitti}});
 }
 
 void YokEt::HareketBitti() { eng::destroy(gameObject()); }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "common/Arayuz.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/headless/Scenario.h"
 #include "engine/core/Log.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "fx/Ses.h"
-#include "online/AgBekleyici.h"
 #include "online/Bayrak.h"
 #include "online/Web.h"
 #include "prefs/Tercihler.h"
@@ -26,11 +26,6 @@ int32_t GUI_SkorListesi::Sure = 0;
 
 namespace {
 
-eng::Text* metinBul(const std::string& ad) {
-  eng::GameObject* go = eng::find(ad);
-  return go ? go->getComponent<eng::Text>() : nullptr;
-}
-
 template <class T>
 T* cocukBileseni(eng::GameObject& satir, int cocuk) {
   return cocuk < satir.childCount() ? satir.child(cocuk).getComponent<T>() : nullptr;
@@ -43,8 +38,7 @@ bool sayiOku(const std::string& metin, int32_t& deger) {
 }
 
 // Scenario and state-dump additions: "game-result PUAN SEVIYE SURE" opens the score list as
-// if a game had just ended; "wait-http" lets each frame wait for a live server's answer;
-// the dump lists the rows shown, with their flags.
+// if a game had just ended; the dump lists the rows shown, with their flags.
 nlohmann::json satirlariYaz() {
   nlohmann::json satirlar = nlohmann::json::array();
   GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
@@ -87,13 +81,6 @@ const bool kKayitli = [] {
          sayiOku(a[1], GUI_SkorListesi::Seviye);
          sayiOku(a[2], GUI_SkorListesi::Sure);
        }});
-  eng::registerScenarioDirective("wait-http", {eng::ScenarioDirective::When::AfterFirstSetUp,
-                                               [](const std::vector<std::string>& a) -> std::string {
-                                                 return a.empty() ? "" : "wait-http takes no arguments";
-                                               },
-                                               [](const std::vector<std::string>&) {
-                                                 agBekleyiciKur();
-                                               }});
   eng::registerStateWriter([](nlohmann::json& st) {
     GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
     if (!ekran) return;
@@ -130,7 +117,6 @@ void GUI_SkorListesi::start() {
 
   if (OyunSonucu) {
     eng::log("OYUN SONUCU");
-    if (eng::GameObject* y = eng::find("Yıldız")) y->setActive(false);
     startRoutine(Web::SonucGonder(*this, Puan, Seviye, Sure));
   } else {
     eng::log("SKOR LİSTESİ");
@@ -189,15 +175,18 @@ void GUI_SkorListesi::BirincileriGoster(const std::optional<std::vector<Skor>>& 
     Ekran::Yukle("Menu");
     return;
   }
-  for (std::size_t i = 0; i < enIyiler->size(); ++i) SatirDoldur(static_cast<int>(i), (*enIyiler)[i]);
-  if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(true);
+  SatirlariGoster(*enIyiler);
 }
 
 void GUI_SkorListesi::OyunSonucuGoster(const std::vector<Skor>& enIyiler) {
   eng::log("OYUN SONUCU ALINDI");
-  for (std::size_t i = 0; i < enIyiler.size(); ++i) SatirDoldur(static_cast<int>(i), enIyiler[i]);
+  SatirlariGoster(enIyiler);
   for (std::size_t i = enIyiler.size(); i < static_cast<std::size_t>(SatirSayisi); ++i)
     if (eng::GameObject* satir = paneller[i].get()) satir->setActive(false);
+}
+
+void GUI_SkorListesi::SatirlariGoster(const std::vector<Skor>& skorlar) {
+  for (std::size_t i = 0; i < skorlar.size(); ++i) SatirDoldur(static_cast<int>(i), skorlar[i]);
   if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(true);
 }
 

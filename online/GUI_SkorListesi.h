@@ -46,6 +46,8 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
 
  private:
   void SatirDoldur(int i, const Skor& skor);
+  // Fills a row per score (the first 16), then shows the star.
+  void SatirlariGoster(const std::vector<Skor>& skorlar);
 };
 
 }  // namespace velnor

@@ -15,6 +15,10 @@ eng::GameObject* Dizi2D::getNesne(int X, int Y) const {
 
 eng::GameObject* Dizi2D::getNesne2(int X, int Y) const { return getNesne(Sar(X, en_), Y); }
 
+void Dizi2D::Doldur(const eng::GameObject& sahip) {
+  for (int k = 0; k < en_ * boy_; ++k) setNesne(k % en_, k / en_, k < sahip.childCount() ? &sahip.child(k) : nullptr);
+}
+
 int Dizi2D::Sar(int x, int n) {
   int m = x % n;
   return m < 0 ? m + n : m;

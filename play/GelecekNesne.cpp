@@ -1,23 +1,24 @@
 #include "play/GelecekNesne.h"
 
+#include "common/Sifirlama.h"
 #include "engine/ui/Image.h"
-#include "play/PlayFieldReset.h"
 
 namespace velnor {
 
 eng::Ref<GelecekNesne> GelecekNesne::AktifGelecekNesne;
 
-void GelecekNesne::awake() {
-  ensurePlayFieldResetHook();
-  AktifGelecekNesne = this;
-}
+namespace {
+const bool kSifirlamaKayitli = sifirlamaKaydet([] { GelecekNesne::AktifGelecekNesne.reset(); });
+}  // namespace
+
+void GelecekNesne::awake() { AktifGelecekNesne = this; }
 
 void GelecekNesne::start() { KutulariDoldur(); }
 
 void GelecekNesne::KutulariDoldur() {
   if (dolu_) return;
   dolu_ = true;
-  for (int k = 0; k < 16 && k < gameObject().childCount(); ++k) NesneKutulari.setNesne(k % 4, k / 4, &gameObject().child(k));
+  NesneKutulari.Doldur(gameObject());
 }
 
 void GelecekNesne::Ayarla(const Sekil& Hal, eng::SpritePtr kaplama) {

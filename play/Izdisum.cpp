@@ -1,50 +1,47 @@
 #include "play/Izdisum.h"
 
+#include "common/Sifirlama.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "play/Map.h"
 #include "play/Oyun.h"
-#include "play/PlayFieldReset.h"
 
 namespace velnor {
 
 eng::Ref<Izdisum> Izdisum::AktifIzdisum;
 
-void Izdisum::awake() {
-  ensurePlayFieldResetHook();
-  AktifIzdisum = this;
-}
+namespace {
+const bool kSifirlamaKayitli = sifirlamaKaydet([] { Izdisum::AktifIzdisum.reset(); });
+}  // namespace
+
+void Izdisum::awake() { AktifIzdisum = this; }
 
 void Izdisum::start() { KutulariDoldur(); }
 
 void Izdisum::KutulariDoldur() {
   if (dolu_) return;
   dolu_ = true;
-  for (int k = 0; k < 16 && k < gameObject().childCount(); ++k) NesneKutulari.setNesne(k % 4, k / 4, &gameObject().child(k));
+  NesneKutulari.Doldur(gameObject());
 }
 
 void Izdisum::Ayarla(const Sekil& Hal, int Yukseklik, eng::TexturePtr kaplama, bool HizliIndir) {
   // The piece may set itself up before this ghost's own first frame.
   KutulariDoldur();
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-      if (eng::GameObject* kutu = NesneKutulari.getNesne(i, j))
-        if (auto* r = kutu->getComponent<eng::MeshRenderer>()) {
-          r->enabled = Hal[static_cast<size_t>(j)][static_cast<size_t>(i)] && !HizliIndir;
-          r->material.mainTexture = kaplama;
-        }
+  NesneKutulari.HerBilesen<eng::MeshRenderer>([&](eng::MeshRenderer& r, int i, int j) {
+    r.enabled = Hal[static_cast<size_t>(j)][static_cast<size_t>(i)] && !HizliIndir;
+    r.material.mainTexture = kaplama;
+  });
+  // During a fast drop every box is hidden, so no height would collide: the ghost stays put.
   Oyun* oyun = Oyun::AktifOyun.get();
-  Map* map = Map::AktifMap.get();
-  if (!oyun) return;
-  const int boy = map ? map->Kutular.Boy() : 18;
-  const int odak = map ? map->OdakX : 0;
+  if (HizliIndir || !oyun) return;
+  const int boy = Map::AktifBoy();
+  const int odak = Map::AktifOdakX();
   for (int y = Yukseklik; y < boy; ++y)
     if (oyun->CarpmaKontrol(NesneKutulari, odak, y)) {
       // Where the piece stands at height y - 1, a little nearer the camera.
       transform().setPosition({0.0f, static_cast<float>(boy - y - 3), 0.1f});
       return;
     }
-  // Nothing visible (a fast drop is under way): the ghost stays where it is.
 }
 
 void Izdisum::update() {
@@ -56,11 +53,9 @@ void Izdisum::update() {
     Alpha -= dt;
     if (Alpha <= 0.1f) SaydamlikYukselt = true;
   }
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-      if (eng::GameObject* kutu = NesneKutulari.getNesne(i, j))
-        if (auto* r = kutu->getComponent<eng::MeshRenderer>())
-          if (r->enabled) r->material.color = glm::vec4(1.0f, 1.0f, 1.0f, Alpha);
+  NesneKutulari.HerBilesen<eng::MeshRenderer>([&](eng::MeshRenderer& r, int, int) {
+    if (r.enabled) r.material.color = glm::vec4(1.0f, 1.0f, 1.0f, Alpha);
+  });
 }
 
 }  // namespace velnor

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ads/AdManager.h"
+#include "common/Mesaj.h"
+#include "common/Sifirlama.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "fx/Donder.h"
@@ -13,7 +15,6 @@
 #include "online/GUI_SkorListesi.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
-#include "play/PlayFieldReset.h"
 #include "prefs/Tercihler.h"
 #include "screens/Ekran.h"
 
@@ -22,7 +23,8 @@ namespace velnor {
 eng::Ref<Map> Map::AktifMap;
 
 namespace {
-constexpr float kKolonAcisi = 24.0f;  // 15 columns round the ring
+const bool kSifirlamaKayitli = sifirlamaKaydet([] { Map::AktifMap.reset(); });
+
 constexpr float kKutuKaymaSuresi = 0.2f;
 constexpr float kDonusSuresi = 0.1f;
 
@@ -33,21 +35,20 @@ struct BeklemeIndirici {
 };
 }  // namespace
 
-void Map::awake() {
-  ensurePlayFieldResetHook();
-  AktifMap = this;
+void Map::awake() { AktifMap = this; }
+
+int Map::AktifBoy() {
+  Map* m = AktifMap.get();
+  return m ? m->Kutular.Boy() : kSatirSayisi;
+}
+
+int Map::AktifOdakX() {
+  Map* m = AktifMap.get();
+  return m ? m->OdakX : 0;
 }
 
 bool Map::onMessage(std::string_view name) {
-  if (name == "HareketBitti") {
-    HareketBitti();
-    return true;
-  }
-  if (name == "SkorGoster") {
-    SkorGoster();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"HareketBitti", &Map::HareketBitti}, {"SkorGoster", &Map::SkorGoster}});
 }
 
 eng::GameObject* Map::getKutu(int X, int Y) const { return Kutular.getNesne2(X + OdakX, Y); }
@@ -188,7 +189,7 @@ void Map::OyunBitti() {
   const int puan = oyun ? oyun->Puan() : 0;
   GUI_SkorListesi::OyunSonucu = true;
   GUI_SkorListesi::Puan = puan;
-  GUI_SkorListesi::Seviye = oyun ? oyun->YokEdilenCubukSayisi() / Tercihler::SeviyeIcinGerekliCubuk + 1 : 1;
+  GUI_SkorListesi::Seviye = oyun ? oyun->Seviye() : 1;
   GUI_SkorListesi::Sure = oyun ? static_cast<int32_t>(oyun->GecenZaman) : 0;
   if (Tercihler::EnIyiSkor() < puan) Tercihler::EnIyiSkor(puan);
   invoke("SkorGoster", 1.0f);

@@ -18,13 +18,20 @@ namespace velnor {
 class Map : public eng::ComponentOf<Map> {
  public:
   static eng::Ref<Map> AktifMap;
+  static constexpr int kKolonSayisi = 15;
+  static constexpr int kSatirSayisi = 18;
+  static constexpr float kKolonAcisi = 24.0f;  // degrees from one column to the next
 
-  Dizi2D Kutular{15, 18};               // [absolute column, row] -> settled box
+  Dizi2D Kutular{kKolonSayisi, kSatirSayisi};  // [absolute column, row] -> settled box
   eng::Ref<eng::GameObject> Zirve;      // the ornament on top, with its spinner
   int OdakX = 0;                        // never reduced: any integer, wrapped on use
   bool Kaydiriliyor = false;            // a turn is under way
   std::array<int, 4> YokEtmeCarpani{1, 3, 5, 10};
   int yokEdilecekSatirSayisi = 0;       // rows removed so far in the running pass
+
+  // The active board's height and focus, or an empty board's (18 rows, focus 0) without one.
+  static int AktifBoy();
+  static int AktifOdakX();
 
   // Piece coordinates: column X + OdakX, wrapped.
   eng::GameObject* getKutu(int X, int Y) const;

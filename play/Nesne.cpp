@@ -1,5 +1,8 @@
 #include "play/Nesne.h"
 
+#include <algorithm>
+
+#include "common/Sifirlama.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "fx/Hareketlendirme.h"
@@ -8,8 +11,6 @@
 #include "play/Map.h"
 #include "play/Nokta.h"
 #include "play/Oyun.h"
-#include "play/PlayFieldReset.h"
-#include "prefs/Tercihler.h"
 
 namespace velnor {
 
@@ -18,24 +19,18 @@ float Nesne::kalanZamanMax = 1.0f;
 
 namespace {
 // Speed steps are level - 1, capped at 25 (level 26 and above fall every 0.1 s).
-constexpr int kHizSiniri = 650;
 constexpr int kEnYuksekHizAdimi = 25;
 constexpr float kHizliAdim = 0.01f;
 constexpr float kAdimSuresi = 0.25f;
 constexpr float kHizliAdimSuresi = 0.005f;
 
-int odakX() {
-  Map* m = Map::AktifMap.get();
-  return m ? m->OdakX : 0;
-}
-int boardBoy() {
-  Map* m = Map::AktifMap.get();
-  return m ? m->Kutular.Boy() : 18;
-}
+const bool kSifirlamaKayitli = sifirlamaKaydet([] {
+  Nesne::AktifNesne.reset();
+  Nesne::kalanZamanMax = 1.0f;
+});
 }  // namespace
 
 void Nesne::awake() {
-  ensurePlayFieldResetHook();
   kalanZaman = kalanZamanMax;
   NesneKutulari = Dizi2D(4, 4);
   hiz = 1.0f;
@@ -44,14 +39,9 @@ void Nesne::awake() {
 
 void Nesne::start() {
   Oyun* oyun = Oyun::AktifOyun.get();
-  const int n = oyun ? oyun->YokEdilenCubukSayisi() : 0;
-  const int L = n < kHizSiniri ? n / Tercihler::SeviyeIcinGerekliCubuk : kEnYuksekHizAdimi;
+  const int L = oyun ? std::min(oyun->Seviye() - 1, kEnYuksekHizAdimi) : 0;
   hiz = kalanZaman = static_cast<float>(L) * -0.9f / 25.0f + 1.0f;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i) {
-      const int k = i + 4 * j;
-      NesneKutulari.setNesne(i, j, k < gameObject().childCount() ? &gameObject().child(k) : nullptr);
-    }
+  NesneKutulari.Doldur(gameObject());
   Yukseklik = 0;
   if (oyun) secilenNesneTuru = oyun->NesneAl(nullptr);
   secilenHal = -1;
@@ -94,14 +84,14 @@ void Nesne::Ilerle() {
     t = kHizliAdimSuresi;
   }
   Yukseklik += 1;
-  const glm::vec3 hedef(0.0f, static_cast<float>(boardBoy() - Yukseklik - 4), 0.0f);
+  const glm::vec3 hedef(0.0f, static_cast<float>(Map::AktifBoy() - Yukseklik - 4), 0.0f);
   startRoutine(Hareketlendirme::Hareket(gameObject(), transform().position(), hedef, t, false, false));
   IzdisumAyarla();
 }
 
 bool Nesne::BirakKontrol() const {
   Oyun* oyun = Oyun::AktifOyun.get();
-  return oyun && oyun->CarpmaKontrol(NesneKutulari, odakX(), Yukseklik + 1);
+  return oyun && oyun->CarpmaKontrol(NesneKutulari, Map::AktifOdakX(), Yukseklik + 1);
 }
 
 void Nesne::Birak(bool /*hizliIndir*/) {
@@ -119,7 +109,7 @@ void Nesne::Birak(bool /*hizliIndir*/) {
       map->setKutu(i, j + Yukseklik, *kutu);
     }
   eng::destroy(gameObject());
-  map->startRoutine(map->YokEtBekle(false));
+  map->YokEt(false);
   if (Oyun* oyun = Oyun::AktifOyun.get()) oyun->YeniNesne();
 }
 
@@ -130,7 +120,7 @@ void Nesne::Degis() {
   if (secilenHal >= static_cast<int>(secilenNesneTuru->Haller.size())) secilenHal = 0;
   HaliKutularaYansit();
   Oyun* oyun = Oyun::AktifOyun.get();
-  if (oyun && oyun->CarpmaKontrol(NesneKutulari, odakX(), Yukseklik)) {
+  if (oyun && oyun->CarpmaKontrol(NesneKutulari, Map::AktifOdakX(), Yukseklik)) {
     secilenHal = onceki;
     HaliKutularaYansit();
     Ses::Olmadi();
@@ -149,10 +139,8 @@ void Nesne::Indir() {
 
 void Nesne::HaliKutularaYansit() {
   const Sekil hal = SuAnkiHal();
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-      if (eng::GameObject* kutu = NesneKutulari.getNesne(i, j))
-        if (auto* r = kutu->getComponent<eng::MeshRenderer>()) r->enabled = hal[static_cast<size_t>(j)][static_cast<size_t>(i)];
+  NesneKutulari.HerBilesen<eng::MeshRenderer>(
+      [&](eng::MeshRenderer& r, int i, int j) { r.enabled = hal[static_cast<size_t>(j)][static_cast<size_t>(i)]; });
 }
 
 void Nesne::IzdisumAyarla() {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "common/Arayuz.h"
+#include "common/Mesaj.h"
+#include "common/Sifirlama.h"
 #include "engine/core/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,7 +19,6 @@
 #include "play/L_Ters.h"
 #include "play/Map.h"
 #include "play/Nesne.h"
-#include "play/PlayFieldReset.h"
 #include "play/T.h"
 #include "play/Z.h"
 #include "play/Z_Ters.h"
@@ -29,10 +31,13 @@ bool Oyun::oyunDuraklat = false;
 
 namespace {
 constexpr int kSeviyeCubuk = Tercihler::SeviyeIcinGerekliCubuk;
+const bool kSifirlamaKayitli = sifirlamaKaydet([] {
+  Oyun::AktifOyun.reset();
+  Oyun::oyunDuraklat = false;
+});
 }  // namespace
 
 void Oyun::awake() {
-  ensurePlayFieldResetHook();
   AktifOyun = this;
   if (velnor::Nesne* sablon = Nesne.get()) sablon->gameObject().setActive(false);
   NesneTurleri.push_back(std::make_shared<Cubuk>());
@@ -65,11 +70,7 @@ void Oyun::onAppPause(bool paused) {
 }
 
 bool Oyun::onMessage(std::string_view name) {
-  if (name == "SeviyeAtlandi") {
-    SeviyeAtlandi();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"SeviyeAtlandi", &Oyun::SeviyeAtlandi}});
 }
 
 void Oyun::Puan(int v) {
@@ -80,7 +81,7 @@ void Oyun::Puan(int v) {
 void Oyun::YokEdilenCubukSayisi(int v) {
   const int eski = fYokEdilenCubukSayisi;
   fYokEdilenCubukSayisi = v;
-  if (eng::Text* t = SeviyeText.get()) t->text = std::to_string(v / kSeviyeCubuk + 1);
+  if (eng::Text* t = SeviyeText.get()) t->text = std::to_string(Seviye());
   // However many levels one step passes, the level is announced once.
   if (eski / kSeviyeCubuk < v / kSeviyeCubuk) {
     invoke("SeviyeAtlandi", 0.3f);
@@ -105,9 +106,7 @@ void Oyun::BekleMenuGoster(bool v) {
   if (Tercihler::Dil() == Diller::Turkce) {
     static const std::pair<const char*, const char*> kYazilar[] = {
         {"Devam", "Devam"}, {"MenuPuan", "Puan:"}, {"Zaman", "Zaman:"}, {"AnaMenuyeDon", "Ana Menü"}};
-    for (auto& [ad, yazi] : kYazilar)
-      if (eng::GameObject* g = eng::find(ad))
-        if (auto* t = g->getComponent<eng::Text>()) t->text = yazi;
+    for (auto& [ad, yazi] : kYazilar) metinYaz(ad, yazi);
   }
   Ses::Menu();
 }
@@ -156,7 +155,7 @@ void Oyun::YeniNesne() {
 
 bool Oyun::CarpmaKontrol(const Dizi2D& nesne, int NesneKonumuX, int NesneKonumuY) const {
   Map* map = Map::AktifMap.get();
-  const int boy = map ? map->Kutular.Boy() : 18;
+  const int boy = Map::AktifBoy();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       eng::GameObject* kutu = nesne.getNesne(i, j);

@@ -1,8 +1,10 @@
 #include "prefs/Tercihler.h"
 
+#include <array>
 #include <optional>
+#include <utility>
 
-#include "engine/backend/headless/HeadlessRunner.h"
+#include "common/Sifirlama.h"
 #include "engine/core/App.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/KeyValueStore.h"
@@ -15,9 +17,7 @@ namespace {
 // "Nothing cached yet" for the counters that are read straight from the store until written.
 constexpr int32_t kBos = -9999999;
 
-Diller secilenDil = Diller::Secilmedi;
 std::optional<Kontroller> secilenKontrol;
-TersKontrol secilenTers = TersKontrol::Secilmedi;
 int32_t para = kBos;
 int32_t calisitirmaSayisi = kBos;
 
@@ -38,41 +38,60 @@ void yaziYaz(const std::string& key, const std::string& v) {
   if (auto* s = depo()) s->setString(key, v);
 }
 
-const bool kResetRegistered = [] {
-  eng::registerProcessResetHook([] {
-    secilenDil = Diller::Secilmedi;
-    secilenKontrol.reset();
-    secilenTers = TersKontrol::Secilmedi;
-    para = kBos;
-    calisitirmaSayisi = kBos;
-    Tercihler::OyuncuAdi.clear();
-  });
-  return true;
-}();
+// A choice stored as one of two words, cached once read. A missing word takes the first-run
+// value (and stores it); an unknown one reads as Secilmedi, uncached.
+template <class E>
+struct IkiliSecim {
+  const char* anahtar;
+  std::array<std::pair<E, const char*>, 2> kelimeler;
+  E secilen = E::Secilmedi;
+
+  template <class F>
+  E oku(F ilkDeger) {
+    if (secilen != E::Secilmedi) return secilen;
+    const std::string kelime = yaziOku(anahtar);
+    if (kelime.empty()) {
+      yaz(ilkDeger());
+    } else {
+      for (const auto& [deger, ad] : kelimeler)
+        if (kelime == ad) secilen = deger;
+    }
+    return secilen;
+  }
+  void yaz(E v) {
+    secilen = v;
+    const char* kelime = "";
+    for (const auto& [deger, ad] : kelimeler)
+      if (deger == v) kelime = ad;
+    yaziYaz(anahtar, kelime);
+  }
+};
+
+IkiliSecim<Diller> dil{"DIL", {{{Diller::Turkce, "TR"}, {Diller::Ingilizce, "EN"}}}};
+IkiliSecim<TersKontrol> ters{"TERS", {{{TersKontrol::Normal, "NORMAL"}, {TersKontrol::Ters, "TERS"}}}};
+
+const bool kResetRegistered = sifirlamaKaydet([] {
+  dil.secilen = Diller::Secilmedi;
+  secilenKontrol.reset();
+  ters.secilen = TersKontrol::Secilmedi;
+  para = kBos;
+  calisitirmaSayisi = kBos;
+  Tercihler::OyuncuAdi.clear();
+});
 
 }  // namespace
 
 std::string Tercihler::OyuncuAdi;
 
 Diller Tercihler::Dil() {
-  if (secilenDil != Diller::Secilmedi) return secilenDil;
-  const std::string d = yaziOku("DIL");
-  if (d.empty()) {
+  return dil.oku([] {
     // First run: follow the device language.
     const bool turkce = eng::app::systemLanguage().find("Turk") != std::string::npos;
-    Dil(turkce ? Diller::Turkce : Diller::Ingilizce);
-  } else if (d == "EN") {
-    secilenDil = Diller::Ingilizce;
-  } else if (d == "TR") {
-    secilenDil = Diller::Turkce;
-  }
-  return secilenDil;
+    return turkce ? Diller::Turkce : Diller::Ingilizce;
+  });
 }
 
-void Tercihler::Dil(Diller v) {
-  secilenDil = v;
-  yaziYaz("DIL", v == Diller::Turkce ? "TR" : v == Diller::Ingilizce ? "EN" : "");
-}
+void Tercihler::Dil(Diller v) { dil.yaz(v); }
 
 Kontroller Tercihler::Kontrol() {
   if (!secilenKontrol) secilenKontrol = static_cast<Kontroller>(intOku("KONTROL", 0));
@@ -85,22 +104,10 @@ void Tercihler::Kontrol(Kontroller v) {
 }
 
 TersKontrol Tercihler::TersMi() {
-  if (secilenTers != TersKontrol::Secilmedi) return secilenTers;
-  const std::string t = yaziOku("TERS");
-  if (t.empty()) {
-    TersMi(TersKontrol::Normal);
-  } else if (t == "NORMAL") {
-    secilenTers = TersKontrol::Normal;
-  } else if (t == "TERS") {
-    secilenTers = TersKontrol::Ters;
-  }
-  return secilenTers;
+  return ters.oku([] { return TersKontrol::Normal; });
 }
 
-void Tercihler::TersMi(TersKontrol v) {
-  secilenTers = v;
-  yaziYaz("TERS", v == TersKontrol::Normal ? "NORMAL" : v == TersKontrol::Ters ? "TERS" : "");
-}
+void Tercihler::TersMi(TersKontrol v) { ters.yaz(v); }
 
 bool Tercihler::SesDurumu() { return intOku("ses", 1) == 1; }
 void Tercihler::SesDurumu(bool v) { intYaz("ses", v ? 1 : 0); }

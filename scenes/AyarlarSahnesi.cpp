@@ -20,29 +20,34 @@ eng::GameObject& etiket(eng::GameObject& kanvas, const char* ad, const char* met
   return go;
 }
 
+// A button whose image the screen swaps: the tick box's own, or a language button's frame.
+struct ResimliButon {
+  eng::Image& resim;
+  eng::Button& buton;
+};
+
 // A tick box button; its image shows the ticked or unticked sprite.
-eng::Image& onayKutusu(eng::GameObject& kanvas, const char* ad, float y, const eng::SpritePtr& bos) {
+ResimliButon onayKutusu(eng::GameObject& kanvas, const char* ad, float y, const eng::SpritePtr& bos) {
   auto& go = eng::createObject(ad, &kanvas);
   yerlestir(go, {0.5f, 1.0f}, {0.5f, 0.5f}, {360.0f, y}, {120.0f, 120.0f}, true);
   auto& img = resim(go, kBeyaz);
   img.sprite = bos;
-  go.addComponent<eng::Button>();
-  return img;
+  return {img, go.addComponent<eng::Button>()};
 }
 
 // A language button: the flag, with the frame on top that marks the chosen language.
-eng::Image& dilButonu(eng::GameObject& kanvas, const char* ad, const char* cerceveAdi, const char* kod, float x,
-                      float y, const eng::SpritePtr& cerceve) {
+ResimliButon dilButonu(eng::GameObject& kanvas, const char* ad, const char* cerceveAdi, const char* kod, float x,
+                       float y, const eng::SpritePtr& cerceve) {
   auto& go = eng::createObject(ad, &kanvas);
   yerlestir(go, {0.5f, 1.0f}, {0.5f, 0.5f}, {x, y}, {180.0f, 135.0f}, true);
   auto& bayrak = resim(go, kBeyaz);
   bayrak.sprite = Bayrak::getBayrak(kod);
-  go.addComponent<eng::Button>();
+  auto& buton = go.addComponent<eng::Button>();
   auto& c = eng::createObject(cerceveAdi, &go);
   yerlestir(c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {220.0f, 220.0f});
   auto& img = resim(c, kBeyaz);
   img.sprite = cerceve;
-  return img;
+  return {img, buton};
 }
 
 }  // namespace
@@ -66,30 +71,32 @@ void buildAyarlar() {
   yazi(bas, "Ayarlar", 84.0f, eng::TextAlign::Center, true, kAltin);
 
   etiket(kanvas, "DilText", "Dil:", -380.0f);
-  auto& tr = dilButonu(kanvas, "BtnTR", "BayrakTR", "TR", 120.0f, -380.0f, ay.DilAktifCerceve);
-  auto& en = dilButonu(kanvas, "BtnEN", "BayrakEN", "UK", 360.0f, -380.0f, ay.DilPasifCerceve);
-  ay.BayrakTR = &tr;
-  ay.BayrakEN = &en;
-  ay.BtnTR = eng::find("BtnTR")->getComponent<eng::Button>();
-  ay.BtnEN = eng::find("BtnEN")->getComponent<eng::Button>();
+  const auto tr = dilButonu(kanvas, "BtnTR", "BayrakTR", "TR", 120.0f, -380.0f, ay.DilAktifCerceve);
+  const auto en = dilButonu(kanvas, "BtnEN", "BayrakEN", "UK", 360.0f, -380.0f, ay.DilPasifCerceve);
+  ay.BayrakTR = &tr.resim;
+  ay.BayrakEN = &en.resim;
+  ay.BtnTR = &tr.buton;
+  ay.BtnEN = &en.buton;
 
   etiket(kanvas, "TersCevirText", "Ters Kontrol:", -600.0f);
-  ay.TersCevir = &onayKutusu(kanvas, "BtnKontrolTers", -600.0f, ay.Onaysiz);
-  ay.BtnKontrolTers = eng::find("BtnKontrolTers")->getComponent<eng::Button>();
+  const auto ters = onayKutusu(kanvas, "BtnKontrolTers", -600.0f, ay.Onaysiz);
+  ay.TersCevir = &ters.resim;
+  ay.BtnKontrolTers = &ters.buton;
 
   // The control-buttons row is marked by the control icon, so it reads in either language.
   auto& ikon = eng::createObject("KontrolIkon", &kanvas);
   yerlestir(ikon, {0.5f, 1.0f}, {0.0f, 0.5f}, {-460.0f, -780.0f}, {120.0f, 120.0f});
   resim(ikon, kBeyaz).sprite = eng::loadSprite("ui/kontrol_acik.png");
-  ay.KontrolButonlari = &onayKutusu(kanvas, "BtnKontrol", -780.0f, ay.Onaysiz);
-  ay.BtnKontrol = eng::find("BtnKontrol")->getComponent<eng::Button>();
+  const auto kontrol = onayKutusu(kanvas, "BtnKontrol", -780.0f, ay.Onaysiz);
+  ay.KontrolButonlari = &kontrol.resim;
+  ay.BtnKontrol = &kontrol.buton;
 
   etiket(kanvas, "IsimText", "İsim:", -960.0f);
   auto& alan = eng::createObject("Isim", &kanvas);
   yerlestir(alan, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, -1080.0f}, {920.0f, 120.0f}, true);
   resim(alan, kSatir, 20.0f);
   auto& alanYazi = eng::createObject("IsimAlanText", &alan);
-  yerlestir(alanYazi, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {-40.0f, 0.0f}).stretch = true;
+  tamEkran(alanYazi, false, {-40.0f, 0.0f});
   yazi(alanYazi, "", 52.0f, eng::TextAlign::Left);
   auto& alanBilesen = alan.addComponent<eng::InputField>();
   alanBilesen.characterLimit = 32;  // what the score server keeps of a name

@@ -82,7 +82,7 @@ void buildMenu() {
     *d.buton = b.getComponent<eng::Button>();
     *d.yazi = b.child(0).getComponent<eng::Text>();
   }
-  auto& para = eng::createObject("ParaIkon", eng::find("BtnReklamIzle"));
+  auto& para = eng::createObject("ParaIkon", &menu.BtnReklamIzle->gameObject());
   yerlestir(para, {1.0f, 0.5f}, {1.0f, 0.5f}, {-30.0f, 0.0f}, {90.0f, 90.0f});
   resim(para, kBeyaz).sprite = eng::loadSprite("ui/para.png");
 

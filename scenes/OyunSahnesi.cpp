@@ -8,10 +8,8 @@
 // the local rotation (270, -24 * c, 0) (degrees, applied z, then x, then y): x = 270 turns
 // local -y to +z and local z to up, then y = -24 * c carries it round the ring. So column 0
 // (and, for the piece, column OdakX of the board) faces +z, where the camera stands.
-#include <array>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "controls/AnaMenu.h"
 #include "controls/ButonDegis.h"
@@ -22,19 +20,15 @@
 #include "controls/FareKaydirma.h"
 #include "controls/Klavye.h"
 #include "controls/MenuButon.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiRect.h"
 #include "fx/Donder.h"
-#include "fx/Ses.h"
 #include "play/GelecekNesne.h"
 #include "play/Izdisum.h"
 #include "play/Map.h"
@@ -43,9 +37,12 @@
 #include "prefs/Tercihler.h"
 #include "scenes/Builders.h"
 #include "scenes/MuzikBaslat.h"
+#include "scenes/SahneParcalari.h"
 #include "screens/EkranDegistir.h"
 
 namespace velnor {
+
+using namespace sahne;
 
 namespace {
 
@@ -57,49 +54,13 @@ constexpr float kKameraYukseklik = 7.0f;
 constexpr float kKameraUzaklik = 26.5f;
 constexpr float kKameraEgim = 4.0f;    // degrees, looking up
 constexpr float kKameraGorus = 56.0f;  // vertical field of view, degrees
-constexpr float kKolonAcisi = 24.0f;
-constexpr float kKameraAcisi = -1.5f * kKolonAcisi;  // about the vertical axis
+constexpr float kKameraAcisi = -1.5f * Map::kKolonAcisi;  // about the vertical axis
 
-// Cue texts the sound player looks for; stand-in clip names use them when the generated
-// sounds are missing, so a build without assets still plays (and traces) every cue.
-constexpr std::array<const char*, 13> kSesler = {"olmadi", "kaydir",    "donder", "hizli", "kon",     "yoket", "seviye",
-                                                 "menuac", "menukapat", "tik",    "can",   "temizle", "bitti"};
 constexpr int kYedekKaplamaSayisi = 8;
+// The play buttons' and the pause button's face.
+const glm::vec4 kOyunButonu{0.15f, 0.2f, 0.35f, 0.85f};
 
 void sessiz(const std::string&) {}
-
-eng::UiRect& uiRect(eng::GameObject& g, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, bool raycast) {
-  auto& r = g.addComponent<eng::UiRect>();
-  r.anchor = anchor;
-  r.pivot = anchor;
-  r.position = position;
-  r.size = size;
-  r.raycastTarget = raycast;
-  return r;
-}
-
-eng::UiRect& tumEkran(eng::GameObject& g, bool raycast) {
-  auto& r = g.addComponent<eng::UiRect>();
-  r.stretch = true;
-  r.size = {0.0f, 0.0f};
-  r.raycastTarget = raycast;
-  return r;
-}
-
-eng::Text& yazi(eng::GameObject& g, const std::string& text, float size, eng::TextAlign align = eng::TextAlign::Center) {
-  auto& t = g.addComponent<eng::Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.align = align;
-  return t;
-}
-
-eng::Image& resim(eng::GameObject& g, glm::vec4 color, float corner = 0.0f) {
-  auto& i = g.addComponent<eng::Image>();
-  i.color = color;
-  i.cornerRadius = corner;
-  return i;
-}
 
 // A box of the ring: pivot on the axis, body on the surface (see the file comment).
 eng::GameObject& kutu(const std::string& name, eng::GameObject* parent, bool particles) {
@@ -116,7 +77,7 @@ void kutuIzgarasi(eng::GameObject& parent, bool particles, bool transparent) {
     const int c = k % 4, r = k / 4;
     auto& g = kutu("Kutu", &parent, particles);
     g.transform().setLocalPosition({0.0f, static_cast<float>(3 - r), 0.0f});
-    g.transform().setLocalEulerAngles({270.0f, -kKolonAcisi * static_cast<float>(c), 0.0f});
+    g.transform().setLocalEulerAngles({270.0f, -Map::kKolonAcisi * static_cast<float>(c), 0.0f});
     if (transparent) {
       auto* m = g.getComponent<eng::MeshRenderer>();
       m->material.transparent = true;
@@ -141,40 +102,30 @@ void kaplamalariYukle(Oyun& oyun) {
   }
 }
 
-// The sound player: one source per cue clip, and the looping music on a child.
-void sesCalar() {
-  auto& g = eng::createObject("Ses");
-  auto& ses = g.addComponent<Ses>();
-  std::vector<std::string> dosyalar = eng::listAssetFolder(eng::assetRoot(), "sounds", sessiz);
-  std::string muzik;
-  std::vector<std::string> ipuclari;
-  for (auto& d : dosyalar) {
-    if (muzik.empty() && d.find("muzik") != std::string::npos)
-      muzik = d;
-    else
-      ipuclari.push_back(d);
-  }
-  if (dosyalar.empty())
-    for (const char* s : kSesler) ipuclari.push_back(std::string("sounds/ses_") + s + ".wav");
-  if (muzik.empty()) muzik = "sounds/ses_muzik.wav";
-  for (auto& d : ipuclari) g.addComponent<eng::AudioSource>().clip = eng::loadClip(d);
-  auto& m = eng::createObject("ArkaPlanMuzik1", &g);
-  auto& kaynak = m.addComponent<eng::AudioSource>();
-  kaynak.clip = eng::loadClip(muzik);
-  kaynak.loop = true;
-  ses.ArkaPlanMuzik1 = &kaynak;
-  g.addComponent<MuzikBaslat>();
-}
-
+// A play button: pinned to its corner, a plain caption on a child (unlike sahne::butonKur).
 eng::GameObject& buton(const std::string& name, eng::GameObject& parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                        const std::string& label) {
   auto& g = eng::createObject(name, &parent);
-  uiRect(g, anchor, pos, size, true);
-  resim(g, {0.15f, 0.2f, 0.35f, 0.85f}, 24.0f);
+  yerlestir(g, anchor, anchor, pos, size, true);
+  resim(g, kOyunButonu, 24.0f);
   auto& t = eng::createObject(name + " Yazi", &g);
-  tumEkran(t, false);
-  yazi(t, label, 56.0f);
+  tamEkran(t);
+  yazi(t, label, 56.0f, eng::TextAlign::Center);
   return g;
+}
+
+// The transition overlay under the pause button: a 3x3 grid of its own size (unlike
+// sahne::gecisKur), cells in row-major order.
+void gecisIzgarasi(eng::GameObject& canvas) {
+  auto& gecis = eng::createObject("EkranDegistir", &canvas);
+  yerlestir(gecis, {1.0f, 1.0f}, {1.0f, 1.0f}, {-55.0f, -230.0f}, {120.0f, 120.0f});
+  gecis.addComponent<EkranDegistir>();
+  for (int k = 0; k < 9; ++k) {
+    auto& h = eng::createObject("Hucre" + std::to_string(k), &gecis);
+    yerlestir(h, {0.0f, 1.0f}, {0.0f, 1.0f}, {static_cast<float>(k % 3) * 40.0f, -static_cast<float>(k / 3) * 40.0f},
+              {36.0f, 36.0f});
+    resim(h, {1.0f, 1.0f, 1.0f, 0.8f}, 6.0f);
+  }
 }
 
 }  // namespace
@@ -225,23 +176,22 @@ void buildOyun() {
   nesneGo.transform().setPosition({0.0f, 20.0f, 0.0f});
 
   // ---- interface ----
-  auto& canvas = eng::createObject("Canvas");
-  tumEkran(canvas, false);
-  canvas.addComponent<eng::CanvasGroup>();
+  auto& canvas = kanvasKur(glm::vec4(0.0f));  // no backdrop: the ring shows through
 
   auto& puan = eng::createObject("PuanText", &canvas);
-  uiRect(puan, {0.0f, 1.0f}, {40.0f, -40.0f}, {400.0f, 90.0f}, false);
+  yerlestir(puan, {0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -40.0f}, {400.0f, 90.0f});
   auto& puanT = yazi(puan, "0", 72.0f, eng::TextAlign::Left);
   auto& seviye = eng::createObject("SeviyeText", &canvas);
-  uiRect(seviye, {0.0f, 1.0f}, {40.0f, -130.0f}, {400.0f, 70.0f}, false);
+  yerlestir(seviye, {0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -130.0f}, {400.0f, 70.0f});
   auto& seviyeT = yazi(seviye, "1", 56.0f, eng::TextAlign::Left);
 
   auto& gelecek = eng::createObject("GelecekNesne", &canvas);
-  uiRect(gelecek, {0.5f, 1.0f}, {0.0f, -40.0f}, {200.0f, 200.0f}, false);
+  yerlestir(gelecek, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f}, {200.0f, 200.0f});
   gelecek.addComponent<GelecekNesne>();
   for (int k = 0; k < 16; ++k) {
     auto& h = eng::createObject("Hucre", &gelecek);
-    uiRect(h, {0.0f, 1.0f}, {static_cast<float>(k % 4) * 50.0f, -static_cast<float>(k / 4) * 50.0f}, {48.0f, 48.0f}, false);
+    yerlestir(h, {0.0f, 1.0f}, {0.0f, 1.0f}, {static_cast<float>(k % 4) * 50.0f, -static_cast<float>(k / 4) * 50.0f},
+              {48.0f, 48.0f});
     h.addComponent<eng::Image>();
     h.setActive(false);
   }
@@ -261,57 +211,49 @@ void buildOyun() {
 
   // Pause menu, authored in English (the session writes Turkish captions over it).
   auto& bekle = eng::createObject("BekleMenu", &canvas);
-  tumEkran(bekle, true);
+  tamEkran(bekle, true);
   resim(bekle, {0.02f, 0.03f, 0.08f, 0.85f});
   auto& panel = eng::createObject("Panel", &bekle);
-  uiRect(panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 900.0f}, false);
+  yerlestir(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 900.0f});
   resim(panel, {0.1f, 0.12f, 0.25f, 0.95f}, 40.0f);
   auto satir = [&](const std::string& name, const std::string& text, glm::vec2 anchor, glm::vec2 pos, eng::TextAlign al) {
     auto& g = eng::createObject(name, &panel);
-    uiRect(g, anchor, pos, {360.0f, 90.0f}, false);
-    yazi(g, text, 60.0f, al);
-    return &g;
+    yerlestir(g, anchor, anchor, pos, {360.0f, 90.0f});
+    return &yazi(g, text, 60.0f, al);
   };
   satir("MenuPuan", "Score:", {0.0f, 1.0f}, {60.0f, -120.0f}, eng::TextAlign::Left);
   auto* menuPuanDeger = satir("MenuPuanText", "0", {1.0f, 1.0f}, {-60.0f, -120.0f}, eng::TextAlign::Right);
   satir("Zaman", "Time:", {0.0f, 1.0f}, {60.0f, -240.0f}, eng::TextAlign::Left);
   auto* zamanDeger = satir("ZamanText", "00:00", {1.0f, 1.0f}, {-60.0f, -240.0f}, eng::TextAlign::Right);
   auto& devam = eng::createObject("Devam", &panel);
-  uiRect(devam, {0.5f, 0.0f}, {0.0f, 300.0f}, {600.0f, 140.0f}, true);
+  yerlestir(devam, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f}, {600.0f, 140.0f}, true);
   resim(devam, {0.2f, 0.55f, 0.3f, 1.0f}, 30.0f);
-  yazi(devam, "Continue", 64.0f);
+  yazi(devam, "Continue", 64.0f, eng::TextAlign::Center);
   devam.addComponent<DevamButon>();
   auto& anaMenu = eng::createObject("AnaMenuyeDon", &panel);
-  uiRect(anaMenu, {0.5f, 0.0f}, {0.0f, 100.0f}, {600.0f, 140.0f}, true);
+  yerlestir(anaMenu, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 100.0f}, {600.0f, 140.0f}, true);
   resim(anaMenu, {0.55f, 0.2f, 0.2f, 1.0f}, 30.0f);
-  yazi(anaMenu, "Main Menu", 64.0f);
+  yazi(anaMenu, "Main Menu", 64.0f, eng::TextAlign::Center);
   anaMenu.addComponent<AnaMenu>();
   bekle.setActive(false);
 
   auto& duraklat = eng::createObject("Duraklat Panel", &canvas);
-  uiRect(duraklat, {1.0f, 1.0f}, {-40.0f, -40.0f}, {150.0f, 150.0f}, true);
-  resim(duraklat, {0.15f, 0.2f, 0.35f, 0.85f}, 30.0f);
-  yazi(duraklat, "II", 64.0f);
+  yerlestir(duraklat, {1.0f, 1.0f}, {1.0f, 1.0f}, {-40.0f, -40.0f}, {150.0f, 150.0f}, true);
+  resim(duraklat, kOyunButonu, 30.0f);
+  yazi(duraklat, "II", 64.0f, eng::TextAlign::Center);
   auto& menuButon = duraklat.addComponent<MenuButon>();
   menuButon.MenuPanel = &bekle;
-  menuButon.PuanText = menuPuanDeger->getComponent<eng::Text>();
-  menuButon.ZamanText = zamanDeger->getComponent<eng::Text>();
+  menuButon.PuanText = menuPuanDeger;
+  menuButon.ZamanText = zamanDeger;
 
   auto& paraMenu = eng::createObject("ParaMenu", &canvas);
-  tumEkran(paraMenu, true);
+  tamEkran(paraMenu, true);
   paraMenu.setActive(false);
 
-  auto& gecis = eng::createObject("EkranDegistir", &canvas);
-  uiRect(gecis, {1.0f, 1.0f}, {-55.0f, -230.0f}, {120.0f, 120.0f}, false);  // under the pause button
-  gecis.addComponent<EkranDegistir>();
-  for (int k = 0; k < 9; ++k) {
-    auto& h = eng::createObject("Hucre" + std::to_string(k), &gecis);
-    uiRect(h, {0.0f, 1.0f}, {static_cast<float>(k % 3) * 40.0f, -static_cast<float>(k / 3) * 40.0f}, {36.0f, 36.0f}, false);
-    resim(h, {1.0f, 1.0f, 1.0f, 0.8f}, 6.0f);
-  }
+  gecisIzgarasi(canvas);
 
   // ---- sound ----
-  sesCalar();
+  sesOyuncusuKur(true).addComponent<MuzikBaslat>();
 
   // ---- the session ----
   auto& oyunGo = eng::createObject("Oyun");

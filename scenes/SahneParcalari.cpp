@@ -23,6 +23,12 @@ eng::UiRect& yerlestir(eng::GameObject& go, glm::vec2 anchor, glm::vec2 pivot, g
   return r;
 }
 
+eng::UiRect& tamEkran(eng::GameObject& go, bool raycast, glm::vec2 kenar) {
+  auto& r = yerlestir(go, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, kenar, raycast);
+  r.stretch = true;
+  return r;
+}
+
 eng::Text& yazi(eng::GameObject& go, const std::string& metin, float boy, eng::TextAlign hiza, bool kalin,
                 glm::vec4 renk) {
   auto& t = go.addComponent<eng::Text>();
@@ -43,7 +49,7 @@ eng::Image& resim(eng::GameObject& go, glm::vec4 renk, float kose) {
 
 eng::GameObject& kanvasKur(glm::vec4 arkaPlan) {
   auto& kanvas = eng::createObject("Canvas");
-  yerlestir(kanvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}).stretch = true;
+  tamEkran(kanvas);
   kanvas.addComponent<eng::CanvasGroup>();
   if (arkaPlan.a > 0.0f) resim(kanvas, arkaPlan);
   return kanvas;
@@ -72,7 +78,7 @@ eng::GameObject& butonKur(eng::GameObject& ebeveyn, const std::string& ad, const
   resim(b, renk, 30.0f);
   b.addComponent<eng::Button>();
   auto& y = eng::createObject(yaziAdi, &b);
-  yerlestir(y, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}).stretch = true;
+  tamEkran(y);
   yazi(y, metin, size.y * 0.4f, eng::TextAlign::Center, true);
   return b;
 }

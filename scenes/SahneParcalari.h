@@ -27,11 +27,14 @@ inline const glm::vec4 kIkinciButon{0.16f, 0.22f, 0.38f, 1.0f};
 
 eng::UiRect& yerlestir(eng::GameObject& go, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position, glm::vec2 size,
                        bool raycast = false);
+// Fills the parent's rectangle; `kenar` is the margin (negative shrinks).
+eng::UiRect& tamEkran(eng::GameObject& go, bool raycast = false, glm::vec2 kenar = {0.0f, 0.0f});
 eng::Text& yazi(eng::GameObject& go, const std::string& metin, float boy, eng::TextAlign hiza, bool kalin = false,
                 glm::vec4 renk = kBeyaz);
 eng::Image& resim(eng::GameObject& go, glm::vec4 renk, float kose = 0.0f);
 
-// The interface root: a full-screen rectangle with the group opacity that transitions fade.
+// The interface root: a full-screen rectangle with the group opacity that transitions fade,
+// and a backdrop unless `arkaPlan` is fully transparent.
 eng::GameObject& kanvasKur(glm::vec4 arkaPlan = kArkaPlan);
 // The transition overlay: a small 3x3 grid in the lower right corner, cells in row-major
 // order as its first nine children.

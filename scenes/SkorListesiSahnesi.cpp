@@ -1,20 +1,10 @@
-#include <string>
-
-#include <glm/glm.hpp>
-
-#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiRect.h"
-#include "fx/Ses.h"
 #include "online/GUI_SkorListesi.h"
 #include "scenes/Builders.h"
 #include "scenes/SahneParcalari.h"
-#include "screens/EkranDegistir.h"
 
 namespace velnor {
 
@@ -53,10 +43,7 @@ void buildSkorListesi() {
   auto& kanvas = kanvasKur();
   gecisKur(kanvas);
 
-  auto& sesNesnesi = eng::createObject("Ses");
-  auto& tik = sesNesnesi.addComponent<eng::AudioSource>();
-  tik.clip = eng::loadClip("sounds/tik.wav");
-  sesNesnesi.addComponent<Ses>();
+  sesOyuncusuKur(false);
 
   // Turkish layout; the screen writes English captions over it when needed.
   auto& baslik = eng::createObject("SkorListesiBaslikText", &kanvas);

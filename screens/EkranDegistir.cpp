@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/backend/headless/HeadlessRunner.h"
+#include "common/Mesaj.h"
+#include "common/Sifirlama.h"
 #include "engine/core/Engine.h"
 
 namespace velnor {
@@ -15,10 +16,7 @@ const std::array<std::string, 3> EkranDegistir::GecisDesenler{
     "   | * | * | * | **|   | * |*  |   |   |   |   |   |   |*  | * |  *|   |   |   |*  |* *|",
 };
 
-const bool EkranDegistir::sifirlamaKayitli_ = [] {
-  eng::registerProcessResetHook([] { aktifEkran.reset(); });
-  return true;
-}();
+const bool EkranDegistir::sifirlamaKayitli_ = sifirlamaKaydet([] { aktifEkran.reset(); });
 
 void EkranDegistir::awake() {
   aktifEkran = this;
@@ -87,11 +85,7 @@ void EkranDegistir::update() {
 }
 
 bool EkranDegistir::onMessage(std::string_view name) {
-  if (name == "Yukle") {
-    Yukle();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"Yukle", &EkranDegistir::Yukle}});
 }
 
 }  // namespace velnor

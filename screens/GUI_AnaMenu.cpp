@@ -1,6 +1,7 @@
 #include "screens/GUI_AnaMenu.h"
 
 #include "ads/AdManager.h"
+#include "common/Arayuz.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -17,8 +18,10 @@ namespace {
 void yaz(const eng::Ref<eng::Text>& t, const std::string& metin) {
   if (auto* p = t.get()) p->text = metin;
 }
-void bagla(const eng::Ref<eng::Button>& b, std::function<void()> f) {
-  if (auto* p = b.get()) p->addListener(std::move(f));
+// A menu button's press: logged, and the click sound.
+void tikla(const char* kayit) {
+  eng::log(kayit);
+  Ses::ButonTik();
 }
 }  // namespace
 
@@ -62,26 +65,22 @@ void GUI_AnaMenu::GirisYapildi(const std::string& OyuncuAdi, const std::vector<S
 }
 
 void GUI_AnaMenu::Oyna_Click() {
-  eng::log("OYNA");
-  Ses::ButonTik();
+  tikla("OYNA");
   Ekran::Yukle("Oyun");
 }
 
 void GUI_AnaMenu::SkorListesi_Click() {
-  eng::log("SKOR LİSTESİ");
-  Ses::ButonTik();
+  tikla("SKOR LİSTESİ");
   Ekran::Yukle("SkorListesi");
 }
 
 void GUI_AnaMenu::Ayarlar_Click() {
-  eng::log("AYARLAR");
-  Ses::ButonTik();
+  tikla("AYARLAR");
   Ekran::Yukle("Ayarlar");
 }
 
 void GUI_AnaMenu::Cikis_Click() {
-  eng::log("ÇIKIŞ");
-  Ses::ButonTik();
+  tikla("ÇIKIŞ");
   eng::app::quitApp();
 }
 

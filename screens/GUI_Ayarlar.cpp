@@ -1,9 +1,9 @@
 #include "screens/GUI_Ayarlar.h"
 
+#include "common/Arayuz.h"
+#include "common/Mesaj.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/ui/Text.h"
 #include "fx/Ses.h"
 #include "online/Web.h"
 #include "prefs/Tercihler.h"
@@ -16,13 +16,6 @@ namespace {
 void goster(const eng::Ref<eng::Image>& img, const eng::SpritePtr& sprite) {
   if (auto* i = img.get()) i->sprite = sprite;
 }
-void bagla(const eng::Ref<eng::Button>& b, std::function<void()> f) {
-  if (auto* p = b.get()) p->addListener(std::move(f));
-}
-void baslik(const char* nesne, const char* metin) {
-  if (auto* go = eng::find(nesne))
-    if (auto* t = go->getComponent<eng::Text>()) t->text = metin;
-}
 }  // namespace
 
 void GUI_Ayarlar::start() {
@@ -33,12 +26,12 @@ void GUI_Ayarlar::start() {
   bagla(BtnKaydet, [this] { Kaydet_Click(); });
   bagla(BtnGeri, [this] { AnaMenu_Click(); });
   if (Tercihler::Dil() == Diller::Ingilizce) {
-    baslik("BaslikText", "Settings");
-    baslik("IsimText", "Name:");
-    baslik("TersCevirText", "Invert Controls:");
-    baslik("DilText", "Language:");
-    baslik("KaydetBtnText", "Save");
-    baslik("GeriText", "Back");
+    metinYaz("BaslikText", "Settings");
+    metinYaz("IsimText", "Name:");
+    metinYaz("TersCevirText", "Invert Controls:");
+    metinYaz("DilText", "Language:");
+    metinYaz("KaydetBtnText", "Save");
+    metinYaz("GeriText", "Back");
     TRsecildi = false;
     goster(BayrakTR, DilPasifCerceve);
     goster(BayrakEN, DilAktifCerceve);
@@ -60,11 +53,7 @@ void GUI_Ayarlar::update() {
 }
 
 bool GUI_Ayarlar::onMessage(std::string_view name) {
-  if (name == "IsimKaydet") {
-    IsimKaydet();
-    return true;
-  }
-  return false;
+  return mesajCevapla(*this, name, {{"IsimKaydet", &GUI_Ayarlar::IsimKaydet}});
 }
 
 void GUI_Ayarlar::KontroluTersCevir() {

@@ -9,7 +9,6 @@ namespace eng {
 struct AudioClip {
   std::string name;
   std::string path;  // relative to the asset root
-  mutable unsigned deviceBuffer = 0;  // the audio backend's buffer, 0 until loaded
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/render/Texture.h"
 
 namespace eng {
 
@@ -13,10 +14,7 @@ AudioClipPtr loadClip(const std::string& assetPath) {
   if (auto c = w.lock()) return c;
   auto c = std::make_shared<AudioClip>();
   c->path = assetPath;
-  auto slash = assetPath.find_last_of('/');
-  std::string base = slash == std::string::npos ? assetPath : assetPath.substr(slash + 1);
-  auto dot = base.find_last_of('.');
-  c->name = dot == std::string::npos ? base : base.substr(0, dot);
+  c->name = fileStem(assetPath);
   w = c;
   return c;
 }

@@ -30,10 +30,7 @@ void setKeepScreenOn(bool on) { engine().keepScreenOn = on; }
 
 void vibrate(int ms) {
   auto& e = engine();
-  if (ms < 0)
-    e.record({{"kind", "vibrate"}, {"ms", "default"}});
-  else
-    e.record({{"kind", "vibrate"}, {"ms", ms}});
+  e.record({{"kind", "vibrate"}, {"ms", ms < 0 ? nlohmann::json("default") : nlohmann::json(ms)}});
   if (e.vibration) e.vibration->vibrate(ms);
 }
 

@@ -32,7 +32,6 @@ class Component : public Tracked {
   virtual void awake() {}
   virtual void start() {}
   virtual void update() {}
-  virtual void onDestroy() {}
   // Pointer pressed on this object.
   virtual void onPointerDown() {}
   // The press that began on this object was released, wherever the pointer is now.
@@ -58,7 +57,6 @@ class Component : public Tracked {
  private:
   friend class GameObject;
   friend class Engine;
-  friend GameObject& instantiate(const GameObject&, GameObject*);
   GameObject* go_ = nullptr;
   bool started_ = false;
   bool awoken_ = false;
@@ -77,6 +75,9 @@ class ComponentOf : public Base {
 // All components of type T in the current scene, in creation order (active or not).
 template <class T>
 std::vector<T*> findAll();
+// The first component of type T in the current scene (in creation order) that `pred` accepts, or null.
+template <class T, class Pred>
+T* findFirst(Pred pred);
 // The first component of type T on an active object in the current scene, or null.
 template <class T>
 T* findFirst();
@@ -89,15 +90,24 @@ namespace eng {
 template <class T>
 std::vector<T*> findAll() {
   std::vector<T*> out;
-  for (Component* c : Engine::instance().allComponents())
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  Engine::instance().forEachComponent([&](Component& c) {
+    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    return false;
+  });
   return out;
+}
+template <class T, class Pred>
+T* findFirst(Pred pred) {
+  T* found = nullptr;
+  Engine::instance().forEachComponent([&](Component& c) {
+    auto* t = dynamic_cast<T*>(&c);
+    if (t && pred(*t)) found = t;
+    return found != nullptr;
+  });
+  return found;
 }
 template <class T>
 T* findFirst() {
-  for (Component* c : Engine::instance().allComponents())
-    if (auto* t = dynamic_cast<T*>(c))
-      if (c->gameObject().activeInHierarchy()) return t;
-  return nullptr;
+  return findFirst<T>([](T& t) { return t.gameObject().activeInHierarchy(); });
 }
 }  // namespace eng

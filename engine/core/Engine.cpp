@@ -32,9 +32,8 @@ std::string Engine::version() const { return VELNOR_VERSION; }
 
 void Engine::record(nlohmann::json event) {
   if (!trace) return;
-  nlohmann::json out = {{"frame", std::max(frame_, 0)}};
-  for (auto& [k, v] : event.items()) out[k] = v;
-  trace->record(out);
+  event["frame"] = std::max(frame_, 0);
+  trace->record(event);
 }
 
 void Engine::quit() {
@@ -55,22 +54,23 @@ void Engine::loadScene(const std::string& name) {
     performLoad(name);
 }
 
+void Engine::markDestroyed(GameObject& go) {
+  go.destroyed_ = true;
+  for (auto& c : go.children_) markDestroyed(*c);
+}
+
 void Engine::unloadAll() {
   // Mark everything first so routines and delayed calls of the old scene die before the
   // objects they point into.
-  std::function<void(GameObject&)> mark = [&](GameObject& g) {
-    g.destroyed_ = true;
-    for (auto& c : g.children_) mark(*c);
-  };
-  for (auto& r : roots_) mark(*r);
+  for (auto& r : roots_) markDestroyed(*r);
   routines_.clear();
   delayed_.clear();
   destroys_.clear();
-  for (Component* c : allComponents()) c->onDestroy();
   auto old = std::move(roots_);
   roots_.clear();
   old.clear();
   components_.clear();
+  componentsDied_ = false;
   pendingAwake_.clear();
   pressed_.reset();
   clicks_.clear();
@@ -93,25 +93,36 @@ void Engine::performLoad(const std::string& requested) {
   auto awake = std::move(pendingAwake_);
   pendingAwake_.clear();
   for (auto& r : awake)
-    if (Component* c = r.get()) {
-      if (!c->awoken_) {
-        c->awoken_ = true;
-        c->awake();
-      }
-    }
+    if (Component* c = r.get()) awakeOrQueue(*c);
 }
 
 std::vector<Component*> Engine::allComponents() const {
   std::vector<Component*> out;
   out.reserve(components_.size());
-  for (auto& r : components_)
-    if (Component* c = r.get())
-      if (!c->gameObject().destroyed()) out.push_back(c);
+  forEachComponent([&](Component& c) {
+    out.push_back(&c);
+    return false;
+  });
   return out;
 }
 
+void Engine::forEachComponent(const std::function<bool(Component&)>& fn) const {
+  // By index: `fn` may add components.
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i].get())
+      if (!c->gameObject().destroyed() && fn(*c)) return;
+}
+
 void Engine::registerComponent(Component& c) { components_.emplace_back(&c); }
-void Engine::queueAwake(Component& c) { pendingAwake_.emplace_back(&c); }
+
+void Engine::awakeOrQueue(Component& c) {
+  if (building_) {
+    pendingAwake_.emplace_back(&c);
+  } else if (!c.awoken_) {
+    c.awoken_ = true;
+    c.awake();
+  }
+}
 
 GameObject& Engine::adoptRoot(std::unique_ptr<GameObject> go) {
   go->parent_ = nullptr;
@@ -210,26 +221,12 @@ void Engine::runDelayedCalls() {
 
 void Engine::scheduleDestroy(GameObject& go, float delay) {
   destroys_.push_back({Ref<GameObject>(&go), time_ + static_cast<double>(delay)});
-  if (delay <= 0.0f) {
-    std::function<void(GameObject&)> mark = [&](GameObject& g) {
-      g.destroyed_ = true;
-      for (auto& c : g.children_) mark(*c);
-    };
-    mark(go);
-  }
+  if (delay <= 0.0f) markDestroyed(go);
 }
 
 void Engine::destroyNow(GameObject& go) {
-  std::function<void(GameObject&)> mark = [&](GameObject& g) {
-    g.destroyed_ = true;
-    for (auto& c : g.children_) mark(*c);
-  };
-  mark(go);
-  std::function<void(GameObject&)> notify = [&](GameObject& g) {
-    for (auto& c : g.components_) c->onDestroy();
-    for (auto& ch : g.children_) notify(*ch);
-  };
-  notify(go);
+  markDestroyed(go);
+  componentsDied_ = true;
   // Routines of the dead are dropped lazily by the routine phase: this may run inside one.
   auto owned = releaseFromParent(go);
   owned.reset();
@@ -252,17 +249,18 @@ void Engine::runDestruction() {
   for (auto& r : now)
     if (GameObject* g = r.get()) destroyNow(*g);
   // Forget components that are gone.
-  components_.erase(std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return !c; }),
-                    components_.end());
+  if (!componentsDied_) return;
+  componentsDied_ = false;
+  std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
 }
 
 // ---------------------------------------------------------------- input and pointer events
 
 namespace {
-void collectUi(GameObject& g, std::vector<GameObject*>& out) {
+void collectUi(GameObject& g, std::vector<UiRect*>& out) {
   if (!g.activeSelf() || g.destroyed()) return;
   if (auto* r = g.getComponent<UiRect>())
-    if (r->raycastTarget && r->enabled) out.push_back(&g);
+    if (r->raycastTarget && r->enabled) out.push_back(r);
   for (int i = 0; i < g.childCount(); ++i) collectUi(g.child(i), out);
 }
 void collectColliders(GameObject& g, std::vector<BoxCollider*>& out) {
@@ -284,19 +282,19 @@ void each(GameObject* g, void (Component::*hook)()) {
 
 GameObject* Engine::hitTest(glm::vec2 px) const {
   // Interface first (drawn on top; later in the hierarchy is on top), then 3D objects.
-  std::vector<GameObject*> ui;
-  for (auto& r : roots_) collectUi(*r, ui);
-  for (auto it = ui.rbegin(); it != ui.rend(); ++it)
-    if ((*it)->getComponent<UiRect>()->screenRect().contains(px)) return *it;
+  hitUi_.clear();
+  for (auto& r : roots_) collectUi(*r, hitUi_);
+  for (auto it = hitUi_.rbegin(); it != hitUi_.rend(); ++it)
+    if ((*it)->screenRect().contains(px)) return &(*it)->gameObject();
   Camera* cam = Camera::main();
   if (!cam) return nullptr;
   glm::vec3 o, d;
   cam->screenRay(px, screenWidth, screenHeight, o, d);
-  std::vector<BoxCollider*> cols;
-  for (auto& r : roots_) collectColliders(*r, cols);
+  hitColliders_.clear();
+  for (auto& r : roots_) collectColliders(*r, hitColliders_);
   GameObject* best = nullptr;
   float bestT = 1e30f;
-  for (auto* c : cols) {
+  for (auto* c : hitColliders_) {
     float t = c->raycast(o, d);
     if (t >= 0.0f && t < bestT) {
       bestT = t;
@@ -346,7 +344,6 @@ void Engine::frame(float dt) {
   ++frame_;
   dt_ = dt;
   if (frame_ > 0) time_ += static_cast<double>(dt) * timeScale;
-  if (onFrameStart) onFrameStart();
   // Answers that arrived since the last frame complete now, on the frame thread.
   if (http) http->poll();
   runInputPhase();
@@ -391,7 +388,6 @@ void Engine::resetForTests() {
   timeScale = 1.0f;
   quit_ = false;
   onFirstFrameSetUp = nullptr;
-  onFrameStart = nullptr;
   screenWidth = 1080;
   screenHeight = 1920;
   targetFrameRate = 60;

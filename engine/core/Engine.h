@@ -22,6 +22,8 @@ class KeyValueStore;
 class HttpClient;
 class Vibration;
 class AudioDevice;
+class UiRect;
+class BoxCollider;
 
 // The frame loop and everything that lives for the process: time, random numbers, input,
 // the current scene, routines, delayed calls, services. One instance per process.
@@ -57,11 +59,10 @@ class Engine {
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   // Components of the current scene in creation order (dead ones skipped).
   std::vector<Component*> allComponents() const;
+  // Walks the same components without copying them, until `fn` returns true.
+  void forEachComponent(const std::function<bool(Component&)>& fn) const;
   // Called after the first scene's set-ups of frame 0, before its per-frame hooks.
   std::function<void()> onFirstFrameSetUp;
-  // Called at the start of every frame, before answers are polled; unlike a component it
-  // survives scene loads. For scripted runs (cleared by resetForTests).
-  std::function<void()> onFrameStart;
 
   // ---- services (owned elsewhere; may be null) ----
   KeyValueStore* store = nullptr;
@@ -93,10 +94,10 @@ class Engine {
   void scheduleDestroy(GameObject& go, float delay);
   void destroyNow(GameObject& go);
   void registerComponent(Component& c);
+  // Runs the creation hook now, or queues it while a scene is being built.
+  void awakeOrQueue(Component& c);
   GameObject& adoptRoot(std::unique_ptr<GameObject> go);
   std::unique_ptr<GameObject> releaseFromParent(GameObject& go);
-  bool building() const { return building_; }
-  void queueAwake(Component& c);
   // Pointer events synthesised on one object (the scenario's "click").
   void clickObject(GameObject& go);
 
@@ -110,6 +111,7 @@ class Engine {
   void unloadAll();
   void dispatchPointer();
   GameObject* hitTest(glm::vec2 px) const;
+  static void markDestroyed(GameObject& go);
 
   struct RoutineEntry {
     Ref<Component> owner;
@@ -140,6 +142,7 @@ class Engine {
   std::vector<std::string> pendingLoads_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Ref<Component>> components_;
+  bool componentsDied_ = false;  // components_ holds dead entries to drop
   std::vector<Ref<Component>> pendingAwake_;
   std::list<RoutineEntry> routines_;
   std::list<DelayedCall> delayed_;
@@ -147,6 +150,9 @@ class Engine {
   std::vector<bool> pauseEvents_;
   std::vector<Ref<GameObject>> clicks_;
   Ref<GameObject> pressed_;
+  // Scratch lists of the hit test, kept to spare an allocation per pointer frame.
+  mutable std::vector<UiRect*> hitUi_;
+  mutable std::vector<BoxCollider*> hitColliders_;
 };
 
 inline Engine& engine() { return Engine::instance(); }

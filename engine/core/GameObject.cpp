@@ -38,12 +38,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   auto& e = Engine::instance();
   e.registerComponent(ref);
-  if (e.building()) {
-    e.queueAwake(ref);
-  } else {
-    ref.awoken_ = true;
-    ref.awake();
-  }
+  e.awakeOrQueue(ref);
 }
 
 int GameObject::sendMessage(const std::string& message) {
@@ -69,71 +64,48 @@ GameObject& createObject(const std::string& name, GameObject* parent) {
   return Engine::instance().adoptRoot(std::move(go));
 }
 
-namespace {
-std::unique_ptr<GameObject> cloneTree(const GameObject& src, std::vector<Component*>& made) {
+std::unique_ptr<GameObject> GameObject::cloneTree(const GameObject& src, std::vector<Component*>& made) {
   auto go = std::make_unique<GameObject>(src.name);
   go->setActive(src.activeSelf());
   auto& t = go->transform();
   t.setLocalPosition(src.transform().localPosition());
   t.setLocalRotation(src.transform().localRotation());
   t.setLocalScale(src.transform().localScale());
-  for (auto& c : src.components()) made.push_back(c->cloneComponent().release());
-  // Components are attached by the caller once the whole tree exists, so creation hooks
-  // see complete children.
-  go->name = src.name;
+  for (auto& c : src.components_) {
+    auto copy = c->cloneComponent();
+    copy->go_ = go.get();
+    made.push_back(copy.get());
+    go->components_.push_back(std::move(copy));
+  }
+  for (auto& child : src.children_) {
+    auto ch = cloneTree(*child, made);
+    ch->parent_ = go.get();
+    go->children_.push_back(std::move(ch));
+  }
   return go;
 }
-}  // namespace
 
 GameObject& instantiate(const GameObject& original, GameObject* parent) {
   auto& e = Engine::instance();
-  // Build the tree first, remembering which clone gets which components.
-  struct Pending {
-    GameObject* go;
-    std::vector<Component*> comps;
-  };
-  std::vector<Pending> pending;
-  std::function<std::unique_ptr<GameObject>(const GameObject&)> rec = [&](const GameObject& src) {
-    std::vector<Component*> comps;
-    auto go = cloneTree(src, comps);
-    pending.push_back({go.get(), std::move(comps)});
-    for (int i = 0; i < src.childCount(); ++i) {
-      auto ch = rec(src.child(i));
-      ch->parent_ = go.get();
-      go->children_.push_back(std::move(ch));
-    }
-    return go;
-  };
   glm::vec3 wp = original.transform().position();
   glm::quat wr = original.transform().rotation();
-  auto root = rec(original);
-  GameObject* rootPtr = root.get();
+  // The whole tree first (copied before it is placed, as `parent` may lie inside the
+  // original), so that creation hooks see complete children.
+  std::vector<Component*> made;
+  auto root = GameObject::cloneTree(original, made);
+  GameObject& clone = *root;
   if (parent) {
     root->parent_ = parent;
     parent->children_.push_back(std::move(root));
   } else {
     e.adoptRoot(std::move(root));
   }
-  rootPtr->transform().setPosition(wp);
-  rootPtr->transform().setRotation(wr);
-  // Attach in tree order; creation hooks run now (or after the scene build).
-  std::vector<Component*> toAwake;
-  for (auto& p : pending)
-    for (Component* c : p.comps) {
-      c->go_ = p.go;
-      p.go->components_.emplace_back(c);
-      e.registerComponent(*c);
-      toAwake.push_back(c);
-    }
-  for (Component* c : toAwake) {
-    if (e.building()) {
-      e.queueAwake(*c);
-    } else {
-      c->awoken_ = true;
-      c->awake();
-    }
-  }
-  return *rootPtr;
+  clone.transform().setPosition(wp);
+  clone.transform().setRotation(wr);
+  // Registered in tree order; creation hooks run now (or after the scene build).
+  for (Component* c : made) e.registerComponent(*c);
+  for (Component* c : made) e.awakeOrQueue(*c);
+  return clone;
 }
 
 void destroy(GameObject& go, float delay) { Engine::instance().scheduleDestroy(go, delay); }

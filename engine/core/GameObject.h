@@ -79,6 +79,9 @@ class GameObject : public Tracked {
   friend GameObject& instantiate(const GameObject&, GameObject*);
   friend GameObject& createObject(const std::string&, GameObject*);
   void attach(std::unique_ptr<Component> c);
+  // Copies the tree with its components, not yet registered; `made` gets the components
+  // in tree pre-order.
+  static std::unique_ptr<GameObject> cloneTree(const GameObject& src, std::vector<Component*>& made);
 
   Transform transform_;
   bool activeSelf_ = true;

@@ -21,9 +21,7 @@ void Camera::screenRay(glm::vec2 px, int w, int h, glm::vec3& origin, glm::vec3&
 }
 
 Camera* Camera::main() {
-  for (auto* c : findAll<Camera>())
-    if (c->isMain && c->isActiveAndEnabled()) return c;
-  return nullptr;
+  return findFirst<Camera>([](Camera& c) { return c.isMain && c.isActiveAndEnabled(); });
 }
 
 }  // namespace eng

@@ -22,12 +22,14 @@ void setAssetRoot(const std::string& dir) { rootRef() = dir; }
 Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
     : path_(std::move(name)), tried_(true), w_(w), h_(h), rgba_(std::move(rgba)) {}
 
-std::string Texture::name() const {
-  auto slash = path_.find_last_of('/');
-  std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+std::string fileStem(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   auto dot = base.find_last_of('.');
   return dot == std::string::npos ? base : base.substr(0, dot);
 }
+
+std::string Texture::name() const { return fileStem(path_); }
 
 bool Texture::loadPixels() const {
   if (tried_) return !rgba_.empty();

@@ -43,6 +43,8 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 
+// File name without folder and extension: "sounds/drop.wav" -> "drop".
+std::string fileStem(const std::string& path);
 // Asset root: the folder the build writes assets into (or the app's override).
 const std::string& assetRoot();
 void setAssetRoot(const std::string& dir);

@@ -24,17 +24,22 @@ void InputField::setText(const std::string& t) {
   if (characterLimit > 0) {
     while (codePoints(text) > static_cast<size_t>(characterLimit)) popCodePoint(text);
   }
-  Text* shown = gameObject().getComponent<Text>();
-  if (!shown && gameObject().childCount() > 0) shown = gameObject().child(0).getComponent<Text>();
-  if (shown) shown->text = text;
+  if (Text* shown = shownText()) shown->text = text;
+}
+
+Text* InputField::shownText() const {
+  if (Text* own = gameObject().getComponent<Text>()) return own;
+  return gameObject().childCount() > 0 ? gameObject().child(0).getComponent<Text>() : nullptr;
 }
 
 void InputField::update() {
   if (!focused) return;
   auto& in = input();
-  std::string t = text + in.textTyped();
-  if (in.keyDown(Key::Backspace)) popCodePoint(t);
-  if (t != text) setText(t);
+  if (!in.textTyped().empty() || in.keyDown(Key::Backspace)) {
+    std::string t = text + in.textTyped();
+    if (in.keyDown(Key::Backspace)) popCodePoint(t);
+    if (t != text) setText(t);
+  }
   if (in.keyDown(Key::Return)) {
     focused = false;
     if (onEndEdit) onEndEdit(text);

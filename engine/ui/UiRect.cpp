@@ -22,6 +22,10 @@ ScreenRect UiRect::screenRect() const {
       break;
     }
   }
+  return screenRect(parentRect);
+}
+
+ScreenRect UiRect::screenRect(const ScreenRect& parentRect) const {
   float s = canvasScale();
   glm::vec3 lp = transform().localPosition();
   glm::vec3 ls = transform().localScale();

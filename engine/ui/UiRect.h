@@ -27,6 +27,9 @@ class UiRect : public ComponentOf<UiRect> {
   bool raycastTarget = true;     // takes pointer events
 
   ScreenRect screenRect() const;
+  // The same, given the rectangle of the nearest ancestor with a UiRect (or the canvas): for
+  // a walk down the tree that already has it.
+  ScreenRect screenRect(const ScreenRect& parentRect) const;
   // Reference-to-screen scale factor for the current screen.
   static float canvasScale();
   static ScreenRect canvasRect();

@@ -77,13 +77,9 @@ void expectWatertight(const MeshData& m) {
   std::map<decltype(keyOf(glm::vec3())), int> ids;
   auto id = [&](uint32_t i) { return ids.emplace(keyOf(m.vertices[i].position), static_cast<int>(ids.size())).first->second; };
   std::map<std::pair<int, int>, int> edges;
-  int degenerate = 0;
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     int a = id(m.indices[t]), b = id(m.indices[t + 1]), c = id(m.indices[t + 2]);
-    if (a == b || b == c || a == c) {
-      ++degenerate;
-      continue;
-    }
+    if (a == b || b == c || a == c) continue;  // degenerate: no edges
     for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) ++edges[{std::min(p, q), std::max(p, q)}];
   }
   int open = 0;

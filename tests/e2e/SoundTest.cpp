@@ -27,6 +27,14 @@ namespace {
 constexpr int kRate = 44100;
 constexpr float kTone = 440.0f;
 
+// A kTone sine wave, 16-bit mono at kRate.
+std::vector<int16_t> tone(double seconds, double amplitude) {
+  std::vector<int16_t> s(static_cast<size_t>(kRate * seconds));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)));
+  return s;
+}
+
 struct Burst {
   size_t begin, end;
 };
@@ -70,10 +78,7 @@ class Sound : public ::testing::Test {
     eng::resetProcessState();
     dir_ = e2e::tempDir("sound");
     ASSERT_FALSE(dir_.empty());
-    std::vector<int16_t> tone(static_cast<size_t>(kRate * 0.4));
-    for (size_t i = 0; i < tone.size(); ++i)
-      tone[i] = static_cast<int16_t>(std::lround(16000.0 * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)));
-    ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/tone.wav", tone, kRate));
+    ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/tone.wav", tone(0.4, 16000.0), kRate));
     eng::setAssetRoot(dir_);
   }
   void TearDown() override {
@@ -170,10 +175,7 @@ TEST_F(Sound, PausedDeviceHoldsItsSources) {
   // null driver, which mixes in real time, and reads where the source has got to.
   setenv("ALSOFT_DRIVERS", "null", 1);
   unsetenv("ALSOFT_CONF");
-  std::vector<int16_t> tone(static_cast<size_t>(kRate * 3));
-  for (size_t i = 0; i < tone.size(); ++i)
-    tone[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)));
-  ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/long.wav", tone, kRate));
+  ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/long.wav", tone(3.0, 8000.0), kRate));
   auto dev = eng::al::OpenAlDevice::open();
   ASSERT_TRUE(dev);
   eng::engine().audio = dev.get();

@@ -1,18 +1,23 @@
 #include "engine/backend/headless/HeadlessRunner.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
-#include <sstream>
+#include <optional>
+#include <thread>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/TraceFile.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Vibration.h"
 #include "engine/ui/InputField.h"
@@ -27,38 +32,16 @@ std::vector<std::function<void()>>& resetHooks() {
   return h;
 }
 
-class RunTrace : public TraceSink {
+// The trace file, and the events kept for the result.
+class RunTrace : public TraceFile {
  public:
-  explicit RunTrace(const std::string& path) {
-    if (!path.empty()) file_ = std::fopen(path.c_str(), "w");
-  }
-  ~RunTrace() override {
-    if (file_) std::fclose(file_);
-  }
-  bool ok(const std::string& path) const { return path.empty() || file_; }
+  using TraceFile::TraceFile;
   void record(const nlohmann::json& e) override {
     events.push_back(e);
-    if (file_) {
-      std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      std::fputs(line.c_str(), file_);
-      std::fputc('\n', file_);
-      std::fflush(file_);
-    }
+    TraceFile::record(e);
   }
   std::vector<nlohmann::json> events;
-
- private:
-  FILE* file_ = nullptr;
 };
-
-Key keyByName(const std::string& k) {
-  if (k == "Up") return Key::Up;
-  if (k == "Down") return Key::Down;
-  if (k == "Left") return Key::Left;
-  if (k == "Right") return Key::Right;
-  if (k == "Space") return Key::Space;
-  return Key::Escape;
-}
 
 void collectTexts(GameObject& g, nlohmann::json& out) {
   if (!g.activeSelf() || g.destroyed()) return;
@@ -69,20 +52,42 @@ void collectTexts(GameObject& g, nlohmann::json& out) {
   for (int i = 0; i < g.childCount(); ++i) collectTexts(g.child(i), out);
 }
 
-std::string makeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velnor-run-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return {};
-  return buf.data();
+// The data folder of a run that names none: fresh, and gone after the run.
+struct TempDataDir {
+  std::string path;  // "" when it could not be made
+  TempDataDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velnor-run-XXXXXX";
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~TempDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  TempDataDir(const TempDataDir&) = delete;
+  TempDataDir& operator=(const TempDataDir&) = delete;
+};
+
+// A headless run steps its frames as fast as it can, so an answer from a live server could
+// land in any frame. With "wait-http" a frame first waits (up to 10 s) until the requests
+// under way are answered: the answer lands in the frame after the request, however fast the
+// machine, and a run against a live server is repeatable.
+void waitForAnswers(HttpClient& http) {
+  if (http.pending() == 0) return;
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until) {
+    http.poll();
+    if (http.pending() == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void applyEvent(const ScenarioEvent& ev) {
   auto& e = engine();
   auto& in = e.input();
   if (ev.kind == "key-down" || ev.kind == "key-up") {
-    in.queueKey(keyByName(ev.key), ev.kind == "key-down");
+    in.queueKey(ev.key, ev.kind == "key-down");
   } else if (ev.kind == "pointer-down") {
     in.queuePointer(0, {ev.x, ev.y});
   } else if (ev.kind == "pointer-move") {
@@ -133,73 +138,87 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
   auto& e = engine();
 
   RunTrace trace(tracePath);
-  if (!trace.ok(tracePath)) {
+  if (!trace.ok()) {
     std::cerr << "cannot write trace file " << tracePath << "\n";
     result.exitCode = 2;
     return result;
   }
-  std::string dataDir = sc.dataDir.empty() ? makeTempDir() : sc.dataDir;
+  std::optional<TempDataDir> tempDir;
+  if (sc.dataDir.empty()) {
+    tempDir.emplace();
+    if (tempDir->path.empty()) {
+      std::cerr << "cannot create a temporary data folder\n";
+      result.exitCode = 2;
+      return result;
+    }
+  }
+  const std::string dataDir = tempDir ? tempDir->path : sc.dataDir;
   KeyValueStore store;
   HttpClient http;
   FakeVibration vibration;  // the trace is the record; nothing buzzes in a headless run
-  e.trace = &trace;
-  int sink = addLogSink([&](const std::string& line) { e.record({{"kind", "log"}, {"text", line}}); });
-  store.open(dataDir, [](const std::string& l) { log(l); });
-  for (auto& p : sc.prefs) {
-    if (p.isInt)
-      store.setInt(p.key, p.intValue);
-    else
-      store.setString(p.key, p.text);
-  }
-  if (httpFake) http.setFake(httpFake);
-  http.setObserver([&](const std::string& url) { e.record({{"kind", "http"}, {"url", url}}); });
-  e.store = &store;
-  e.http = &http;
-  e.vibration = &vibration;
-  e.audio = nullptr;
-  e.settings["data-dir"] = dataDir;
-  e.settings["language"] = sc.language;
-  if (!sc.deviceId.empty()) e.settings["device-id"] = sc.deviceId;
-  if (!sc.server.empty()) e.settings["server"] = sc.server;
-  e.settings["headless"] = "1";
-  e.screenWidth = sc.screenWidth;
-  e.screenHeight = sc.screenHeight;
-  if (sc.seed) e.random().seed(*sc.seed);
-  for (auto& [n, vals] : sc.randoms) e.random().script(n, vals);
-
-  std::vector<const ScenarioExtension*> later;
-  for (auto& x : sc.extensions) {
-    const ScenarioDirective* d = findScenarioDirective(x.keyword);
-    if (!d) continue;
-    if (d->when == ScenarioDirective::When::BeforeStart)
-      d->apply(x.args);
-    else
-      later.push_back(&x);
-  }
-  e.onFirstFrameSetUp = [&] {
-    for (auto* x : later) findScenarioDirective(x->keyword)->apply(x->args);
-  };
-
-  e.loadScene(sc.scene);
-  for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
-    for (auto& ev : sc.events)
-      if (ev.frame == f) applyEvent(ev);
-    e.frame(sc.dt);
-  }
-  result.state = dumpState();
-  if (!statePath.empty()) {
-    std::ofstream out(statePath);
-    out << result.state.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    if (!out) {
-      std::cerr << "cannot write state file " << statePath << "\n";
-      result.exitCode = 2;
+  {
+    TraceScope traced(trace, &http);
+    store.open(dataDir, [](const std::string& l) { log(l); });
+    for (auto& p : sc.prefs) {
+      if (p.isInt)
+        store.setInt(p.key, p.intValue);
+      else
+        store.setString(p.key, p.text);
     }
+    if (httpFake) http.setFake(httpFake);
+    e.store = &store;
+    e.http = &http;
+    e.vibration = &vibration;
+    e.audio = nullptr;
+    e.settings["data-dir"] = dataDir;
+    e.settings["language"] = sc.language;
+    if (!sc.deviceId.empty()) e.settings["device-id"] = sc.deviceId;
+    if (!sc.server.empty()) e.settings["server"] = sc.server;
+    e.settings["headless"] = "1";
+    e.screenWidth = sc.screenWidth;
+    e.screenHeight = sc.screenHeight;
+    if (sc.seed) e.random().seed(*sc.seed);
+    for (auto& [n, vals] : sc.randoms) e.random().script(n, vals);
+
+    std::vector<std::pair<const ScenarioDirective*, const ScenarioExtension*>> later;
+    for (auto& x : sc.extensions) {
+      const ScenarioDirective* d = findScenarioDirective(x.keyword);
+      if (!d) continue;
+      if (d->when == ScenarioDirective::When::BeforeStart)
+        d->apply(x.args);
+      else
+        later.emplace_back(d, &x);
+    }
+    e.onFirstFrameSetUp = [&] {
+      for (auto& [d, x] : later) d->apply(x->args);
+    };
+
+    // Events by frame, in the order written within a frame.
+    std::vector<const ScenarioEvent*> events;
+    for (auto& ev : sc.events) events.push_back(&ev);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->frame < b->frame; });
+    size_t next = 0;
+    e.loadScene(sc.scene);
+    for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
+      for (; next < events.size() && events[next]->frame <= f; ++next)
+        if (events[next]->frame == f) applyEvent(*events[next]);
+      if (sc.waitHttp && f > 0) waitForAnswers(http);
+      e.frame(sc.dt);
+    }
+    result.state = dumpState();
+    if (!statePath.empty()) {
+      std::ofstream out(statePath);
+      out << dumpJson(result.state, 2) << "\n";
+      if (!out) {
+        std::cerr << "cannot write state file " << statePath << "\n";
+        result.exitCode = 2;
+      }
+    }
+    result.trace = trace.events;
+    // The run's scene goes before its services do.
+    resetProcessState();
   }
-  result.trace = trace.events;
-  // The run's scene goes before its services do.
-  resetProcessState();
-  removeLogSink(sink);
-  e.trace = nullptr;
   e.store = nullptr;
   e.http = nullptr;
   e.vibration = nullptr;
@@ -208,16 +227,14 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
 }
 
 int runScenarioFile(const std::string& path, const std::string& tracePath, const std::string& statePath) {
-  std::ifstream in(path);
-  if (!in) {
+  const auto text = readWholeFile(path);
+  if (!text) {
     std::cerr << path << ": cannot read the scenario\n";
     return 2;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   Scenario sc;
   std::string error;
-  if (!parseScenario(ss.str(), sc, error)) {
+  if (!parseScenario(*text, sc, error)) {
     std::cerr << path << ": " << error << "\n";
     return 2;
   }

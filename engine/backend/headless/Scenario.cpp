@@ -1,7 +1,7 @@
 #include "engine/backend/headless/Scenario.h"
 
+#include <cctype>
 #include <charconv>
-#include <set>
 #include <sstream>
 
 namespace eng {
@@ -30,29 +30,56 @@ bool toFloat(const std::string& s, float& v) {
   }
 }
 
+bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Moves `i` past the next word, into `word` when given; "double quoted" words may hold
+// spaces. False when only blanks are left.
+bool nextWord(const std::string& line, size_t& i, std::string* word) {
+  while (i < line.size() && blank(line[i])) ++i;
+  if (i >= line.size()) return false;
+  const bool quoted = line[i] == '"';
+  if (quoted) ++i;
+  const size_t start = i;
+  while (i < line.size() && (quoted ? line[i] != '"' : !blank(line[i]))) ++i;
+  if (word) *word = line.substr(start, i - start);
+  if (quoted && i < line.size()) ++i;
+  return true;
+}
+
 // The rest of the line after `n` words, as written (for texts with spaces); a single quoted
 // word is unquoted.
 std::string restAfter(const std::string& line, size_t n) {
   size_t i = 0;
-  for (size_t w = 0; w < n; ++w) {
-    while (i < line.size() && isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      while (i < line.size() && line[i] != '"') ++i;
-      if (i < line.size()) ++i;
-    } else {
-      while (i < line.size() && !isspace(static_cast<unsigned char>(line[i]))) ++i;
-    }
-  }
-  while (i < line.size() && isspace(static_cast<unsigned char>(line[i]))) ++i;
+  for (size_t w = 0; w < n; ++w) nextWord(line, i, nullptr);
+  while (i < line.size() && blank(line[i])) ++i;
   std::string rest = line.substr(i);
-  while (!rest.empty() && isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+  while (!rest.empty() && blank(rest.back())) rest.pop_back();
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"' && rest.find('"', 1) == rest.size() - 1)
     rest = rest.substr(1, rest.size() - 2);
   return rest;
 }
 
-const std::set<std::string> kKeys = {"Up", "Down", "Left", "Right", "Space", "Escape"};
+bool keyByName(const std::string& name, Key& key) {
+  static constexpr std::pair<const char*, Key> kKeys[] = {{"Up", Key::Up},       {"Down", Key::Down},
+                                                          {"Left", Key::Left},   {"Right", Key::Right},
+                                                          {"Space", Key::Space}, {"Escape", Key::Escape}};
+  for (auto& [n, k] : kKeys)
+    if (name == n) {
+      key = k;
+      return true;
+    }
+  return false;
+}
+
+// Directives that set one text of the scenario.
+std::string Scenario::* textSetting(const std::string& directive) {
+  static const std::pair<const char*, std::string Scenario::*> kTexts[] = {
+      {"scene", &Scenario::scene},   {"language", &Scenario::language}, {"device-id", &Scenario::deviceId},
+      {"server", &Scenario::server}, {"data-dir", &Scenario::dataDir}};
+  for (auto& [n, field] : kTexts)
+    if (directive == n) return field;
+  return nullptr;
+}
 }  // namespace
 
 void registerScenarioDirective(const std::string& keyword, ScenarioDirective d) { directives()[keyword] = std::move(d); }
@@ -66,19 +93,8 @@ const std::vector<std::function<void(nlohmann::json&)>>& stateWriters() { return
 std::vector<std::string> scenarioWords(const std::string& line) {
   std::vector<std::string> out;
   size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= line.size()) break;
-    std::string w;
-    if (line[i] == '"') {
-      ++i;
-      while (i < line.size() && line[i] != '"') w += line[i++];
-      if (i < line.size()) ++i;
-    } else {
-      while (i < line.size() && !isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
-    }
-    out.push_back(w);
-  }
+  std::string w;
+  while (nextWord(line, i, &w)) out.push_back(w);
   return out;
 }
 
@@ -121,14 +137,10 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
       if (!need(3) || !toInt(w[1], a) || !toInt(w[2], b) || a <= 0 || b <= 0) return fail("screen needs width and height in pixels");
       sc.screenWidth = a;
       sc.screenHeight = b;
-    } else if (d == "scene" || d == "language" || d == "device-id" || d == "server" || d == "data-dir") {
+    } else if (std::string Scenario::*field = textSetting(d)) {
       std::string v = restAfter(line, 1);
       if (w.size() < 2 || v.empty()) return fail(d + " needs a value");
-      if (d == "scene") sc.scene = v;
-      if (d == "language") sc.language = v;
-      if (d == "device-id") sc.deviceId = v;
-      if (d == "server") sc.server = v;
-      if (d == "data-dir") sc.dataDir = v;
+      sc.*field = v;
     } else if (d == "pref") {
       if (w.size() < 3) return fail("pref needs a type (int or str), a key and a value");
       ScenarioPref p;
@@ -158,8 +170,8 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
       if (w.size() < 3 || !toInt(w[1], e.frame) || e.frame < 0) return fail("at needs a frame number and an event");
       e.kind = w[2];
       if (e.kind == "key-down" || e.kind == "key-up") {
-        if (w.size() != 4 || !kKeys.count(w[3])) return fail("key events need one of Up, Down, Left, Right, Space, Escape");
-        e.key = w[3];
+        if (w.size() != 4 || !keyByName(w[3], e.key))
+          return fail("key events need one of Up, Down, Left, Right, Space, Escape");
       } else if (e.kind == "pointer-down" || e.kind == "pointer-move" || e.kind == "pointer-up") {
         if (w.size() != 5 || !toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return fail("pointer events need X and Y in pixels");
       } else if (e.kind == "click") {
@@ -180,6 +192,9 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
       if (!need(2) || !toInt(w[1], n) || n < 0) return fail("run needs a number of frames");
       sc.frames = n;
       sawRun = true;
+    } else if (d == "wait-http") {
+      if (!need(1)) return fail("wait-http takes no arguments");
+      sc.waitHttp = true;
     } else if (const ScenarioDirective* ext = findScenarioDirective(d)) {
       std::vector<std::string> args(w.begin() + 1, w.end());
       if (ext->check) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input/Input.h"
+
 namespace eng {
 
 // A scripted run: one directive a line, '#' starts a comment. See the README for the language.
@@ -15,7 +17,7 @@ struct ScenarioEvent {
   int frame = 0;
   int line = 0;
   std::string kind;               // key-down, key-up, pointer-down, pointer-move, pointer-up, click, type, app-pause, app-resume
-  std::string key;                // for key events
+  Key key = Key::Up;              // for key events
   float x = 0, y = 0;             // for pointer events
   std::string name, text;         // for click / type
 };
@@ -44,6 +46,7 @@ struct Scenario {
   std::vector<std::pair<int, std::vector<int>>> randoms;
   std::vector<ScenarioEvent> events;
   std::vector<ScenarioExtension> extensions;
+  bool waitHttp = false;  // each frame after the first waits for the answers under way
   int frames = 0;
 };
 

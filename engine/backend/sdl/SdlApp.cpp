@@ -1,7 +1,6 @@
 #include "engine/backend/sdl/SdlApp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,31 +15,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/HttpClient.h"
+#include "engine/core/TraceFile.h"
 #include "engine/ui/InputField.h"
 
 namespace eng::sdl {
 
 namespace {
-
-// The trace of a windowed run, written line by line like the headless runner's.
-class FileTrace : public TraceSink {
- public:
-  explicit FileTrace(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
-  ~FileTrace() override {
-    if (file_) std::fclose(file_);
-  }
-  bool ok() const { return file_ != nullptr; }
-  void record(const nlohmann::json& e) override {
-    std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
-  }
-
- private:
-  FILE* file_;
-};
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -132,9 +112,7 @@ std::optional<Key> mapKey(SDL_Keycode k) {
 }
 
 bool anyFieldFocused() {
-  for (auto* f : findAll<InputField>())
-    if (f->focused && f->isActiveAndEnabled()) return true;
-  return false;
+  return findFirst<InputField>([](InputField& f) { return f.focused && f.isActiveAndEnabled(); }) != nullptr;
 }
 
 class App {
@@ -189,8 +167,8 @@ void App::handle(const SDL_Event& ev) {
       // Touches also arrive as synthetic mouse events; the finger events below handle them.
       if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
       mouseHeld_ = ev.type == SDL_MOUSEBUTTONDOWN;
-      in.queuePointer(mouseHeld_ ? 0 : 2, toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
       mouse_ = toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+      in.queuePointer(mouseHeld_ ? 0 : 2, *mouse_);
       break;
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -257,7 +235,7 @@ int App::run() {
       return 1;
     }
   }
-  TTF_Init();
+  TTF_Init();  // for the whole run: the renderer's text cache opens its fonts through it
   struct Cleanup {
     Window& w;
     gl::Renderer& r;
@@ -265,9 +243,8 @@ int App::run() {
       if (w.context) {
         SDL_GL_MakeCurrent(w.window, w.context);
         r.release();
-        SDL_GL_DeleteContext(w.context);
       }
-      if (w.window) SDL_DestroyWindow(w.window);
+      closeWindow(w);
       TTF_Quit();
       SDL_Quit();
     }
@@ -287,17 +264,15 @@ int App::run() {
   if (w_.samples && w_.flavour == gl::GlFlavour::Core33) glEnable(GL_MULTISAMPLE);
 
   auto& e = engine();
-  std::unique_ptr<FileTrace> trace;
-  int logSink = 0;
+  std::optional<TraceFile> trace;
+  std::optional<TraceScope> traceScope;
   if (!o_.tracePath.empty()) {
-    trace = std::make_unique<FileTrace>(o_.tracePath);
+    trace.emplace(o_.tracePath);
     if (!trace->ok()) {
       std::cerr << "cannot write trace file " << o_.tracePath << "\n";
       return 2;
     }
-    e.trace = trace.get();
-    logSink = addLogSink([&e](const std::string& line) { e.record({{"kind", "log"}, {"text", line}}); });
-    if (e.http) e.http->setObserver([&e](const std::string& url) { e.record({{"kind", "http"}, {"url", url}}); });
+    traceScope.emplace(*trace, e.http);
   }
   auto audio = al::OpenAlDevice::open();
   e.audio = audio.get();
@@ -344,8 +319,7 @@ int App::run() {
       stats.renderMs.push_back((t2 - t1) * 1000.0);
     }
     if (!o_.screenshotPath.empty() && frame + 1 == shotAt) {
-      auto px = gl::readPixels(dw, dh);
-      if (!gl::savePng(o_.screenshotPath, px, dw, dh)) {
+      if (!gl::saveScreenshot(o_.screenshotPath, dw, dh)) {
         std::cerr << "cannot write screenshot " << o_.screenshotPath << "\n";
         rc = 1;
       }
@@ -389,11 +363,7 @@ int App::run() {
 
   e.audio = nullptr;
   audio.reset();
-  if (trace) {
-    if (e.http) e.http->setObserver(nullptr);
-    removeLogSink(logSink);
-    e.trace = nullptr;
-  }
+  traceScope.reset();
   return rc;
 }
 

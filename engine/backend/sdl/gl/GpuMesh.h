@@ -1,17 +1,12 @@
 #pragma once
-#include "engine/backend/sdl/gl/Gl.h"
 #include "engine/backend/sdl/gl/MeshData.h"
+#include "engine/backend/sdl/gl/VertexArray.h"
 
 namespace eng::gl {
 
 // The GPU copy of a library mesh: position, normal and uv at attribute locations 0, 1, 2.
 class GpuMesh {
  public:
-  GpuMesh() = default;
-  ~GpuMesh();
-  GpuMesh(const GpuMesh&) = delete;
-  GpuMesh& operator=(const GpuMesh&) = delete;
-
   void upload(const MeshData& data);
   void release();
   void draw() const;
@@ -19,7 +14,7 @@ class GpuMesh {
 
  private:
   const MeshData* data_ = nullptr;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  VertexArray buffers_;
   GLsizei count_ = 0;
 };
 

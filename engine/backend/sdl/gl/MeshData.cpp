@@ -257,12 +257,7 @@ MeshData makeCylinder(int segments) {
   return m;
 }
 
-const std::vector<std::string>& libraryMeshNames() {
-  static const std::vector<std::string> names = {"box", "cube", "quad", "cylinder"};
-  return names;
-}
-
-const MeshData* libraryMesh(const std::string& name) {
+const std::map<std::string, MeshData>& libraryMeshes() {
   static const std::map<std::string, MeshData> lib = [] {
     std::map<std::string, MeshData> l;
     l["box"] = makeRingBox();
@@ -271,8 +266,12 @@ const MeshData* libraryMesh(const std::string& name) {
     l["cylinder"] = makeCylinder();
     return l;
   }();
-  auto it = lib.find(name);
-  return it == lib.end() ? nullptr : &it->second;
+  return lib;
+}
+
+const MeshData* libraryMesh(const std::string& name) {
+  auto it = libraryMeshes().find(name);
+  return it == libraryMeshes().end() ? nullptr : &it->second;
 }
 
 }  // namespace eng::gl

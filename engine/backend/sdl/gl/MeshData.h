@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct MeshData {
 
 // The meshes MeshRenderer names: "box", "cube", "quad", "cylinder". Null for an unknown name.
 const MeshData* libraryMesh(const std::string& name);
-const std::vector<std::string>& libraryMeshNames();
+// The whole library by name.
+const std::map<std::string, MeshData>& libraryMeshes();
 
 // Builders (exposed for tests).
 MeshData makeRingBox();

@@ -1,6 +1,6 @@
 #include "engine/backend/sdl/gl/Renderer.h"
 
-#include <cstring>
+#include <vector>
 
 #include <stb/stb_image_write.h>
 
@@ -50,21 +50,16 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   if (++frames_ % 120 == 0) ctx_.textures.sweep();
 }
 
-std::vector<uint8_t> readPixels(int width, int height) {
-  std::vector<uint8_t> flipped(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+bool saveScreenshot(const std::string& path, int width, int height) {
+  std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  std::vector<uint8_t> out(flipped.size());
-  size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(out.data() + static_cast<size_t>(y) * row, flipped.data() + static_cast<size_t>(height - 1 - y) * row, row);
-  return out;
-}
-
-bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-  std::vector<uint8_t> opaque = rgba;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-  return stbi_write_png(path.c_str(), width, height, 4, opaque.data(), width * 4) != 0;
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // what blending left in alpha is no part of the picture
+  // GL reads the bottom row first.
+  stbi_flip_vertically_on_write(1);
+  bool ok = stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4) != 0;
+  stbi_flip_vertically_on_write(0);
+  return ok;
 }
 
 }  // namespace eng::gl

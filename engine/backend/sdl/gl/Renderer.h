@@ -1,7 +1,6 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -30,9 +29,7 @@ class Renderer {
   int frames_ = 0;
 };
 
-// Reads the drawable back (bottom row first in GL) into RGBA8, top row first.
-std::vector<uint8_t> readPixels(int width, int height);
-// Writes RGBA8 pixels (top row first) as an opaque PNG; false when the file can't be written.
-bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+// Writes the drawable as an opaque PNG; false when the file can't be written.
+bool saveScreenshot(const std::string& path, int width, int height);
 
 }  // namespace eng::gl

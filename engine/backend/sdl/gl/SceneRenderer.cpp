@@ -212,20 +212,15 @@ bool SceneRenderer::init(RenderContext& ctx) {
         sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
   bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
          stars_.uniform("uPixel"), stars_.uniform("uTime")};
+  // Both programs sample texture unit 0 only.
+  mesh_.use();
+  glUniform1i(mu_.tex, 0);
+  sprite_.use();
+  glUniform1i(su_.tex, 0);
   buildBackdrop();
-  for (const auto& name : libraryMeshNames()) meshes_[name].upload(*libraryMesh(name));
-  glGenVertexArrays(1, &streamVao_);
-  glGenBuffers(1, &streamVbo_);
-  glBindVertexArray(streamVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  const GLsizei stride = 9 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-  glBindVertexArray(0);
+  for (const auto& [name, data] : libraryMeshes()) meshes_[name].upload(data);
+  // Streamed quads: position, uv, colour.
+  stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
   streamSize_ = 0;
   return true;
 }
@@ -236,17 +231,12 @@ void SceneRenderer::release() {
   backdrop_.release();
   stars_.release();
   meshes_.clear();
-  for (GLuint* b : {&gridVbo_, &gridIbo_, &starVbo_})
-    if (*b) glDeleteBuffers(1, b), *b = 0;
-  for (GLuint* a : {&gridVao_, &starVao_})
-    if (*a) glDeleteVertexArrays(1, a), *a = 0;
-  if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
-  if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
-  streamVbo_ = streamVao_ = 0;
+  grid_.release();
+  starField_.release();
+  stream_.release();
 }
 
-void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, const glm::mat4& view, std::vector<Item>& opaque,
-                            std::vector<Item>& translucentItems) {
+void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent) {
   if (!go.activeSelf() || go.destroyed()) return;
   glm::mat4 world = parent * go.transform().localMatrix();
   for (const auto& c : go.components()) {
@@ -258,27 +248,27 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, const
       item.mesh = &it->second;
       item.model = world;
       item.renderer = mr;
-      glm::vec4 centre = view * world * glm::vec4(it->second.data()->centre, 1.0f);
+      glm::vec4 centre = view_ * world * glm::vec4(it->second.data()->centre, 1.0f);
       item.depth = -centre.z;
-      (translucent(mr->material) ? translucentItems : opaque).push_back(item);
+      (translucent(mr->material) ? trans_ : opaque_).push_back(item);
     } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
       if (ps->particles().empty()) continue;
       Item item{Item::Particles};
       item.particles = ps;
       glm::vec3 sum(0.0f);
       for (auto& p : ps->particles()) sum += p.position;
-      item.depth = -(view * glm::vec4(sum / static_cast<float>(ps->particles().size()), 1.0f)).z;
-      translucentItems.push_back(item);
+      item.depth = -(view_ * glm::vec4(sum / static_cast<float>(ps->particles().size()), 1.0f)).z;
+      trans_.push_back(item);
     } else if (auto* wt = dynamic_cast<const WorldText*>(c.get())) {
       if (wt->text.empty()) continue;
       Item item{Item::Label};
       item.label = wt;
       item.model = world;
-      item.depth = -(view * world[3]).z;
-      translucentItems.push_back(item);
+      item.depth = -(view_ * world[3]).z;
+      trans_.push_back(item);
     }
   }
-  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world, view, opaque, translucentItems);
+  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world);
 }
 
 void SceneRenderer::buildBackdrop() {
@@ -293,16 +283,7 @@ void SceneRenderer::buildBackdrop() {
       auto c = static_cast<uint16_t>(a + kGridX + 1), d = static_cast<uint16_t>(c + 1);
       idx.insert(idx.end(), {a, b, d, a, d, c});
     }
-  glGenVertexArrays(1, &gridVao_);
-  glBindVertexArray(gridVao_);
-  glGenBuffers(1, &gridVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, gridVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
-  glGenBuffers(1, &gridIbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridIbo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  grid_.create(grid.data(), grid.size() * sizeof(float), 0, {{2, 0}}, idx.data(), idx.size() * sizeof(uint16_t));
   gridCount_ = static_cast<GLsizei>(idx.size());
 
   // Stars: the same sky every run (a fixed little generator, not the game's random numbers).
@@ -319,17 +300,9 @@ void SceneRenderer::buildBackdrop() {
     s1 *= s1;  // mostly small ones
     for (auto& k : corners) stars.insert(stars.end(), {c.x, c.y, k.x, k.y, s1, s2});
   }
-  glGenVertexArrays(1, &starVao_);
-  glBindVertexArray(starVao_);
-  glGenBuffers(1, &starVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, starVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stars.size() * sizeof(float)), stars.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 6 * sizeof(float);
-  for (GLuint a = 0; a < 3; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a * 2 * sizeof(float)));
-  }
-  glBindVertexArray(0);
+  // Centre, corner, seed.
+  starField_.create(stars.data(), stars.size() * sizeof(float), 6 * sizeof(float),
+                    {{2, 0}, {2, 2 * sizeof(float)}, {2, 4 * sizeof(float)}});
 }
 
 void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
@@ -342,7 +315,7 @@ void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
   glUniform3fv(bu_.top, 1, glm::value_ptr(l.backTop));
   glUniform3fv(bu_.bottom, 1, glm::value_ptr(l.backBottom));
   glUniform3fv(bu_.glow, 1, glm::value_ptr(l.glow));
-  glBindVertexArray(gridVao_);
+  glBindVertexArray(grid_.vao);
   glDrawElements(GL_TRIANGLES, gridCount_, GL_UNSIGNED_SHORT, nullptr);
 
   glEnable(GL_BLEND);
@@ -350,7 +323,7 @@ void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
   stars_.use();
   glUniform2f(bu_.pixel, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
   glUniform1f(bu_.time, ctx.time);
-  glBindVertexArray(starVao_);
+  glBindVertexArray(starField_.vao);
   glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
   glDisable(GL_BLEND);
 }
@@ -362,20 +335,17 @@ void SceneRenderer::drawMesh(RenderContext& ctx, const Item& it) {
   glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
   glUniform4fv(mu_.color, 1, glm::value_ptr(m.color));
   glUniform1f(mu_.emission, m.emission);
-  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(m.mainTexture.get(), m.mainTexture));
+  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(m.mainTexture));
   it.mesh->draw();
 }
 
 void SceneRenderer::streamQuads(const std::vector<float>& verts) {
-  glBindVertexArray(streamVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBindVertexArray(stream_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, stream_.vbo);
   auto bytes = static_cast<GLsizeiptr>(verts.size() * sizeof(float));
-  if (bytes > streamSize_) {
-    streamSize_ = std::max<GLsizeiptr>(bytes, 64 * 1024);
-    glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);  // orphan: no stall on the last draw
-  }
+  if (bytes > streamSize_) streamSize_ = std::max<GLsizeiptr>(bytes, 64 * 1024);
+  // Fresh storage each time (grown when needed): no stall on the last draw still reading it.
+  glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 9));
 }
@@ -391,36 +361,33 @@ void pushQuad(std::vector<float>& v, const glm::vec3& c, const glm::vec3& ax, co
 }
 }  // namespace
 
-void SceneRenderer::drawParticles(RenderContext& ctx, const Item& it, const glm::mat4& view) {
+void SceneRenderer::drawParticles(RenderContext& ctx, const Item& it) {
   const ParticleSystem& ps = *it.particles;
-  glm::mat4 camWorld = glm::inverse(view);
-  glm::vec3 right = glm::vec3(camWorld[0]), up = glm::vec3(camWorld[1]);
   // Back to front within the burst.
-  std::vector<std::pair<float, size_t>> order;
-  order.reserve(ps.particles().size());
+  order_.clear();
   for (size_t i = 0; i < ps.particles().size(); ++i)
-    order.push_back({(view * glm::vec4(ps.particles()[i].position, 1.0f)).z, i});
-  std::sort(order.begin(), order.end());
+    order_.push_back({(view_ * glm::vec4(ps.particles()[i].position, 1.0f)).z, i});
+  std::sort(order_.begin(), order_.end());
   scratch_.clear();
-  for (auto& [z, i] : order) {
+  for (auto& [z, i] : order_) {
     const auto& p = ps.particles()[i];
     float k = p.maxLife > 0 ? std::clamp(p.life / p.maxLife, 0.0f, 1.0f) : 0.0f;
     float size = p.size * std::min(1.0f, k / 0.4f + 0.25f);
     float alpha = std::min(1.0f, k / 0.3f);
     // Each fragment tumbles at its own rate, so a burst looks like debris, not a grid of cards.
     float spin = (static_cast<float>(i % 7) - 3.0f) * 2.1f * (p.maxLife - p.life) + static_cast<float>(i) * 0.9f;
-    glm::vec3 ax = (right * std::cos(spin) + up * std::sin(spin)) * (size * 0.5f);
-    glm::vec3 ay = (-right * std::sin(spin) + up * std::cos(spin)) * (size * 0.5f);
+    glm::vec3 ax = (camRight_ * std::cos(spin) + camUp_ * std::sin(spin)) * (size * 0.5f);
+    glm::vec3 ay = (-camRight_ * std::sin(spin) + camUp_ * std::cos(spin)) * (size * 0.5f);
     pushQuad(scratch_, p.position, ax, ay, {1, 1, 1, alpha});
   }
   glm::vec4 col = ps.material.color;
   col = glm::vec4(glm::vec3(col) * (1.0f + ps.material.emission), col.a);
   glUniform4fv(su_.color, 1, glm::value_ptr(col));
-  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(ps.material.mainTexture.get(), ps.material.mainTexture));
+  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(ps.material.mainTexture));
   streamQuads(scratch_);
 }
 
-void SceneRenderer::drawLabel(RenderContext& ctx, const Item& it, const glm::mat4& view, float pixelsPerUnitAtOne) {
+void SceneRenderer::drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne) {
   const WorldText& wt = *it.label;
   float depth = std::max(it.depth, 0.1f);
   // Render the glyphs at about the size they cover on screen, in steps, so the label is crisp
@@ -430,11 +397,9 @@ void SceneRenderer::drawLabel(RenderContext& ctx, const Item& it, const glm::mat
   const TextCache::Entry* e = ctx.texts.get(wt.text, px, true, 0, TextAlign::Center);
   if (!e || e->lineHeight <= 0) return;
   float unitsPerPixel = wt.height / static_cast<float>(e->lineHeight);
-  glm::mat4 camWorld = glm::inverse(view);
-  glm::vec3 right = glm::vec3(camWorld[0]), up = glm::vec3(camWorld[1]);
   glm::vec3 scale{glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])), 1.0f};
-  glm::vec3 ax = right * (e->w * unitsPerPixel * 0.5f * scale.x);
-  glm::vec3 ay = up * (e->h * unitsPerPixel * 0.5f * scale.y);
+  glm::vec3 ax = camRight_ * (e->w * unitsPerPixel * 0.5f * scale.x);
+  glm::vec3 ay = camUp_ * (e->h * unitsPerPixel * 0.5f * scale.y);
   scratch_.clear();
   pushQuad(scratch_, glm::vec3(it.model[3]), ax, ay, {1, 1, 1, 1});
   glUniform4fv(su_.color, 1, glm::value_ptr(wt.color));
@@ -451,16 +416,19 @@ void SceneRenderer::draw(RenderContext& ctx) {
   if (!cam || ctx.width <= 0 || ctx.height <= 0) return;
 
   float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
-  glm::mat4 view = cam->view();
-  viewProj_ = cam->projection(aspect) * view;
+  view_ = glm::inverse(camWorld);  // what Camera::view() gives
+  viewProj_ = cam->projection(aspect) * view_;
   camPos_ = glm::vec3(camWorld[3]);
+  camRight_ = glm::vec3(camWorld[0]);
+  camUp_ = glm::vec3(camWorld[1]);
   float pixelsPerUnitAtOne = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
 
-  std::vector<Item> opaque, trans;
-  for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f), view, opaque, trans);
+  opaque_.clear();
+  trans_.clear();
+  for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f));
   // Opaque front to back (cheaper: hidden fragments fail the depth test), translucent back to front.
-  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
-  std::stable_sort(trans.begin(), trans.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+  std::stable_sort(trans_.begin(), trans_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -468,9 +436,15 @@ void SceneRenderer::draw(RenderContext& ctx) {
   glCullFace(GL_BACK);
   glActiveTexture(GL_TEXTURE0);
 
+  // The sprite program's frame uniforms hold however often the translucent pass switches to it.
+  sprite_.use();
+  glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniform3fv(su_.camPos, 1, glm::value_ptr(camPos_));
+  glUniform3fv(su_.fogColor, 1, glm::value_ptr(l.fogColor));
+  glUniform3fv(su_.fog, 1, glm::value_ptr(l.fog));
+
   mesh_.use();
   glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniform1i(mu_.tex, 0);
   glUniform3fv(mu_.camPos, 1, glm::value_ptr(camPos_));
   glUniform3fv(mu_.keyDir, 1, glm::value_ptr(l.keyDir));
   glUniform3fv(mu_.keyColor, 1, glm::value_ptr(l.keyColor));
@@ -485,13 +459,13 @@ void SceneRenderer::draw(RenderContext& ctx) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUniform1f(mu_.alphaCut, 0.02f);
-  for (const auto& it : opaque) drawMesh(ctx, it);
+  for (const auto& it : opaque_) drawMesh(ctx, it);
 
   // Translucent: no depth writes, so what lies behind still shows through.
   glDepthMask(GL_FALSE);
   glUniform1f(mu_.alphaCut, 0.002f);
   bool meshProgram = true;
-  for (const auto& it : trans) {
+  for (const auto& it : trans_) {
     if (it.kind == Item::Mesh) {
       if (!meshProgram) {
         mesh_.use();
@@ -502,18 +476,13 @@ void SceneRenderer::draw(RenderContext& ctx) {
     } else {
       if (meshProgram) {
         sprite_.use();
-        glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-        glUniform1i(su_.tex, 0);
-        glUniform3fv(su_.camPos, 1, glm::value_ptr(camPos_));
-        glUniform3fv(su_.fogColor, 1, glm::value_ptr(l.fogColor));
-        glUniform3fv(su_.fog, 1, glm::value_ptr(l.fog));
         glDisable(GL_CULL_FACE);
         meshProgram = false;
       }
       if (it.kind == Item::Particles)
-        drawParticles(ctx, it, view);
+        drawParticles(ctx, it);
       else
-        drawLabel(ctx, it, view, pixelsPerUnitAtOne);
+        drawLabel(ctx, it, pixelsPerUnitAtOne);
     }
   }
   glDepthMask(GL_TRUE);

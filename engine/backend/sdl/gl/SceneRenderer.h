@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -8,6 +9,7 @@
 #include "engine/backend/sdl/gl/GpuMesh.h"
 #include "engine/backend/sdl/gl/RenderContext.h"
 #include "engine/backend/sdl/gl/Shader.h"
+#include "engine/backend/sdl/gl/VertexArray.h"
 
 namespace eng {
 class GameObject;
@@ -45,13 +47,13 @@ class SceneRenderer {
     const WorldText* label = nullptr;
     float depth = 0.0f;  // distance along the view direction
   };
-  void collect(const GameObject& go, const glm::mat4& parent, const glm::mat4& view, std::vector<Item>& opaque,
-               std::vector<Item>& translucent);
+  // Fills opaque_ and trans_.
+  void collect(const GameObject& go, const glm::mat4& parent);
   void buildBackdrop();
   void drawBackdrop(RenderContext& ctx, const Lighting& l);
   void drawMesh(RenderContext& ctx, const Item& it);
-  void drawParticles(RenderContext& ctx, const Item& it, const glm::mat4& view);
-  void drawLabel(RenderContext& ctx, const Item& it, const glm::mat4& view, float pixelsPerUnitAtOne);
+  void drawParticles(RenderContext& ctx, const Item& it);
+  void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);
   void streamQuads(const std::vector<float>& verts);
 
   struct MeshUniforms {
@@ -71,13 +73,16 @@ class SceneRenderer {
   SpriteUniforms su_{};
   BackdropUniforms bu_{};
   std::map<std::string, GpuMesh> meshes_;
-  GLuint streamVao_ = 0, streamVbo_ = 0;
-  GLuint gridVao_ = 0, gridVbo_ = 0, gridIbo_ = 0, starVao_ = 0, starVbo_ = 0;
+  VertexArray stream_, grid_, starField_;
   GLsizei gridCount_ = 0;
   GLsizeiptr streamSize_ = 0;
+  // Per-frame lists, kept so their storage is reused.
+  std::vector<Item> opaque_, trans_;
+  std::vector<std::pair<float, size_t>> order_;
   std::vector<float> scratch_;
-  glm::mat4 viewProj_{1.0f};
-  glm::vec3 camPos_{0.0f};
+  // This frame's camera.
+  glm::mat4 view_{1.0f}, viewProj_{1.0f};
+  glm::vec3 camPos_{0.0f}, camRight_{1.0f, 0.0f, 0.0f}, camUp_{0.0f, 1.0f, 0.0f};
 };
 
 }  // namespace eng::gl

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/gl/Shader.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -7,20 +8,26 @@
 namespace eng::gl {
 
 namespace {
+// Nothing when the shader or program `obj` passed the step whose `status` is asked (compile or
+// link); else the driver's message. Shaders and programs answer through the same signatures.
+std::optional<std::string> failure(GLuint obj, GLenum status, PFNGLGETSHADERIVPROC getIv, PFNGLGETSHADERINFOLOGPROC getLog) {
+  GLint ok = 0;
+  getIv(obj, status, &ok);
+  if (ok) return std::nullopt;
+  GLint len = 0;
+  getIv(obj, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> msg(static_cast<size_t>(len > 1 ? len : 1));
+  getLog(obj, len, nullptr, msg.data());
+  return std::string(msg.data());
+}
+
 GLuint compile(GLenum stage, const std::string& src, const char* name) {
   GLuint s = glCreateShader(stage);
   const char* text = src.c_str();
   glShaderSource(s, 1, &text, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> msg(static_cast<size_t>(len > 1 ? len : 1));
-    glGetShaderInfoLog(s, len, nullptr, msg.data());
-    log(std::string("shader ") + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
-        " does not compile: " + msg.data());
+  if (auto msg = failure(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog)) {
+    log(std::string("shader ") + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + " does not compile: " + *msg);
     glDeleteShader(s);
     return 0;
   }
@@ -54,14 +61,8 @@ bool Shader::build(GlFlavour flavour, const char* name, const char* vertexBody, 
   glLinkProgram(program_);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> msg(static_cast<size_t>(len > 1 ? len : 1));
-    glGetProgramInfoLog(program_, len, nullptr, msg.data());
-    log(std::string("shader ") + name + " does not link: " + msg.data());
+  if (auto msg = failure(program_, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog)) {
+    log(std::string("shader ") + name + " does not link: " + *msg);
     release();
     return false;
   }

@@ -39,7 +39,6 @@ TextCache::~TextCache() { release(); }
 
 void TextCache::begin() {
   entries_.clear();  // textures of an old context are gone with it
-  if (!TTF_WasInit()) TTF_Init();
 }
 
 TTF_Font* TextCache::font(int pixelSize, bool bold) {
@@ -68,8 +67,7 @@ int TextCache::lineHeight(int pixelSize, bool bold) {
 const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
   if (text.empty() || pixelSize <= 0) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 400);
-  Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)};
-  auto it = entries_.find(key);
+  auto it = entries_.find(std::make_tuple(std::string_view(text), pixelSize, bold, wrapWidth, static_cast<int>(align)));
   if (it != entries_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -115,7 +113,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, b
   SDL_FreeSurface(rgba);
   e.lastUsed = frame_;
   if (entries_.size() >= kMaxEntries) evict(true);
-  return &(entries_[key] = e);
+  return &(entries_[Key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)}] = e);
 }
 
 void TextCache::endFrame() {

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "engine/backend/sdl/gl/Gl.h"
@@ -25,7 +27,7 @@ class TextCache {
   };
 
   ~TextCache();
-  // Opens nothing yet; fonts are opened at the sizes asked for.
+  // Opens nothing yet; fonts are opened at the sizes asked for (SDL_ttf must be initialised).
   void begin();
   // Null when the text is empty or no font could be opened. wrapWidth 0: break only at '\n'.
   const Entry* get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
@@ -39,7 +41,8 @@ class TextCache {
   TTF_Font* font(int pixelSize, bool bold);
   void evict(bool full);
   using Key = std::tuple<std::string, int, bool, int, int>;
-  std::map<Key, Entry> entries_;
+  // Transparent: a lookup by string_view copies the text only when it adds an entry.
+  std::map<Key, Entry, std::less<>> entries_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   uint64_t frame_ = 0;
   bool warned_ = false;

@@ -28,19 +28,17 @@ GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool m
 TextureCache::~TextureCache() { release(); }
 
 void TextureCache::begin(int contextGeneration) {
-  // The objects of an earlier context died with it: forget them without deleting.
-  entries_.clear();
   generation_ = contextGeneration;
   const uint8_t px[4] = {255, 255, 255, 255};
   white_ = uploadRgba(px, 1, 1, 1, false, false);
   anisotropic_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
 }
 
-GLuint TextureCache::get(const Texture* t, const std::shared_ptr<const Texture>& owner) {
+GLuint TextureCache::get(const TexturePtr& t) {
   if (!t) return white_;
   if (t->gpuGeneration == generation_) return t->gpuHandle ? t->gpuHandle : white_;
   // A texture at the address of a dead one: drop the dead one's copy first.
-  auto it = entries_.find(t);
+  auto it = entries_.find(t.get());
   if (it != entries_.end()) {
     if (it->second.id) glDeleteTextures(1, &it->second.id);
     entries_.erase(it);
@@ -49,7 +47,7 @@ GLuint TextureCache::get(const Texture* t, const std::shared_ptr<const Texture>&
   t->gpuHandle = 0;
   if (!t->loadPixels() || t->width() <= 0 || t->height() <= 0) return white_;
   t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), true, anisotropic_);
-  entries_[t] = {owner, t->gpuHandle};
+  entries_[t.get()] = {t, t->gpuHandle};
   return t->gpuHandle;
 }
 
@@ -65,13 +63,9 @@ void TextureCache::sweep() {
 }
 
 void TextureCache::release() {
-  for (auto& [t, e] : entries_) {
-    if (auto live = e.owner.lock()) {
-      live->gpuHandle = 0;
-      live->gpuGeneration = -1;
-    }
+  // Textures keep their stale stamps: the next begin() brings a generation none of them has.
+  for (auto& [t, e] : entries_)
     if (e.id) glDeleteTextures(1, &e.id);
-  }
   entries_.clear();
   if (white_) glDeleteTextures(1, &white_);
   white_ = 0;

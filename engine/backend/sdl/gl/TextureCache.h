@@ -12,11 +12,12 @@ namespace eng::gl {
 class TextureCache {
  public:
   ~TextureCache();
-  // A new context: everything uploaded before is gone with the old one.
+  // A new context (after release), numbered by a generation not used before: textures stamped
+  // with an older one upload again on their next use.
   void begin(int contextGeneration);
   // The GL texture for `t`, uploading it when needed; a 1x1 white texture for null or a
   // picture that cannot be read (the material's colour then shows alone).
-  GLuint get(const Texture* t, const std::shared_ptr<const Texture>& owner);
+  GLuint get(const TexturePtr& t);
   GLuint white() const { return white_; }
   // Frees GPU copies of textures nobody holds any more.
   void sweep();

@@ -81,63 +81,69 @@ float luminance(const glm::vec4& c) { return 0.299f * c.r + 0.587f * c.g + 0.114
 
 }  // namespace
 
+bool UiRenderer::Program::build(GlFlavour flavour, const char* name, const char* fragmentBody) {
+  if (!shader.build(flavour, name, kUiVs, fragmentBody)) return false;
+  rect = shader.uniform("uRect");
+  screen = shader.uniform("uScreen");
+  uv = shader.uniform("uUv");
+  color = shader.uniform("uColor");
+  tex = shader.uniform("uTex");
+  radius = shader.uniform("uRadius");
+  softness = shader.uniform("uSoftness");
+  sheen = shader.uniform("uSheen");
+  shader.use();
+  glUniform1i(tex, 0);  // texture unit 0 only
+  return true;
+}
+
 bool UiRenderer::init(RenderContext& ctx) {
-  if (!shader_.build(ctx.flavour, "ui", kUiVs, kUiFs)) return false;
-  if (!plain_.build(ctx.flavour, "ui-plain", kUiVs, kUiPlainFs)) return false;
-  if (!solid_.build(ctx.flavour, "ui-solid", kUiVs, kUiSolidFs)) return false;
-  u_ = {shader_.uniform("uRect"),  shader_.uniform("uScreen"), shader_.uniform("uUv"),       shader_.uniform("uColor"),
-        shader_.uniform("uTex"),   shader_.uniform("uRadius"), shader_.uniform("uSoftness"), shader_.uniform("uSheen")};
-  pu_ = {plain_.uniform("uRect"), plain_.uniform("uScreen"), plain_.uniform("uUv"), plain_.uniform("uColor"),
-         plain_.uniform("uTex"),  -1,                        -1,                      -1};
-  su_ = {solid_.uniform("uRect"), solid_.uniform("uScreen"), -1, solid_.uniform("uColor"), -1, -1, -1, -1};
+  if (!masked_.build(ctx.flavour, "ui", kUiFs)) return false;
+  if (!plain_.build(ctx.flavour, "ui-plain", kUiPlainFs)) return false;
+  if (!solid_.build(ctx.flavour, "ui-solid", kUiSolidFs)) return false;
   const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindVertexArray(0);
+  quad_.create(corners, sizeof(corners), 0, {{2, 0}});
   return true;
 }
 
 void UiRenderer::release() {
-  shader_.release();
-  plain_.release();
-  solid_.release();
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  vbo_ = vao_ = 0;
+  masked_.shader.release();
+  plain_.shader.release();
+  solid_.shader.release();
+  quad_.release();
 }
 
-void UiRenderer::collect(GameObject& go, float alpha, std::vector<Widget>& out) {
+void UiRenderer::collect(GameObject& go, float alpha, const ScreenRect& parentRect) {
   if (!go.activeSelf() || go.destroyed()) return;
   if (auto* g = go.getComponent<CanvasGroup>())
     if (g->enabled) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
   if (alpha <= 0.002f) return;  // nothing below shows
-  if (auto* r = go.getComponent<UiRect>())
-    if (r->enabled) out.push_back({&go, r->screenRect(), alpha});
-  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), alpha, out);
+  // A disabled UiRect still places the objects below it.
+  ScreenRect rect = parentRect;
+  if (auto* r = go.getComponent<UiRect>()) {
+    rect = r->screenRect(parentRect);
+    if (r->enabled)
+      widgets_.push_back({&go, rect, alpha, r, go.getComponent<Image>(), go.getComponent<Text>(), go.getComponent<Button>(),
+                          go.getComponent<InputField>()});
+  }
+  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), alpha, rect);
 }
 
 void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius, float softness, float sheen,
                       glm::vec4 uv) {
   if (r.w <= 0 || r.h <= 0 || color.a <= 0.0f) return;
   bool masked = radius > 0.0f || softness > 1.0f || sheen != 0.0f;
-  Shader* want = masked ? &shader_ : tex == ctx_->textures.white() ? &solid_ : &plain_;
-  if (want != bound_) {
-    want->use();
-    bound_ = want;
+  const Program& p = masked ? masked_ : tex == ctx_->textures.white() ? solid_ : plain_;
+  if (&p != bound_) {
+    p.shader.use();
+    bound_ = &p;
   }
-  const Uniforms& u = masked ? u_ : want == &solid_ ? su_ : pu_;
-  glUniform4f(u.rect, r.x, r.y, r.w, r.h);
-  if (u.uv >= 0) glUniform4fv(u.uv, 1, glm::value_ptr(uv));
-  glUniform4fv(u.color, 1, glm::value_ptr(color));
+  glUniform4f(p.rect, r.x, r.y, r.w, r.h);
+  glUniform4fv(p.uv, 1, glm::value_ptr(uv));
+  glUniform4fv(p.color, 1, glm::value_ptr(color));
   if (masked) {
-    glUniform1f(u.radius, radius);
-    glUniform1f(u.softness, std::max(softness, 1.0f));
-    glUniform1f(u.sheen, sheen);
+    glUniform1f(p.radius, radius);
+    glUniform1f(p.softness, std::max(softness, 1.0f));
+    glUniform1f(p.sheen, sheen);
   }
   glBindTexture(GL_TEXTURE_2D, tex);
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
@@ -151,7 +157,7 @@ void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img
   float scale = UiRect::canvasScale();
   float radius = std::max(img.cornerRadius, 0.0f) * scale;
   const Texture* tex = img.sprite ? img.sprite->texture.get() : nullptr;
-  GLuint id = ctx.textures.get(tex, img.sprite ? img.sprite->texture : nullptr);
+  GLuint id = img.sprite ? ctx.textures.get(img.sprite->texture) : ctx.textures.white();
   bool hasPicture = tex && tex->width() > 0;
   if (hasPicture && img.preserveAspect) {
     float ta = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
@@ -216,15 +222,15 @@ void UiRenderer::drawText(RenderContext& ctx, const Widget& w, const Text& txt, 
 
 void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
   ctx_ = &ctx;
-  std::vector<Widget> widgets;
-  for (const auto& r : engine().roots()) collect(*r, 1.0f, widgets);
+  widgets_.clear();
+  const ScreenRect canvas = UiRect::canvasRect();
+  for (const auto& r : engine().roots()) collect(*r, 1.0f, canvas);
 
   // The topmost raycast target under a hovering mouse shows its button as hovered.
   GameObject* hovered = nullptr;
   if (mouse)
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-      auto* r = it->go->getComponent<UiRect>();
-      if (r->raycastTarget && it->rect.contains(*mouse)) {
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+      if (it->ui->raycastTarget && it->rect.contains(*mouse)) {
         hovered = it->go;
         break;
       }
@@ -235,21 +241,18 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
-  for (auto* p : {&solid_, &plain_, &shader_}) {
-    p->use();
-    const Uniforms& u = p == &shader_ ? u_ : p == &solid_ ? su_ : pu_;
-    glUniform2f(u.screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
-    if (u.tex >= 0) glUniform1i(u.tex, 0);
+  for (const Program* p : {&solid_, &plain_, &masked_}) {
+    p->shader.use();
+    glUniform2f(p->screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   }
-  bound_ = &shader_;
-  glBindVertexArray(vao_);
+  bound_ = &masked_;
+  glBindVertexArray(quad_.vao);
 
-  for (const auto& w : widgets) {
+  for (const auto& w : widgets_) {
     GameObject& go = *w.go;
-    auto* img = go.getComponent<Image>();
-    auto* txt = go.getComponent<Text>();
-    auto* button = go.getComponent<Button>();
-    auto* field = go.getComponent<InputField>();
+    Image* img = w.image;
+    Text* txt = w.text;
+    Button* button = w.button;
     glm::vec4 tint{1.0f};
     if (button && button->enabled) {
       button->hovered = (&go == hovered);
@@ -262,14 +265,10 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
     }
     bool imageShown = img && img->enabled;
     if (imageShown) drawImage(ctx, w, *img, tint);
-    // The caret goes with the text the field shows: its own, or its first child's.
-    bool caret = false;
     if (txt && txt->enabled) {
-      caret = field && field->enabled && field->focused;
-      if (!caret && go.parent())
-        if (auto* pf = go.parent()->getComponent<InputField>())
-          caret = pf->enabled && pf->focused && !go.parent()->getComponent<Text>() && go.parent()->childCount() > 0 &&
-                  &go.parent()->child(0) == &go;
+      // The caret goes with the text a focused field shows (on this object or its parent).
+      auto showsCaret = [txt](const InputField* f) { return f && f->enabled && f->focused && f->shownText() == txt; };
+      bool caret = showsCaret(w.field) || (go.parent() && showsCaret(go.parent()->getComponent<InputField>()));
       drawText(ctx, w, *txt, imageShown ? glm::vec4(1.0f) : tint, caret);
     }
   }

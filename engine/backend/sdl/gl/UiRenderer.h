@@ -6,11 +6,14 @@
 
 #include "engine/backend/sdl/gl/RenderContext.h"
 #include "engine/backend/sdl/gl/Shader.h"
+#include "engine/backend/sdl/gl/VertexArray.h"
 #include "engine/ui/UiRect.h"
 
 namespace eng {
+class Button;
 class GameObject;
 class Image;
+class InputField;
 class Text;
 }  // namespace eng
 
@@ -27,24 +30,35 @@ class UiRenderer {
   void draw(RenderContext& ctx, std::optional<glm::vec2> mouse);
 
  private:
+  // An object with an enabled UiRect, and its components the pass looks at.
   struct Widget {
     GameObject* go;
     ScreenRect rect;
     float alpha;
+    const UiRect* ui;
+    Image* image;
+    Text* text;
+    Button* button;
+    InputField* field;
   };
-  void collect(GameObject& go, float alpha, std::vector<Widget>& out);
+  // Appends to widgets_; `parentRect`: the rectangle the object's UiRect is placed in.
+  void collect(GameObject& go, float alpha, const ScreenRect& parentRect);
   void drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint);
   void drawText(RenderContext& ctx, const Widget& w, const Text& txt, const glm::vec4& tint, bool caret);
   void quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius = 0.0f, float softness = 1.0f,
             float sheen = 0.0f, glm::vec4 uv = {0, 0, 1, 1});
 
-  struct Uniforms {
-    GLint rect, screen, uv, color, tex, radius, softness, sheen;
+  // The three programs share one uniform set; a name a program lacks locates to -1, which
+  // glUniform* ignores.
+  struct Program {
+    Shader shader;
+    GLint rect = -1, screen = -1, uv = -1, color = -1, tex = -1, radius = -1, softness = -1, sheen = -1;
+    bool build(GlFlavour flavour, const char* name, const char* fragmentBody);
   };
-  Shader shader_, plain_, solid_;
-  Uniforms u_{}, pu_{}, su_{};
-  Shader* bound_ = nullptr;
-  GLuint vao_ = 0, vbo_ = 0;
+  Program masked_, plain_, solid_;
+  const Program* bound_ = nullptr;
+  VertexArray quad_;
+  std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused
   RenderContext* ctx_ = nullptr;
 };
 

@@ -49,10 +49,8 @@ OpenAlDevice::~OpenAlDevice() {
     const_cast<AudioSource*>(s)->deviceSource = 0;
   }
   sources_.clear();
-  for (auto& [c, b] : buffers_) {
+  for (auto& [c, b] : buffers_)
     if (b.id) alDeleteBuffers(1, &b.id);
-    if (auto clip = b.clip.lock()) clip->deviceBuffer = 0;
-  }
   buffers_.clear();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
@@ -109,24 +107,22 @@ unsigned OpenAlDevice::bufferFor(const AudioClipPtr& clip) {
       }
     }
   }
-  clip->deviceBuffer = b.id;
   buffers_[clip.get()] = b;
   return b.id;
 }
 
-unsigned OpenAlDevice::sourceFor(AudioSource& s) {
+OpenAlDevice::Source* OpenAlDevice::sourceFor(AudioSource& s) {
   auto it = sources_.find(&s);
-  if (it != sources_.end()) return it->second.id;
+  if (it != sources_.end()) return &it->second;
   Source src;
   alGenSources(1, &src.id);
-  if (alGetError() != AL_NO_ERROR) return 0;
+  if (alGetError() != AL_NO_ERROR) return nullptr;
   // Interface sounds: no position, no distance fall-off.
   alSourcei(src.id, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(src.id, AL_POSITION, 0, 0, 0);
   alSourcef(src.id, AL_ROLLOFF_FACTOR, 0.0f);
-  sources_[&s] = src;
   s.deviceSource = src.id;
-  return src.id;
+  return &(sources_[&s] = src);
 }
 
 void OpenAlDevice::apply(const AudioSource& s, unsigned src) {
@@ -138,13 +134,13 @@ void OpenAlDevice::apply(const AudioSource& s, unsigned src) {
 
 void OpenAlDevice::play(AudioSource& s) {
   unsigned buf = bufferFor(s.clip);
-  unsigned src = sourceFor(s);
-  if (!src) return;
-  auto& entry = sources_[&s];
+  Source* entry = sourceFor(s);
+  if (!entry) return;
+  unsigned src = entry->id;
   alSourceStop(src);
-  if (entry.clip != s.clip.get()) {
+  if (entry->clip != s.clip.get()) {
     alSourcei(src, AL_BUFFER, static_cast<ALint>(buf));
-    entry.clip = s.clip.get();
+    entry->clip = s.clip.get();
   }
   apply(s, src);
   if (buf) alSourcePlay(src);
@@ -152,7 +148,7 @@ void OpenAlDevice::play(AudioSource& s) {
   if (paused_ && !canPauseDevice_ && buf) {
     // Started while the app is in the background: it waits with the others.
     alSourcePause(src);
-    pausedSources_[src] = true;
+    pausedSources_.insert(src);
   }
 }
 
@@ -199,11 +195,11 @@ void OpenAlDevice::pauseAll(bool paused) {
       alGetSourcei(src.id, AL_SOURCE_STATE, &state);
       if (state == AL_PLAYING) {
         alSourcePause(src.id);
-        pausedSources_[src.id] = true;
+        pausedSources_.insert(src.id);
       }
     }
   } else {
-    for (auto& [id, on] : pausedSources_) alSourcePlay(id);
+    for (unsigned id : pausedSources_) alSourcePlay(id);
     pausedSources_.clear();
   }
 }

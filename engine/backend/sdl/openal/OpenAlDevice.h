@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -33,7 +34,9 @@ class OpenAlDevice : public AudioDevice {
  private:
   OpenAlDevice(ALCdevice* d, ALCcontext* c);
   unsigned bufferFor(const AudioClipPtr& clip);
-  unsigned sourceFor(AudioSource& s);
+  struct Source;
+  // The AL source of `s`, made on first use; null when AL has none to give.
+  Source* sourceFor(AudioSource& s);
   void apply(const AudioSource& s, unsigned src);
 
   ALCdevice* device_;
@@ -50,7 +53,7 @@ class OpenAlDevice : public AudioDevice {
   std::unordered_map<const AudioSource*, Source> sources_;
   bool paused_ = false;
   bool canPauseDevice_ = false;
-  std::map<unsigned, bool> pausedSources_;  // without device pausing: sources we paused ourselves
+  std::set<unsigned> pausedSources_;  // without device pausing: sources we paused ourselves
   void (*pauseDevice_)(ALCdevice*) = nullptr;
   void (*resumeDevice_)(ALCdevice*) = nullptr;
 };
