@@ -9,19 +9,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/TraceRecorder.h"
 
 namespace coretest {
-
-struct Recorder : eng::TraceSink {
-  std::vector<nlohmann::json> events;
-  void record(const nlohmann::json& e) override { events.push_back(e); }
-  std::vector<std::string> logs() const {
-    std::vector<std::string> out;
-    for (auto& e : events)
-      if (e["kind"] == "log") out.push_back(e["text"]);
-    return out;
-  }
-};
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -39,7 +29,7 @@ class EngineTest : public ::testing::Test {
   void frames(int n, float dt = 1.0f / 60.0f) {
     for (int i = 0; i < n; ++i) eng::engine().frame(dt);
   }
-  Recorder rec;
+  testsupport::TraceRecorder rec;
   int sink = 0;
 };
 

@@ -6,9 +6,9 @@
 #include "engine/platform/Device.h"
 #include "test_platform_support.h"
 
-using platform_test::TempDir;
 using platform_test::readFile;
 using platform_test::writeFile;
+using testsupport::TempDir;
 
 namespace {
 const std::regex kUuidV4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");

@@ -5,11 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <httplib.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -19,35 +14,14 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/UrlEncode.h"
+#include "tests/support/LoopbackSockets.h"
+#include "tests/support/ThreadedHttpServer.h"
+
+using testsupport::closedPort;
+using testsupport::SilentListener;
+using testsupport::ThreadedHttpServer;
 
 namespace {
-
-// Runs a server on its own thread for the length of a test.
-class LocalServer {
-public:
-  explicit LocalServer(std::unique_ptr<httplib::Server> server, std::string scheme = "http")
-      : server_(std::move(server)), scheme_(std::move(scheme)) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ > 0) {
-      thread_ = std::thread([this] { server_->listen_after_bind(); });
-      // 0.11 has no wait_until_ready(); bounded wait for the listen loop.
-      for (int i = 0; i < 500 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  ~LocalServer() {
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  bool ok() const { return port_ > 0 && server_->is_running(); }
-  std::string base() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
-
-private:
-  std::unique_ptr<httplib::Server> server_;
-  std::string scheme_;
-  int port_ = -1;
-  std::thread thread_;
-};
 
 void addRoutes(httplib::Server& s) {
   s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -82,10 +56,10 @@ void addRoutes(httplib::Server& s) {
   });
 }
 
-LocalServer startPlain() {
+ThreadedHttpServer startPlain() {
   auto server = std::make_unique<httplib::Server>();
   addRoutes(*server);
-  return LocalServer(std::move(server));
+  return ThreadedHttpServer(std::move(server));
 }
 
 // Polls as a frame loop would; the test may sleep, the engine never does.
@@ -105,46 +79,10 @@ bool waitDone(eng::HttpClient& client, const std::shared_ptr<eng::HttpRequest>& 
   return waitDone(client, std::vector<std::shared_ptr<eng::HttpRequest>>{r});
 }
 
-// A TCP port on 127.0.0.1 that nothing listens on (bound, then closed).
-int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
-// A socket that accepts connections in the kernel but never answers.
-class SilentListener {
-public:
-  SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(fd_, 8);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-  }
-  ~SilentListener() { close(fd_); }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 }  // namespace
 
 TEST(PlatformHttp, QueryValuesArriveDecodedUnchanged) {
-  LocalServer server = startPlain();
+  ThreadedHttpServer server = startPlain();
   ASSERT_TRUE(server.ok());
   eng::HttpClient client;
   std::vector<std::string> started;
@@ -183,7 +121,7 @@ TEST(PlatformHttp, QueryValuesArriveDecodedUnchanged) {
 }
 
 TEST(PlatformHttp, ErrorStatusIsAnAnswerNotATransportError) {
-  LocalServer server = startPlain();
+  ThreadedHttpServer server = startPlain();
   ASSERT_TRUE(server.ok());
   eng::HttpClient client;
   const auto fail = client.get(server.base() + "/fail");
@@ -208,7 +146,7 @@ TEST(PlatformHttp, RefusedConnectionGivesErrorTextAndNoStatus) {
 }
 
 TEST(PlatformHttp, BodyOverTheBoundIsRefused) {
-  LocalServer server = startPlain();
+  ThreadedHttpServer server = startPlain();
   ASSERT_TRUE(server.ok());
   eng::HttpClient client;
   client.setMaxBodyBytes(1000);
@@ -229,7 +167,7 @@ TEST(PlatformHttp, BodyOverTheBoundIsRefused) {
 }
 
 TEST(PlatformHttp, OnlyHttpAndHttpsEvenThroughRedirects) {
-  LocalServer server = startPlain();
+  ThreadedHttpServer server = startPlain();
   ASSERT_TRUE(server.ok());
   eng::HttpClient client;
   const auto viaRedirect = client.get(server.base() + "/to-echo");
@@ -251,7 +189,7 @@ TEST(PlatformHttp, SilentServerTimesOutAndDestructionCancels) {
   {
     eng::HttpClient client;
     client.setTimeoutSeconds(1);
-    const auto r = client.get(silent.url());
+    const auto r = client.get(silent.base() + "/");
     ASSERT_TRUE(waitDone(client, r));  // bounded: at most ~5 s of polling
     EXPECT_FALSE(r->error.empty());
     EXPECT_EQ(r->status, 0);
@@ -259,7 +197,7 @@ TEST(PlatformHttp, SilentServerTimesOutAndDestructionCancels) {
   std::shared_ptr<eng::HttpRequest> left;
   {
     eng::HttpClient client;
-    left = client.get(silent.url());
+    left = client.get(silent.base() + "/");
     client.poll();
     EXPECT_FALSE(left->done);
   }
@@ -349,10 +287,10 @@ struct SelfSignedCert {
   }
 };
 
-LocalServer startTls(const SelfSignedCert& c) {
+ThreadedHttpServer startTls(const SelfSignedCert& c) {
   auto server = std::make_unique<httplib::SSLServer>(c.cert, c.key);
   addRoutes(*server);
-  return LocalServer(std::move(server), "https");
+  return ThreadedHttpServer(std::move(server), "https");
 }
 
 }  // namespace
@@ -361,8 +299,8 @@ TEST(PlatformHttp, HttpsPeerAndHostAreVerified) {
   const SelfSignedCert good("IP:127.0.0.1");
   const SelfSignedCert otherHost("DNS:scores.example.org");
   ASSERT_FALSE(good.pem.empty());
-  LocalServer goodServer = startTls(good);
-  LocalServer wrongNameServer = startTls(otherHost);
+  ThreadedHttpServer goodServer = startTls(good);
+  ThreadedHttpServer wrongNameServer = startTls(otherHost);
   ASSERT_TRUE(goodServer.ok());
   ASSERT_TRUE(wrongNameServer.ok());
 

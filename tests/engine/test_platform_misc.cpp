@@ -8,8 +8,8 @@
 #include "engine/platform/Vibration.h"
 #include "test_platform_support.h"
 
-using platform_test::TempDir;
 using platform_test::writeFile;
+using testsupport::TempDir;
 
 TEST(PlatformVibration, DesktopLogsAndFakeRecords) {
   std::vector<std::string> lines;

@@ -17,10 +17,10 @@
 #include "engine/platform/Paths.h"
 #include "test_platform_support.h"
 
-using platform_test::TempDir;
 using platform_test::filesStartingWith;
 using platform_test::readFile;
 using platform_test::writeFile;
+using testsupport::TempDir;
 
 namespace {
 

@@ -9,9 +9,9 @@
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using playtest::eventsOf;
+using gametest::eventsOf;
+using gametest::runScenario;
 using playtest::randomLine;
-using playtest::runScenario;
 
 namespace {
 

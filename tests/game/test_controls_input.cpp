@@ -5,8 +5,8 @@
 
 #include "test_play_support.h"
 
+using gametest::runScenario;
 using playtest::randomLine;
-using playtest::runScenario;
 
 namespace {
 

@@ -1,8 +1,11 @@
 // A whole game to its end against the real score server: the game over hands the result on,
 // the score list reports it, and the rows the server sends back are shown with ranks and flags.
-#include "engine/platform/Md5.h"
-#include "scenes/Scenes.h"
+#include <fstream>
+#include <sstream>
+
+#include "online/Web.h"
 #include "test_online_support.h"
+#include "test_scenario_support.h"
 
 namespace {
 
@@ -18,30 +21,23 @@ std::string oku(const std::string& yol) {
 TEST(OyunSonuUcUca, TheScoreListShowsTheRowsTheServerSentBack) {
   onlinetest::GercekSunucu sunucu;
   ASSERT_TRUE(sunucu.hazir());
-  // Three players ahead of us on the board.
-  httplib::Client cli("127.0.0.1", std::stoi(sunucu.adres().substr(sunucu.adres().rfind(':') + 1)));
+  // Three players ahead of us on the board, each result sent as the game sends one: level 1,
+  // 60 s.
+  eng::engine().settings["server"] = sunucu.adres();
+  httplib::Client cli("127.0.0.1", sunucu.port());
   for (int i = 0; i < 3; ++i) {
-    std::string id = "rakip-" + std::to_string(i);
-    int puan = 1000 * (i + 1);
-    std::string token = eng::md5Hex(id + std::to_string(puan + 60 + 1));
-    auto r = cli.Get(("/yeniskor?id=" + id + "&puan=" + std::to_string(puan) + "&sure=60&seviye=1&token=" + token).c_str());
+    const std::string adres = velnor::Web::YeniSkorAdresi("rakip-" + std::to_string(i), 1000 * (i + 1), 1, 60);
+    auto r = cli.Get(adres.substr(sunucu.adres().size()));
     ASSERT_TRUE(r && r->status == 200);
   }
+  eng::engine().settings.erase("server");
 
-  velnor::registerScenes();
-  eng::setLogEcho(false);
   std::string metin = oku(VELNOR_SCENARIO_DIR "/gameover.txt");
   metin += "server " + sunucu.adres() + "\ndevice-id oyuncu-uc\nlanguage English\nwait-http\nrun 400\n";
-  eng::Scenario sc;
-  std::string err;
-  ASSERT_TRUE(eng::parseScenario(metin, sc, err)) << err;
-  auto res = eng::HeadlessRunner().run(sc);
+  auto res = gametest::runScenario(metin);
 
-  std::vector<std::string> scenes, urls;
-  for (auto& e : res.trace) {
-    if (e["kind"] == "scene") scenes.push_back(e["name"]);
-    if (e["kind"] == "http") urls.push_back(e["url"]);
-  }
+  const gametest::Events ev = gametest::eventsOf(res);
+  const std::vector<std::string> scenes = ev.scenes(), urls = ev.urls();
   EXPECT_EQ(scenes, (std::vector<std::string>{"Oyun", "SkorListesi"}));
   ASSERT_EQ(urls.size(), 1u);
   EXPECT_NE(urls[0].find("/yeniskor?id=oyuncu-uc&puan="), std::string::npos);

@@ -1,8 +1,7 @@
 #pragma once
 // A fresh engine per test for the game's shared services: a trace that keeps every event,
 // a preferences store in a temp dir, and optionally an audio device that keeps a journal.
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,39 +14,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/KeyValueStore.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TraceRecorder.h"
 
 namespace fxtest {
-
-struct Recorder : eng::TraceSink {
-  std::vector<nlohmann::json> events;
-  void record(const nlohmann::json& e) override { events.push_back(e); }
-  std::vector<nlohmann::json> of(const std::string& kind) const {
-    std::vector<nlohmann::json> out;
-    for (auto& e : events)
-      if (e["kind"] == kind) out.push_back(e);
-    return out;
-  }
-  // "name@pitch" for every cue, in order.
-  std::vector<std::string> cues() const {
-    std::vector<std::string> out;
-    for (auto& e : of("cue")) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "@%.2f", e["pitch"].get<double>());
-      out.push_back(e["name"].get<std::string>() + buf);
-    }
-    return out;
-  }
-  std::vector<std::string> music() const {
-    std::vector<std::string> out;
-    for (auto& e : of("music")) out.push_back(e["action"]);
-    return out;
-  }
-  bool logged(const std::string& part) const {
-    for (auto& e : of("log"))
-      if (e["text"].get<std::string>().find(part) != std::string::npos) return true;
-    return false;
-  }
-};
 
 // Keeps the order of plays and stops, with the pitch at each play.
 struct JournalAudio : eng::AudioDevice {
@@ -72,12 +42,7 @@ class GameTest : public ::testing::Test {
     auto& e = eng::engine();
     e.trace = &rec;
     sink = eng::addLogSink([](const std::string& l) { eng::engine().record({{"kind", "log"}, {"text", l}}); });
-    std::string pattern = (std::filesystem::temp_directory_path() / "velnor-game-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir = buf.data();
-    ASSERT_TRUE(store.open(dir));
+    ASSERT_TRUE(store.open(dir.path()));
     e.store = &store;
     e.settings["language"] = "English";
   }
@@ -89,15 +54,13 @@ class GameTest : public ::testing::Test {
     e.store = nullptr;
     e.audio = nullptr;
     e.settings.erase("language");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   void frames(int n, float dt = 1.0f / 60.0f) {
     for (int i = 0; i < n; ++i) eng::engine().frame(dt);
   }
-  Recorder rec;
+  testsupport::TraceRecorder rec;
+  testsupport::TempDir dir;
   eng::KeyValueStore store;
-  std::string dir;
   int sink = 0;
 };
 

@@ -54,7 +54,7 @@ TEST_F(SesTest, EveryCuePlaysTheFirstSourceWhoseClipContainsItsText) {
   Ses::Can();
   Ses::Temizle();
   Ses::YokEt(1.1f);
-  EXPECT_EQ(rec.cues(), (std::vector<std::string>{"olmadi@1.00", "kaydir@1.00", "donder@1.00", "hizli@1.00",
+  EXPECT_EQ(rec.clipsWithPitch(), (std::vector<std::string>{"olmadi@1.00", "kaydir@1.00", "donder@1.00", "hizli@1.00",
                                                   "kon_tik@1.00", "kon_tik@1.00", "seviye@1.00", "menuac@1.00",
                                                   "menukapat@1.00", "can@1.00", "temizle@1.00", "yoket@1.10"}));
 }
@@ -65,7 +65,7 @@ TEST_F(SesTest, MatchIsCaseSensitiveAndMissingCuesPlayNothing) {
   Ses::Kaydir(0);
   Ses::Olmadi();
   Ses::Donder();
-  EXPECT_EQ(rec.cues(), (std::vector<std::string>{"donder@1.00"}));
+  EXPECT_EQ(rec.clipsWithPitch(), (std::vector<std::string>{"donder@1.00"}));
 }
 
 TEST_F(SesTest, PitchIsKeptUnlessACallerSetsOne) {
@@ -74,7 +74,7 @@ TEST_F(SesTest, PitchIsKeptUnlessACallerSetsOne) {
   Ses::Kaydir(1.3f);
   Ses::Kaydir(0);
   Ses::Kaydir(-2);
-  EXPECT_EQ(rec.cues(), (std::vector<std::string>{"kaydir@0.80", "kaydir@1.30", "kaydir@1.30", "kaydir@1.30"}));
+  EXPECT_EQ(rec.clipsWithPitch(), (std::vector<std::string>{"kaydir@0.80", "kaydir@1.30", "kaydir@1.30", "kaydir@1.30"}));
 }
 
 TEST_F(SesTest, RowClearRestartsOneStepHigherEachTime) {
@@ -91,7 +91,7 @@ TEST_F(SesTest, RowClearFindsTheNewSourceAfterTheOldOneIsGone) {
   Ses::YokEt(1.2f);  // no sound player: nothing, no crash
   kur({"yoket_yeni"});
   Ses::YokEt(1.3f);
-  EXPECT_EQ(rec.cues(), (std::vector<std::string>{"yoket@1.10", "yoket_yeni@1.30"}));
+  EXPECT_EQ(rec.clipsWithPitch(), (std::vector<std::string>{"yoket@1.10", "yoket_yeni@1.30"}));
 }
 
 TEST_F(SesTest, LastCreatedPlayerIsTheActiveOne) {
@@ -99,9 +99,9 @@ TEST_F(SesTest, LastCreatedPlayerIsTheActiveOne) {
   kur({"kaydir_ikinci"});
   EXPECT_NE(Ses::AktifSes.get(), &ilk);
   Ses::Kaydir(0);
-  EXPECT_EQ(rec.cues(), (std::vector<std::string>{"kaydir_ikinci@1.00"}));
+  EXPECT_EQ(rec.clipsWithPitch(), (std::vector<std::string>{"kaydir_ikinci@1.00"}));
   ilk.SesCal("kaydir", 2.0f);  // the instance operation plays on its own object
-  EXPECT_EQ(rec.cues().back(), "kaydir@2.00");
+  EXPECT_EQ(rec.clipsWithPitch().back(), "kaydir@2.00");
 }
 
 TEST_F(SesTest, SoundOffSilencesCuesButNotTheMusic) {
@@ -111,7 +111,7 @@ TEST_F(SesTest, SoundOffSilencesCuesButNotTheMusic) {
   Ses::YokEt(1.1f);
   Ses::ButonTik();
   Ses::OyunBitti();
-  EXPECT_TRUE(rec.cues().empty());
+  EXPECT_TRUE(rec.clipsWithPitch().empty());
   EXPECT_EQ(kaynak["kaydir"]->pitch(), 1.0f);
   EXPECT_EQ(rec.music(), (std::vector<std::string>{"start", "stop"}));
 }
@@ -145,14 +145,14 @@ TEST_F(SesTest, WithoutAPlayerOrAMusicSourceNothingHappens) {
   Ses::ArkalanSesAc();
   Ses::OyunBitti();  // still plays its cue
   EXPECT_TRUE(rec.music().empty());
-  EXPECT_EQ(rec.cues(), (std::vector<std::string>{"bitti@1.00"}));
+  EXPECT_EQ(rec.clipsWithPitch(), (std::vector<std::string>{"bitti@1.00"}));
   eng::destroyImmediate(*go);
   Ses::Kaydir(0);
   Ses::ArkalanSesAc();
   Ses::ArkalanSesKapat();
   Ses::OyunBitti();
   frames(3);
-  EXPECT_EQ(rec.cues().size(), 1u);
+  EXPECT_EQ(rec.clipsWithPitch().size(), 1u);
 }
 
 class SesTitresimTest : public fxtest::GameTest {};

@@ -46,15 +46,15 @@ TEST_F(BayrakTest, PicturesAreLoadedOnceAndKept) {
 }
 
 TEST_F(BayrakTest, MissingOrShortFolderGivesNoPictureInsteadOfABadIndex) {
-  onlinetest::GeciciKlasor bos;
+  testsupport::TempDir bos;
   const std::string eski = eng::assetRoot();
-  std::filesystem::create_directories(bos.yol() + "/zBayraklar");
-  std::ofstream(bos.yol() + "/zBayraklar/manifest.txt") << "000.png\n001.png\n";
-  eng::setAssetRoot(bos.yol());
+  std::filesystem::create_directories(bos / "zBayraklar");
+  std::ofstream(bos / "zBayraklar/manifest.txt") << "000.png\n001.png\n";
+  eng::setAssetRoot(bos.path());
   EXPECT_EQ(resimAdi(Bayrak::getBayrak("AD")), "001");
   EXPECT_EQ(Bayrak::getBayrak("TR"), nullptr);
   eng::resetProcessState();
-  eng::setAssetRoot(bos.yol() + "/yok");
+  eng::setAssetRoot(bos / "yok");
   EXPECT_EQ(Bayrak::getBayrak(""), nullptr);
   eng::setAssetRoot(eski);
 }

@@ -14,9 +14,6 @@ namespace {
 class OnlineGercekSunucu : public OnlineMotor {
  protected:
   void SetUp() override {
-#ifndef VELNOR_SERVER_BIN
-    GTEST_SKIP() << "the score server is not part of this build";
-#endif
     OnlineMotor::SetUp();
     // Each test has a server and a database of its own.
     sunucu_.emplace();

@@ -2,13 +2,15 @@
 // and flags the server sent, the ways back to the main menu.
 #include <algorithm>
 
-#include "engine/backend/headless/Scenario.h"
 #include "engine/ui/Text.h"
 #include "online/CoreExtensions.h"
 #include "online/GUI_SkorListesi.h"
 #include "scenes/Scenes.h"
 #include "test_online_support.h"
+#include "test_scenario_support.h"
+#include "tests/support/LoopbackSockets.h"
 
+using gametest::eventsOf;
 using namespace onlinetest;
 using velnor::GUI_SkorListesi;
 
@@ -49,10 +51,7 @@ class SkorListesiEkrani : public ::testing::Test {
     if (bekle) metin += "wait-http\n";
     if (!sonuc.empty()) metin += "game-result " + sonuc + "\n";
     metin += ek + "run " + std::to_string(kare) + "\n";
-    eng::Scenario sc;
-    std::string hata;
-    EXPECT_TRUE(eng::parseScenario(metin, sc, hata)) << hata;
-    return eng::HeadlessRunner().run(sc);
+    return gametest::runScenario(metin);
   }
 
   static std::vector<std::string> satirKodlari(const eng::RunResult& r) {
@@ -68,11 +67,6 @@ class SkorListesiEkrani : public ::testing::Test {
     for (auto& l : gunluk)
       if (i < beklenen.size() && l == beklenen[i]) ++i;
     return i == beklenen.size();
-  }
-  static bool sahneYuklendi(const eng::RunResult& r, const std::string& ad) {
-    for (auto& e : r.trace)
-      if (e["kind"] == "scene" && e["name"] == ad) return true;
-    return false;
   }
 
   BayrakKlasoru bayraklar;
@@ -93,8 +87,8 @@ TEST_F(SkorListesiEkrani, BestScoresShowTheServersRowsWithFlagsAndTheStar) {
   EXPECT_FALSE(t.contains(satirYolu(4, "SiraText"))) << "rows without an entry stay hidden";
   EXPECT_EQ(satirKodlari(r), (std::vector<std::string>{"1.222", "2.230", "3.000"}));
   EXPECT_TRUE(yildizGorunur(r));
-  EXPECT_EQ(istekler(r), std::vector<std::string>{betik.adres()});
-  EXPECT_TRUE(sirayla(gunlukSatirlari(r), {"ANAMENU BUTON", "EKRAN GÖSTER", "SKOR LİSTESİ", "SSIRALAMA DÜZENİ",
+  EXPECT_EQ(eventsOf(r).urls(), std::vector<std::string>{betik.adres()});
+  EXPECT_TRUE(sirayla(eventsOf(r).logs(), {"ANAMENU BUTON", "EKRAN GÖSTER", "SKOR LİSTESİ", "SSIRALAMA DÜZENİ",
                                             kUcSatir, "EN İYİLER ALINDI"}));
 }
 
@@ -113,7 +107,7 @@ TEST_F(SkorListesiEkrani, GameResultIsReportedAndShowsTheServersRanks) {
   const std::string token = velnor::CoreExtensions::ToMd5("ekran-cihazi1332");
   EXPECT_EQ(betik.hedefler(),
             std::vector<std::string>{"/yeniskor?id=ekran-cihazi&puan=1234&sure=95&seviye=3&token=" + token});
-  EXPECT_TRUE(sirayla(gunlukSatirlari(r), {"ANAMENU BUTON", "EKRAN GÖSTER", "OYUN SONUCU", "SSIRALAMA DÜZENİ",
+  EXPECT_TRUE(sirayla(eventsOf(r).logs(), {"ANAMENU BUTON", "EKRAN GÖSTER", "OYUN SONUCU", "SSIRALAMA DÜZENİ",
                                             kBesSatir, "OYUN SONUCU ALINDI"}));
 }
 
@@ -133,16 +127,16 @@ TEST_F(SkorListesiEkrani, CaptionsInBothLanguages) {
     const auto r = calistir(betik.adres(), d.dil, d.sonuc ? kSonuc : "", 30);
     EXPECT_EQ(r.state["texts"][kBaslik], d.baslik);
     EXPECT_EQ(r.state["texts"][kGeriYazi], d.geri);
-    const auto gunluk = gunlukSatirlari(r);
+    const auto gunluk = eventsOf(r).logs();
     EXPECT_EQ(std::count(gunluk.begin(), gunluk.end(), "DİL AYARLARI"), std::string(d.dil) == "EN" ? 1 : 0);
   }
 }
 
 TEST_F(SkorListesiEkrani, WhileWaitingOnlyTheTitleAndTheBackButtonShow) {
-  SessizSunucu sessiz;
+  testsupport::SilentListener sessiz;
   for (bool sonuc : {false, true}) {
     SCOPED_TRACE(sonuc);
-    const auto r = calistir(sessiz.adres(), "TR", sonuc ? kSonuc : "", 10, "", "ekran-cihazi", false);
+    const auto r = calistir(sessiz.base(), "TR", sonuc ? kSonuc : "", 10, "", "ekran-cihazi", false);
     EXPECT_EQ(r.state["scene"], "SkorListesi");
     std::vector<std::string> yollar;
     for (auto& [yol, metin] : r.state["texts"].items()) yollar.push_back(yol);
@@ -173,7 +167,7 @@ TEST_F(SkorListesiEkrani, NoServerOrNoRowsGoesBackToTheMenu) {
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(d.ad);
     std::optional<BetikSunucu> betik;
-    std::string adres = "http://127.0.0.1:" + std::to_string(bosPort());
+    std::string adres = "http://127.0.0.1:" + std::to_string(testsupport::closedPort());
     if (d.status != 0) {
       betik.emplace();
       betik->cevapla("/", d.status, d.govde);
@@ -181,7 +175,7 @@ TEST_F(SkorListesiEkrani, NoServerOrNoRowsGoesBackToTheMenu) {
       adres = betik->adres();
     }
     const auto r = calistir(adres, "TR", d.sonuc ? kSonuc : "", 150);
-    EXPECT_EQ(sahneYuklendi(r, "Menu"), d.menuye);
+    EXPECT_EQ(eventsOf(r).loaded("Menu"), d.menuye);
     if (!d.menuye) {
       EXPECT_EQ(r.state["scene"], "SkorListesi");
       EXPECT_TRUE(r.state["skorListesi"]["satirlar"].empty()) << "a refusal is never shown as rows";
@@ -196,24 +190,19 @@ TEST_F(SkorListesiEkrani, BackButtonAndEscapeLeaveForTheMenuWithAClick) {
   for (const std::string olay : {"at 20 key-down Escape\nat 21 key-up Escape\n", "at 20 click AnaMenuButon\n"}) {
     SCOPED_TRACE(olay);
     const auto r = calistir(betik.adres(), "TR", "", 120, olay);
-    EXPECT_TRUE(sahneYuklendi(r, "Menu"));
-    const auto gunluk = gunlukSatirlari(r);
+    EXPECT_TRUE(eventsOf(r).loaded("Menu"));
+    const auto gunluk = eventsOf(r).logs();
     EXPECT_EQ(std::count(gunluk.begin(), gunluk.end(), "GERİ"), 1);
-    bool tik = false;
-    for (auto& e : r.trace)
-      if (e["kind"] == "cue" && e["name"].get<std::string>().find("tik") != std::string::npos) tik = true;
+    const bool tik = eventsOf(r).played("tik");
     EXPECT_TRUE(tik) << "the button click cue plays";
   }
 }
 
 TEST_F(SkorListesiEkrani, GameEndedAgainstTheRealServerShowsItsRowsAndRanks) {
-#ifndef VELNOR_SERVER_BIN
-  GTEST_SKIP() << "the score server is not part of this build";
-#endif
   GercekSunucu sunucu;
   ASSERT_TRUE(sunucu.hazir());
   // An empty board has no best scores: back to the menu.
-  EXPECT_TRUE(sahneYuklendi(calistir(sunucu.adres(), "TR", "", 150), "Menu"));
+  EXPECT_TRUE(eventsOf(calistir(sunucu.adres(), "TR", "", 150)).loaded("Menu"));
   calistir(sunucu.adres(), "TR", kSonuc, 60, "", "oyuncu-a");
   const auto r = calistir(sunucu.adres(), "EN", "2000 4 300", 60, "", "oyuncu-b");
   const auto& t = r.state["texts"];

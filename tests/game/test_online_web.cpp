@@ -5,6 +5,7 @@
 #include "online/CoreExtensions.h"
 #include "online/Web.h"
 #include "test_online_support.h"
+#include "tests/support/LoopbackSockets.h"
 
 using namespace onlinetest;
 using velnor::Skor;
@@ -166,7 +167,7 @@ TEST_P(OnlineWebSonuc, EachOperationHandlesTheAnswer) {
   const Durum& d = GetParam();
   std::optional<BetikSunucu> betik;
   if (d.status == 0) {
-    sunucu("http://127.0.0.1:" + std::to_string(bosPort()));
+    sunucu("http://127.0.0.1:" + std::to_string(testsupport::closedPort()));
   } else {
     betik.emplace();
     for (const char* yol : {"/giris", "/", "/isimdegistir", "/yeniskor"}) betik->cevapla(yol, d.status, d.govde);

@@ -5,8 +5,8 @@
 #include "test_play_support.h"
 
 using ::testing::HasSubstr;
-using playtest::eventsOf;
-using playtest::runScenario;
+using gametest::eventsOf;
+using gametest::runScenario;
 
 namespace {
 

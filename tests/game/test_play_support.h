@@ -1,8 +1,8 @@
 #pragma once
 // The game scene, driven two ways: in this process frame by frame (PlayTest: poke the
-// components between frames), or as scenario text through the headless runner (runScenario:
-// what a scenario file would do). Traces are read by cue text, so the checks hold whether
-// the generated sounds are there or the scene's stand-in clip names are used.
+// components between frames), or as scenario text through the headless runner
+// (gametest::runScenario: what a scenario file would do), with the random draws that pick
+// its pieces.
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "common/Tool.h"
-#include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/headless/Scenario.h"
 #include "play/GelecekNesne.h"
 #include "play/Izdisum.h"
@@ -21,6 +20,7 @@
 #include "play/Oyun.h"
 #include "scenes/Scenes.h"
 #include "test_fx_fixture.h"
+#include "test_scenario_support.h"
 
 namespace playtest {
 
@@ -47,91 +47,6 @@ inline std::string randomLine(const std::vector<std::string>& pieces) {
   }
   return s + "\n";
 }
-
-// The cue text a clip name stands for ("" when none).
-inline std::string cueText(const std::string& clip) {
-  static const char* const texts[] = {"olmadi", "kaydir",    "donder", "hizli", "kon",     "yoket", "seviye",
-                                      "menuac", "menukapat", "tik",    "can",   "temizle", "bitti"};
-  for (const char* t : texts)
-    if (clip.find(t) != std::string::npos) return t;
-  return "";
-}
-
-// What a run did, in the words the tests use.
-struct Events {
-  std::vector<nlohmann::json> all;
-
-  std::vector<nlohmann::json> of(const std::string& kind) const {
-    std::vector<nlohmann::json> out;
-    for (auto& e : all)
-      if (e.value("kind", "") == kind) out.push_back(e);
-    return out;
-  }
-  // Cue texts in order, optionally only one of them.
-  std::vector<std::string> cues(const std::string& only = "") const {
-    std::vector<std::string> out;
-    for (auto& e : of("cue")) {
-      std::string t = cueText(e.value("name", ""));
-      if (only.empty() || t == only) out.push_back(t);
-    }
-    return out;
-  }
-  std::vector<double> pitches(const std::string& cue) const {
-    std::vector<double> out;
-    for (auto& e : of("cue"))
-      if (cueText(e.value("name", "")) == cue) out.push_back(e["pitch"].get<double>());
-    return out;
-  }
-  std::vector<int> cueFrames(const std::string& cue) const {
-    std::vector<int> out;
-    for (auto& e : of("cue"))
-      if (cueText(e.value("name", "")) == cue) out.push_back(e["frame"].get<int>());
-    return out;
-  }
-  // Vibration lengths (the platform's default buzz reads -1).
-  std::vector<int> vibrations() const {
-    std::vector<int> out;
-    for (auto& e : of("vibrate")) out.push_back(e["ms"].is_number() ? e["ms"].get<int>() : -1);
-    return out;
-  }
-  int firstVibrationFrame(int ms) const {
-    for (auto& e : of("vibrate"))
-      if (e["ms"].is_number() && e["ms"].get<int>() == ms) return e["frame"].get<int>();
-    return -1;
-  }
-  std::vector<std::string> logs() const {
-    std::vector<std::string> out;
-    for (auto& e : of("log")) out.push_back(e["text"]);
-    return out;
-  }
-  std::vector<std::string> scenes() const {
-    std::vector<std::string> out;
-    for (auto& e : of("scene")) out.push_back(e["name"]);
-    return out;
-  }
-  int sceneFrame(const std::string& name) const {
-    for (auto& e : of("scene"))
-      if (e["name"] == name) return e["frame"].get<int>();
-    return -1;
-  }
-  std::vector<std::string> music() const {
-    std::vector<std::string> out;
-    for (auto& e : of("music")) out.push_back(e["action"]);
-    return out;
-  }
-};
-
-// Runs scenario text in this process; fails the test when it does not parse.
-inline eng::RunResult runScenario(const std::string& text) {
-  velnor::registerScenes();
-  eng::Scenario sc;
-  std::string err;
-  EXPECT_TRUE(eng::parseScenario(text, sc, err)) << err << "\n" << text;
-  eng::setLogEcho(false);
-  return eng::HeadlessRunner().run(sc);
-}
-
-inline Events eventsOf(const eng::RunResult& r) { return Events{r.trace}; }
 
 // The game scene in this process, on the Android platform flag so vibrations keep their
 // lengths. Board rows are given as in a scenario and set after the first set-up.
@@ -164,7 +79,7 @@ class PlayTest : public fxtest::GameTest {
   }
   nlohmann::json state() { return eng::dumpState(); }
   std::string row(int r) { return state()["board"][r]; }
-  Events events() const { return Events{rec.events}; }
+  gametest::Events events() const { return gametest::Events{{rec.events}}; }
 
   // Frames until the condition holds (at most `limit`); returns how many ran.
   template <class F>

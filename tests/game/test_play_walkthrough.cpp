@@ -9,15 +9,15 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using playtest::eventsOf;
+using gametest::eventsOf;
+using gametest::runScenario;
 using playtest::randomLine;
-using playtest::runScenario;
 
 namespace {
 
 // Engine complaints that mean a wiring fault (a notice nobody answers, a routine on an
 // inactive object, a delayed call nobody has).
-void expectNoWiringFaults(const playtest::Events& ev) {
+void expectNoWiringFaults(const gametest::Events& ev) {
   for (auto& l : ev.logs()) {
     EXPECT_THAT(l, Not(HasSubstr("has no receiver")));
     EXPECT_THAT(l, Not(HasSubstr("couldn't be")));
@@ -79,9 +79,9 @@ TEST_P(OyunAkisSonu, BoxInTheTopRowsEndsTheGameOnceAndLeavesForTheScoreList) {
   // Score list requested 1 s after the end, then the 0.25 s fade and 0.5 s before the load.
   EXPECT_NEAR((loaded - over) / 60.0, 1.75, 2.0 / 60.0);
 
-  playtest::Events game;  // what the game scene did, before the score list took over
-  for (auto& e : ev.all)
-    if (e["frame"].get<int>() < loaded || e.value("kind", "") == "scene") game.all.push_back(e);
+  gametest::Events game;  // what the game scene did, before the score list took over
+  for (auto& e : ev.events)
+    if (e["frame"].get<int>() < loaded || e.value("kind", "") == "scene") game.events.push_back(e);
   EXPECT_THAT(game.cues(), ElementsAre("donder", "donder", "hizli", "kon", "bitti"));
   EXPECT_THAT(game.music(), ElementsAre("start", "stop"));
   // The end (once, though two boxes went into the top rows), then the lock's clearing pass.

@@ -1,46 +1,14 @@
 // The main menu through the scenario runner: captions, best score, the leaders from the
 // login answer, the buttons and Escape.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
-#include "engine/backend/headless/HeadlessRunner.h"
-#include "engine/core/Log.h"
-#include "engine/platform/HttpClient.h"
-#include "scenes/Scenes.h"
+#include "test_scenario_support.h"
+
+using gametest::runScreen;
 
 namespace {
-
-struct Run {
-  eng::RunResult res;
-  std::vector<std::string> logs, cues, scenes, urls;
-  bool quit = false;
-};
-
-Run run(const std::string& script, const std::string& loginBody = "") {
-  velnor::registerScenes();
-  eng::setLogEcho(false);
-  eng::Scenario sc;
-  std::string err;
-  EXPECT_TRUE(eng::parseScenario(script, sc, err)) << err;
-  eng::HeadlessRunner runner;
-  runner.httpFake = [loginBody](eng::HttpRequest& r) {
-    if (loginBody.empty()) {
-      r.error = "Couldn't connect to server";
-    } else {
-      r.status = 200;
-      r.body = loginBody;
-    }
-  };
-  Run out;
-  out.res = runner.run(sc);
-  for (auto& e : out.res.trace) {
-    if (e["kind"] == "log") out.logs.push_back(e["text"]);
-    if (e["kind"] == "cue") out.cues.push_back(e["name"]);
-    if (e["kind"] == "scene") out.scenes.push_back(e["name"]);
-    if (e["kind"] == "http") out.urls.push_back(e["url"]);
-    if (e["kind"] == "quit") out.quit = true;
-  }
-  return out;
-}
 
 const char* kIkiOyuncu =
     R"({"isim":"Oyuncu7","enIyiler":[{"sira":1,"puan":900,"isim":"Ayşe","ulke":"TR"},)"
@@ -49,8 +17,9 @@ const char* kIkiOyuncu =
 }  // namespace
 
 TEST(AnaMenu, EnglishCaptionsBestScoreAndTheLeadersThatCame) {
-  auto r = run("scene Menu\nlanguage English\ndevice-id dev-1\nserver http://127.0.0.1:1\npref int EnIyiSkor 1234\nrun 5\n",
-               kIkiOyuncu);
+  auto r = runScreen(
+      "scene Menu\nlanguage English\ndevice-id dev-1\nserver http://127.0.0.1:1\npref int EnIyiSkor 1234\nrun 5\n",
+      kIkiOyuncu);
   auto& t = r.res.state["texts"];
   EXPECT_EQ(t["Canvas/BtnOyna/OynaButonText"], "Play");
   EXPECT_EQ(t["Canvas/BtnSkorListesi/SkorListesiText"], "Score List");
@@ -71,7 +40,7 @@ TEST(AnaMenu, EnglishCaptionsBestScoreAndTheLeadersThatCame) {
 }
 
 TEST(AnaMenu, TurkishLayoutStaysAndNoAnswerChangesNothing) {
-  auto r = run("scene Menu\nlanguage Turkish\nrun 5\n");
+  auto r = runScreen("scene Menu\nlanguage Turkish\nrun 5\n");
   auto& t = r.res.state["texts"];
   EXPECT_EQ(t["Canvas/BtnOyna/OynaButonText"], "Oyna");
   EXPECT_EQ(t["Canvas/EnIyiSkorText"], "En İyi Skor:");
@@ -85,16 +54,16 @@ TEST(AnaMenu, ButtonsLeadOnAndEscapeQuits) {
   for (auto c : {Case{"BtnOyna", "OYNA", "Oyun"}, Case{"BtnSkorListesi", "SKOR LİSTESİ", "SkorListesi"},
                  Case{"BtnAyarlar", "AYARLAR", "Ayarlar"}}) {
     // The menu fades in for 0.5 s; a click after that fades out and loads the scene.
-    auto r = run(std::string("scene Menu\nat 40 click ") + c.button + "\nrun 120\n");
+    auto r = runScreen(std::string("scene Menu\nat 40 click ") + c.button + "\nrun 120\n");
     EXPECT_NE(std::find(r.logs.begin(), r.logs.end(), c.log), r.logs.end()) << c.button;
     EXPECT_NE(std::find(r.cues.begin(), r.cues.end(), "tik"), r.cues.end()) << c.button;
     ASSERT_GE(r.scenes.size(), 2u) << c.button;  // the score list may go back when the server is away
     EXPECT_EQ(r.scenes[1], c.scene);
   }
-  auto quitBtn = run("scene Menu\nat 3 click BtnCikis\nrun 10\n");
+  auto quitBtn = runScreen("scene Menu\nat 3 click BtnCikis\nrun 10\n");
   EXPECT_TRUE(quitBtn.quit);
   EXPECT_NE(std::find(quitBtn.logs.begin(), quitBtn.logs.end(), "ÇIKIŞ"), quitBtn.logs.end());
-  auto esc = run("scene Menu\nat 3 key-down Escape\nrun 10\n");
+  auto esc = runScreen("scene Menu\nat 3 key-down Escape\nrun 10\n");
   EXPECT_TRUE(esc.quit);
   EXPECT_TRUE(esc.cues.empty());  // no cue, no confirmation
   EXPECT_EQ(esc.res.state["frame"], 3);

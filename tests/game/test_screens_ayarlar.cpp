@@ -1,42 +1,16 @@
 // The settings screen through the scenario runner.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
-#include "engine/backend/headless/HeadlessRunner.h"
-#include "engine/core/Log.h"
-#include "engine/platform/HttpClient.h"
 #include "engine/platform/Md5.h"
-#include "scenes/Scenes.h"
+#include "test_scenario_support.h"
 
 namespace {
 
-struct Run {
-  eng::RunResult res;
-  std::vector<std::string> scenes, urls, cues;
-};
-
-Run run(const std::string& script, bool serverUp = true) {
-  velnor::registerScenes();
-  eng::setLogEcho(false);
-  eng::Scenario sc;
-  std::string err;
-  EXPECT_TRUE(eng::parseScenario(script, sc, err)) << err;
-  eng::HeadlessRunner runner;
-  runner.httpFake = [serverUp](eng::HttpRequest& r) {
-    if (serverUp) {
-      r.status = 200;
-      r.body = "{}";
-    } else {
-      r.error = "Couldn't connect to server";
-    }
-  };
-  Run out;
-  out.res = runner.run(sc);
-  for (auto& e : out.res.trace) {
-    if (e["kind"] == "scene") out.scenes.push_back(e["name"]);
-    if (e["kind"] == "http") out.urls.push_back(e["url"]);
-    if (e["kind"] == "cue") out.cues.push_back(e["name"]);
-  }
-  return out;
+// The server answers every request with an empty object, or is away.
+gametest::ScreenRun run(const std::string& script, bool serverUp = true) {
+  return gametest::runScreen(script, serverUp ? "{}" : "");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "CountryLookup.h"
 #include "GeoIpCountryLookup.h"
 #include "RequestHandler.h"
+#include "ScoreRequest.h"
 #include "ScoreStore.h"
-#include "TempDir.h"
 #include "Token.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,10 +12,9 @@
 #include <map>
 #include <string>
 
+using testsupport::TempDir;
 using velnor::server::CountryLookup;
 using velnor::server::GeoIpCountryLookup;
-using velnor::server::newScoreToken;
-using velnor::server::QueryParams;
 using velnor::server::RequestHandler;
 using velnor::server::ScoreStore;
 
@@ -48,7 +48,7 @@ TEST(GeoIpCountryLookup, FindsCountriesOfNumericAddressesOnly)
 TEST(GeoIpCountryLookup, WithoutDataFindsNothing)
 {
     TempDir empty;
-    const GeoIpCountryLookup geo(empty.path().string());
+    const GeoIpCountryLookup geo(empty.path());
     EXPECT_FALSE(geo.hasData());
     EXPECT_EQ(geo.countryOf("8.8.8.8"), "");
 }
@@ -66,18 +66,14 @@ public:
 TEST(RequestHandlerCountry, LoginSetsTheCountryThatRowsCarry)
 {
     TempDir dir;
-    ScoreStore store(dir.file("scores.db"));
+    ScoreStore store(dir / "scores.db");
     FakeCountries countries;
     countries.byPeer = {{"203.0.113.5", "TR"}, {"198.51.100.7", "DE"}};
     const RequestHandler handler(store, &countries);
 
     auto ulkeAfterScore = [&](const std::string& peer) {
-        const QueryParams score{{"id", "dev"},
-                                {"puan", "10"},
-                                {"sure", "5"},
-                                {"seviye", "1"},
-                                {"token", newScoreToken("dev", 10, 5, 1)}};
-        const auto rows = nlohmann::json::parse(handler.handle("/yeniskor", score, 100, peer).body);
+        const auto answer = handler.handle("/yeniskor", scoreQuery("dev", 10, 5, 1), 100, peer);
+        const auto rows = nlohmann::json::parse(answer.body);
         return rows.at(0).at("ulke").get<std::string>();
     };
 

@@ -1,21 +1,24 @@
 #include "HttpFrontend.h"
 #include "RequestHandler.h"
+#include "ScoreRequest.h"
 #include "ScoreStore.h"
-#include "TempDir.h"
 #include "Token.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ThreadedHttpServer.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+using testsupport::TempDir;
 using velnor::server::HttpFrontend;
 using velnor::server::nameChangeToken;
 using velnor::server::newScoreToken;
@@ -24,29 +27,15 @@ using velnor::server::ScoreStore;
 
 namespace {
 
-// Percent-encodes a query value the way the game's HTTP client does.
-std::string esc(const std::string& value)
-{
-    char* e = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
-    std::string out = e ? e : "";
-    curl_free(e);
-    return out;
-}
-
 std::string loginUrl(const std::string& id)
 {
-    return "/giris?id=" + esc(id);
+    return "/giris?id=" + urlEscape(id);
 }
 
 std::string renameUrl(const std::string& id, const std::string& name)
 {
-    return "/isimdegistir?id=" + esc(id) + "&isim=" + esc(name) + "&token=" + esc(nameChangeToken(id, name));
-}
-
-std::string scoreUrl(const std::string& id, int puan, int sure, int seviye)
-{
-    return "/yeniskor?id=" + esc(id) + "&puan=" + std::to_string(puan) + "&sure=" + std::to_string(sure) +
-           "&seviye=" + std::to_string(seviye) + "&token=" + esc(newScoreToken(id, puan, sure, seviye));
+    return "/isimdegistir?id=" + urlEscape(id) + "&isim=" + urlEscape(name) +
+           "&token=" + urlEscape(nameChangeToken(id, name));
 }
 
 class HttpFrontendTest : public ::testing::Test {
@@ -55,18 +44,13 @@ protected:
     {
         port = http.bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
-        serving = std::thread([this] { http.run(); });
-        // No wait_until_ready() in this cpp-httplib: poll, bounded.
-        for (int i = 0; i < 400 && !http.isRunning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        serving.emplace([this] { http.run(); }, [this] { return http.isRunning(); }, [this] { http.stop(); });
         ASSERT_TRUE(http.isRunning());
     }
 
     void TearDown() override
     {
-        http.stop();
-        if (serving.joinable())
-            serving.join();
+        serving.reset();
     }
 
     struct Answer {
@@ -101,7 +85,7 @@ protected:
     }
 
     TempDir dir;
-    ScoreStore store{dir.file("scores.db")};
+    ScoreStore store{dir / "scores.db"};
     RequestHandler handler{store};
     std::mutex logMutex;
     std::vector<std::string> lines;
@@ -112,7 +96,7 @@ protected:
                       },
                       4};
     int port = -1;
-    std::thread serving;
+    std::optional<testsupport::ServingThread> serving;
 };
 
 TEST_F(HttpFrontendTest, TheFourRequestsOfTheGame)

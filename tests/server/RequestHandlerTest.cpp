@@ -1,7 +1,8 @@
 #include "RequestHandler.h"
+#include "ScoreRequest.h"
 #include "ScoreStore.h"
-#include "TempDir.h"
 #include "Token.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using testsupport::TempDir;
 using velnor::server::md5Hex;
 using velnor::server::nameChangeToken;
 using velnor::server::newScoreToken;
@@ -46,22 +48,13 @@ protected:
         return handler.handle(path, params, targetBytes);
     }
 
-    static QueryParams score(const std::string& id, std::int32_t puan, std::int32_t sure, std::int32_t seviye)
-    {
-        return {{"id", id},
-                {"puan", std::to_string(puan)},
-                {"sure", std::to_string(sure)},
-                {"seviye", std::to_string(seviye)},
-                {"token", newScoreToken(id, puan, sure, seviye)}};
-    }
-
     static QueryParams rename(const std::string& id, const std::string& name)
     {
         return {{"id", id}, {"isim", name}, {"token", nameChangeToken(id, name)}};
     }
 
     TempDir dir;
-    ScoreStore store{dir.file("scores.db")};
+    ScoreStore store{dir / "scores.db"};
     RequestHandler handler{store};
 };
 
@@ -83,7 +76,7 @@ void expectSkorRows(const nlohmann::ordered_json& rows)
 
 TEST_F(RequestHandlerTest, AnswersHaveTheShapesTheGameReads)
 {
-    const Reply s = get("/yeniskor", score("dev", 120, 75, 3));
+    const Reply s = get("/yeniskor", scoreQuery("dev", 120, 75, 3));
     ASSERT_EQ(s.status, 200) << s.body;
     EXPECT_EQ(s.contentType, "application/json; charset=utf-8");
     const auto rows = nlohmann::ordered_json::parse(s.body);
@@ -125,14 +118,14 @@ TEST_F(RequestHandlerTest, ValuesAtTheLimitsAreAccepted)
     const std::string longId(RequestHandler::kMaxDeviceBytes, 'x');
     EXPECT_EQ(get("/giris", {{"id", longId}}).status, 200);
     // Negative values and a sum that wraps are what the game may send.
-    EXPECT_EQ(get("/yeniskor", score("dev", std::numeric_limits<std::int32_t>::max(), 1, 0)).status, 200);
-    EXPECT_EQ(get("/yeniskor", score("neg", -7, -1, -2)).status, 200);
+    EXPECT_EQ(get("/yeniskor", scoreQuery("dev", std::numeric_limits<std::int32_t>::max(), 1, 0)).status, 200);
+    EXPECT_EQ(get("/yeniskor", scoreQuery("neg", -7, -1, -2)).status, 200);
     EXPECT_EQ(get("/", {}, RequestHandler::kMaxTargetBytes).status, 200);
 }
 
 TEST_F(RequestHandlerTest, WrongTokensAreRefusedAndChangeNothing)
 {
-    ASSERT_EQ(get("/yeniskor", score("dev", 50, 10, 1)).status, 200);
+    ASSERT_EQ(get("/yeniskor", scoreQuery("dev", 50, 10, 1)).status, 200);
     ASSERT_EQ(get("/isimdegistir", rename("dev", "Ayşe")).status, 200);
     const std::string boardBefore = get("/").body;
 
@@ -141,11 +134,11 @@ TEST_F(RequestHandlerTest, WrongTokensAreRefusedAndChangeNothing)
         std::string path;
         QueryParams params;
     };
-    auto forged = score("dev", 900, 10, 1);
+    auto forged = scoreQuery("dev", 900, 10, 1);
     forged.find("token")->second = newScoreToken("dev", 900, 10, 2);
-    auto otherDevice = score("dev", 900, 10, 1);
+    auto otherDevice = scoreQuery("dev", 900, 10, 1);
     otherDevice.find("token")->second = newScoreToken("other", 900, 10, 1);
-    auto upper = score("dev", 900, 10, 1);
+    auto upper = scoreQuery("dev", 900, 10, 1);
     for (char& c : upper.find("token")->second)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto badName = rename("dev", "Mallory");
@@ -196,14 +189,14 @@ TEST_F(RequestHandlerTest, MissingOrMalformedValuesAreBadRequests)
     const char* badNumbers[] = {"", "abc", "1.5", "+5", " 5", "5 ", "0x10", "2147483648", "-2147483649", "1e3", "--1"};
     for (const char* key : {"puan", "sure", "seviye"}) {
         for (const char* bad : badNumbers) {
-            auto p = score("dev", 1, 1, 1);
+            auto p = scoreQuery("dev", 1, 1, 1);
             p.find(key)->second = bad;
             cases.push_back({key, "/yeniskor", p});
         }
-        auto missing = score("dev", 1, 1, 1);
+        auto missing = scoreQuery("dev", 1, 1, 1);
         missing.erase(key);
         cases.push_back({key, "/yeniskor", missing});
-        auto twice = score("dev", 1, 1, 1);
+        auto twice = scoreQuery("dev", 1, 1, 1);
         twice.insert({key, "1"});
         cases.push_back({key, "/yeniskor", twice});
     }

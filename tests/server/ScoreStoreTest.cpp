@@ -1,7 +1,7 @@
 #include "BoardQueries.h"
 #include "ScoreStore.h"
 #include "SqliteConnection.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+using testsupport::TempDir;
 using velnor::server::ScoreStore;
 using velnor::server::Skor;
 using velnor::server::SqliteError;
@@ -25,7 +26,7 @@ namespace {
 
 class ScoreStoreTest : public ::testing::Test {
 protected:
-    std::string dbPath() const { return dir.file("scores.db"); }
+    std::string dbPath() const { return dir / "scores.db"; }
     void reopen()
     {
         store.reset();

@@ -1,129 +1,24 @@
 // Runs the real velnor-server binary: start-up, clean stop on a signal, and
 // that an answered score survives the process being killed outright.
-#include "TempDir.h"
-#include "Token.h"
+#include "ScoreRequest.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
-
-using velnor::server::newScoreToken;
+using testsupport::ServerProcess;
+using testsupport::TempDir;
 
 namespace {
-
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addclose(&fa, fds[1]);
-        args.insert(args.begin(), VELNOR_SERVER_BINARY);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, VELNOR_SERVER_BINARY, &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        out_ = fds[0];
-        if (rc != 0) {
-            close(out_);
-            throw std::runtime_error("cannot start " VELNOR_SERVER_BINARY);
-        }
-    }
-
-    ~ServerProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(out_);
-    }
-
-    // Reads stdout until `done` holds or the time is up.
-    template <class Pred>
-    bool readUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done(output_)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return false;
-            char buf[4096];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0)
-                return done(output_);
-            output_.append(buf, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    // The port from the first line, "velnor-server listening on HOST:PORT".
-    int port()
-    {
-        const std::string marker = "velnor-server listening on 127.0.0.1:";
-        if (!readUntil([&](const std::string& o) {
-                const auto at = o.find(marker);
-                return at != std::string::npos && o.find('\n', at) != std::string::npos;
-            }))
-            return -1;
-        const auto at = output_.find(marker) + marker.size();
-        return std::stoi(output_.substr(at, output_.find('\n', at) - at));
-    }
-
-    void signal(int sig) { kill(pid_, sig); }
-
-    // Exit status, or nullopt if the process did not end in time.
-    std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            int status = 0;
-            const pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                pid_ = -1;
-                readUntil([](const std::string&) { return false; }, std::chrono::milliseconds(200));
-                return status;
-            }
-            if (std::chrono::steady_clock::now() > end)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
-    const std::string& output() const { return output_; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string output_;
-};
 
 httplib::Result fetch(int port, const std::string& target)
 {
@@ -133,16 +28,10 @@ httplib::Result fetch(int port, const std::string& target)
     return c.Get(target.c_str());
 }
 
-std::string scoreUrl(const std::string& id, int puan, int sure, int seviye)
-{
-    return "/yeniskor?id=" + id + "&puan=" + std::to_string(puan) + "&sure=" + std::to_string(sure) +
-           "&seviye=" + std::to_string(seviye) + "&token=" + newScoreToken(id, puan, sure, seviye);
-}
-
 TEST(ServerProcess, AnAnsweredScoreSurvivesAKill)
 {
     TempDir dir;
-    const std::string db = dir.file("board.db");
+    const std::string db = dir / "board.db";
     {
         ServerProcess server({"--db", db, "--listen", "127.0.0.1:0"});
         const int port = server.port();
@@ -176,7 +65,7 @@ TEST(ServerProcess, StopsCleanlyOnTermAndInt)
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         TempDir dir;
-        ServerProcess server({"--db", dir.file("board.db"), "--listen", "127.0.0.1:0"});
+        ServerProcess server({"--db", dir / "board.db", "--listen", "127.0.0.1:0"});
         const int port = server.port();
         ASSERT_GT(port, 0) << server.output();
         auto res = fetch(port, "/giris?id=quiet-device");
@@ -199,11 +88,11 @@ TEST(ServerProcess, RefusesBadArguments)
     TempDir dir;
     const std::vector<std::vector<std::string>> bad = {
         {},
-        {"--db", dir.file("x.db")},
+        {"--db", dir / "x.db"},
         {"--listen", "127.0.0.1:0"},
-        {"--db", dir.file("x.db"), "--listen", "127.0.0.1"},
-        {"--db", dir.file("x.db"), "--listen", "127.0.0.1:70000"},
-        {"--db", dir.file("x.db"), "--listen", "127.0.0.1:0", "--verbose"},
+        {"--db", dir / "x.db", "--listen", "127.0.0.1"},
+        {"--db", dir / "x.db", "--listen", "127.0.0.1:70000"},
+        {"--db", dir / "x.db", "--listen", "127.0.0.1:0", "--verbose"},
     };
     for (const auto& args : bad) {
         ServerProcess server(args);

@@ -1,12 +1,13 @@
 #include "SqliteConnection.h"
-#include "TempDir.h"
 #include "WalCheckpointer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+using testsupport::TempDir;
 using velnor::server::SqliteConnection;
 using velnor::server::WalCheckpointer;
 
@@ -17,7 +18,7 @@ namespace {
 TEST(WalCheckpointer, CheckpointsOnItsOwnOnceTheWalReachesTheThreshold)
 {
     TempDir dir;
-    const std::string path = dir.file("wal.db");
+    const std::string path = dir / "wal.db";
     WalCheckpointer checkpointer(path, 8);
     SqliteConnection writer(path, SqliteConnection::Mode::ReadWrite);
     writer.execConstant("CREATE TABLE t(x BLOB)");
