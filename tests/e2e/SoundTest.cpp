@@ -14,24 +14,24 @@
 #include <AL/al.h>
 
 #include "E2eScene.h"
-#include "WavFile.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/openal/OpenAlDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "lib/WavFile.h"
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = velnor::tools::synth::kRate;  // what the clip writer writes
 constexpr float kTone = 440.0f;
 
-// A kTone sine wave, 16-bit mono at kRate.
-std::vector<int16_t> tone(double seconds, double amplitude) {
-  std::vector<int16_t> s(static_cast<size_t>(kRate * seconds));
+// A kTone sine wave at kRate; amplitude in 16-bit steps.
+velnor::tools::synth::Buffer tone(double seconds, double amplitude) {
+  velnor::tools::synth::Buffer s(static_cast<size_t>(kRate * seconds));
   for (size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)));
+    s[i] = static_cast<float>(amplitude / 32767.0 * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate));
   return s;
 }
 
@@ -78,7 +78,7 @@ class Sound : public ::testing::Test {
     eng::resetProcessState();
     dir_ = e2e::tempDir("sound");
     ASSERT_FALSE(dir_.empty());
-    ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/tone.wav", tone(0.4, 16000.0), kRate));
+    ASSERT_TRUE(velnor::tools::writeWav(dir_ + "/tone.wav", tone(0.4, 16000.0)));
     eng::setAssetRoot(dir_);
   }
   void TearDown() override {
@@ -123,9 +123,9 @@ TEST_F(Sound, PitchAndVolumeReachTheOutput) {
     eng::destroyImmediate(go);
     eng::engine().audio = nullptr;
   }  // closing the device finishes the file
-  e2e::Wav wav;
+  velnor::tools::WavData wav;
   std::string err;
-  ASSERT_TRUE(e2e::readWav(out, wav, err)) << err;
+  ASSERT_TRUE(velnor::tools::readWav(out, wav, err)) << err;
   ASSERT_GT(wav.rate, 0);
   auto b = bursts(wav.first, wav.rate);
   ASSERT_EQ(b.size(), 2u) << "two plays, apart";
@@ -159,9 +159,9 @@ TEST_F(Sound, LoopPlaysUntilStopped) {
     eng::destroyImmediate(go);
     eng::engine().audio = nullptr;
   }
-  e2e::Wav wav;
+  velnor::tools::WavData wav;
   std::string err;
-  ASSERT_TRUE(e2e::readWav(out, wav, err)) << err;
+  ASSERT_TRUE(velnor::tools::readWav(out, wav, err)) << err;
   auto b = bursts(wav.first, wav.rate);
   ASSERT_EQ(b.size(), 1u) << "one unbroken sound";
   float seconds = static_cast<float>(b[0].end - b[0].begin) / static_cast<float>(wav.rate);
@@ -175,7 +175,7 @@ TEST_F(Sound, PausedDeviceHoldsItsSources) {
   // null driver, which mixes in real time, and reads where the source has got to.
   setenv("ALSOFT_DRIVERS", "null", 1);
   unsetenv("ALSOFT_CONF");
-  ASSERT_TRUE(e2e::writeMonoWav(dir_ + "/long.wav", tone(3.0, 8000.0), kRate));
+  ASSERT_TRUE(velnor::tools::writeWav(dir_ + "/long.wav", tone(3.0, 8000.0)));
   auto dev = eng::al::OpenAlDevice::open();
   ASSERT_TRUE(dev);
   eng::engine().audio = dev.get();

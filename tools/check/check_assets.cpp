@@ -17,6 +17,7 @@
 #include <stb_image.h>
 
 #include "lib/Manifest.h"
+#include "lib/WavFile.h"
 
 using velnor::tools::readLines;
 
@@ -67,43 +68,6 @@ Image loadPng(const std::string& path) {
 
 // --- sounds ----------------------------------------------------------------------
 
-struct Wav {
-  int rate = 0, channels = 0, bits = 0;
-  std::vector<float> samples;  // first channel
-  double seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
-};
-
-std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-bool readWav(const std::string& path, Wav& out) {
-  const std::vector<unsigned char> b = readFile(path);
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    return false;
-  size_t pos = 12;
-  bool fmt = false;
-  while (pos + 8 <= b.size()) {
-    const std::uint32_t size = le32(&b[pos + 4]);
-    const size_t body = pos + 8;
-    if (body + size > b.size()) return false;
-    if (std::memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
-      if (le16(&b[body]) != 1) return false;  // PCM only
-      out.channels = le16(&b[body + 2]);
-      out.rate = static_cast<int>(le32(&b[body + 4]));
-      out.bits = le16(&b[body + 14]);
-      fmt = true;
-    } else if (std::memcmp(&b[pos], "data", 4) == 0 && fmt) {
-      if (out.bits != 16 || out.channels < 1) return false;
-      const size_t frame = 2 * static_cast<size_t>(out.channels);
-      for (size_t i = body; i + frame <= body + size; i += frame)
-        out.samples.push_back(static_cast<std::int16_t>(le16(&b[i])) / 32768.0f);
-      return true;
-    }
-    pos = body + size + (size & 1);
-  }
-  return false;
-}
-
 void checkSounds(const std::string& assets, const std::string& cueFile) {
   const std::string dir = assets + "/sounds";
   const std::vector<std::string> cues = readLines(cueFile);
@@ -132,14 +96,15 @@ void checkSounds(const std::string& assets, const std::string& cueFile) {
     int contained = 0;
     for (const std::string& cue : cues) contained += c.find(cue) != std::string::npos;
     const bool music = c.find("muzik") != std::string::npos;
-    Wav w;
-    if (!readWav(dir + "/" + c + ".wav", w)) {
+    velnor::tools::WavData w;
+    std::string why;
+    if (!velnor::tools::readWav(dir + "/" + c + ".wav", w, why) || w.format != 1 || w.bits != 16 || w.truncated) {
       fail(c + ".wav is not a 16-bit PCM WAV file");
       continue;
     }
     if (w.rate != 44100) fail(c + ".wav has rate " + std::to_string(w.rate));
     float peak = 0;
-    for (float s : w.samples) peak = std::max(peak, std::fabs(s));
+    for (float s : w.first) peak = std::max(peak, std::fabs(s));
     if (peak < 0.1f) fail(c + ".wav is nearly silent");
     if (peak > 0.999f) fail(c + ".wav clips");
     if (music) {
@@ -148,11 +113,11 @@ void checkSounds(const std::string& assets, const std::string& cueFile) {
       if (w.seconds() < 60.0) fail("music clip " + c + " lasts only " + std::to_string(w.seconds()) + " s");
       // The loop must not jump where its end meets its start.
       std::vector<float> steps;
-      for (size_t i = 1; i < w.samples.size(); ++i) steps.push_back(std::fabs(w.samples[i] - w.samples[i - 1]));
+      for (size_t i = 1; i < w.first.size(); ++i) steps.push_back(std::fabs(w.first[i] - w.first[i - 1]));
       if (!steps.empty()) {
         std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000), steps.end());
         const float p999 = steps[steps.size() * 999 / 1000];
-        const float seam = std::fabs(w.samples.front() - w.samples.back());
+        const float seam = std::fabs(w.first.front() - w.first.back());
         if (seam > p999) fail("music loop seam jumps by " + std::to_string(seam));
       }
     } else {
