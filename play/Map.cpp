@@ -28,12 +28,24 @@ const bool kSifirlamaKayitli = sifirlamaKaydet([] { Map::AktifMap.reset(); });
 constexpr float kKutuKaymaSuresi = 0.2f;
 constexpr float kDonusSuresi = 0.1f;
 
-// Lowers the hold when a clearing pass ends, however it ends (finished, or dropped with
-// its board when the scene goes).
-struct BeklemeIndirici {
-  ~BeklemeIndirici() { Oyun::oyunDuraklat = false; }
-};
 }  // namespace
+
+// Holds the game for a clearing pass and lowers the hold when the pass ends, however it
+// ends (finished, or dropped with its board when the scene goes). Two passes may run at once
+// (the earthquake starts one): the game stays held until the last of them is over.
+struct BeklemeIndirici {
+  eng::Ref<Map> map;  // may go before the routine does, with the scene
+  explicit BeklemeIndirici(Map& m) : map(&m) {
+    ++m.temizlemeGecisleri_;
+    Oyun::oyunDuraklat = true;
+  }
+  ~BeklemeIndirici() {
+    Map* m = map.get();
+    if (!m || --m->temizlemeGecisleri_ == 0) Oyun::oyunDuraklat = false;
+  }
+  BeklemeIndirici(const BeklemeIndirici&) = delete;
+  BeklemeIndirici& operator=(const BeklemeIndirici&) = delete;
+};
 
 void Map::awake() { AktifMap = this; }
 
@@ -45,6 +57,11 @@ int Map::AktifBoy() {
 int Map::AktifOdakX() {
   Map* m = AktifMap.get();
   return m ? m->OdakX : 0;
+}
+
+bool Map::TemizlemeSuruyor() {
+  Map* m = AktifMap.get();
+  return m && m->temizlemeGecisleri_ > 0;
 }
 
 bool Map::onMessage(std::string_view name) {
@@ -77,6 +94,8 @@ void Map::Sirala() {
 
 void Map::Kaydir(ParmakKaydirmaYonu Yon) {
   if (Kaydiriliyor) return;
+  // The game is over: the last piece takes no commands, and neither does the ring.
+  if (Oyun* oyun = Oyun::AktifOyun.get(); oyun && oyun->OyunBitti) return;
   if (Tercihler::TersMi() == TersKontrol::Ters) {
     if (Yon == ParmakKaydirmaYonu::Sol)
       Yon = ParmakKaydirmaYonu::Sag;
@@ -111,9 +130,9 @@ void Map::YokEt(bool hizliIndir) { startRoutine(YokEtBekle(hizliIndir)); }
 
 eng::Routine Map::YokEtBekle(bool /*hizliIndir*/) {
   startRoutine(mapHareket());
-  Oyun::oyunDuraklat = true;
-  BeklemeIndirici indirici;
-  yokEdilecekSatirSayisi = 0;
+  BeklemeIndirici indirici(*this);
+  // The count is the pass's own: a pass started while another waits scores its own rows.
+  int yokEdilecekSatirSayisi = 0;
   bool nokta = false;
   int y = 0;
   while (y < Kutular.Boy()) {

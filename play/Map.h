@@ -27,11 +27,12 @@ class Map : public eng::ComponentOf<Map> {
   int OdakX = 0;                        // never reduced: any integer, wrapped on use
   bool Kaydiriliyor = false;            // a turn is under way
   std::array<int, 4> YokEtmeCarpani{1, 3, 5, 10};
-  int yokEdilecekSatirSayisi = 0;       // rows removed so far in the running pass
 
   // The active board's height and focus, or an empty board's (18 rows, focus 0) without one.
   static int AktifBoy();
   static int AktifOdakX();
+  // Whether a clearing pass of the active board is under way (and so holds the game).
+  static bool TemizlemeSuruyor();
 
   // Piece coordinates: column X + OdakX, wrapped.
   eng::GameObject* getKutu(int X, int Y) const;
@@ -56,7 +57,9 @@ class Map : public eng::ComponentOf<Map> {
   bool onMessage(std::string_view name) override;
 
  private:
+  friend struct BeklemeIndirici;
   bool oyunBittiYapildi_ = false;  // the end-of-game steps run once per game
+  int temizlemeGecisleri_ = 0;     // clearing passes under way
 };
 
 }  // namespace velnor

@@ -49,6 +49,9 @@ void Nesne::start() {
 }
 
 void Nesne::update() {
+  // A fast drop asked for in this frame (by a button or a control that ran first) takes its
+  // first step in the next frame, wherever the request came from.
+  if (indirKaresi_ == eng::engine().frameCount()) return;
   if (HizliIndir) hiz = kHizliAdim;
   kalanZaman -= eng::deltaTime();
   if (kalanZaman <= 0.0f) {
@@ -135,6 +138,7 @@ void Nesne::Indir() {
   Ses::Hizli();
   HizliIndir = true;
   kalanZaman = 0.0f;
+  indirKaresi_ = eng::engine().frameCount();
 }
 
 void Nesne::HaliKutularaYansit() {

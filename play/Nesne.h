@@ -46,6 +46,7 @@ class Nesne : public eng::ComponentOf<Nesne> {
  private:
   // A piece that has locked (or not set itself up yet) takes no more commands.
   bool Hazir() const;
+  int indirKaresi_ = -1;  // the frame of the last fast-drop request
 };
 
 }  // namespace velnor

@@ -99,7 +99,9 @@ bool Oyun::BekleMenuGoster() const {
 }
 
 void Oyun::BekleMenuGoster(bool v) {
-  oyunDuraklat = false;
+  // A clearing pass under way keeps its hold: it lowers it when it ends. Lowering it here
+  // let the next piece lock in the middle of the pass.
+  if (!Map::TemizlemeSuruyor()) oyunDuraklat = false;
   eng::GameObject* m = BekleMenu.get();
   if (m) m->setActive(v);
   if (!v) return;

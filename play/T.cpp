@@ -22,11 +22,11 @@ T::T() {
       0, 1, 1, 0,  // .XX.
       0, 1, 0, 0,  // .X..
   }}));
-  Haller.push_back(Tablo({{  // state 2
+  Haller.push_back(Tablo({{  // state 2, resting on row 3 like every state
+      0, 0, 0, 0,  // ....
       0, 0, 0, 0,  // ....
       0, 1, 0, 0,  // .X..
       1, 1, 1, 0,  // XXX.
-      0, 0, 0, 0,  // ....
   }}));
   Haller.push_back(Tablo({{  // state 3
       0, 0, 0, 0,  // ....

@@ -15,6 +15,7 @@ namespace {
 
 constexpr float kDt = 0.025f;  // the pass's waits are whole numbers of these frames
 const std::string kFull = "XXXXXXXXXXXXXXX";
+const std::string kEmpty = "...............";
 
 struct PassCase {
   std::string name;
@@ -140,6 +141,52 @@ TEST_F(MapTemizlemeAyrinti, NoktaPieceBoxesArriveNamedNoktaAndOthersKeepTheirNam
   untilLocked();
   EXPECT_EQ(row(17), ".XX............");
   EXPECT_EQ(map().Kutular.getNesne(1, 17)->name, "Kutu");
+}
+
+TEST_F(MapTemizlemeAyrinti, PausePanelOpenedAndClosedDuringAPassKeepsItsHold) {
+  start({"Cubuk", "Kare", "Kare"}, fullRows(4));
+  piece()->Indir();
+  until([&] { return events().firstVibrationFrame(100) >= 0; });
+  const int atLock = oyun().Puan();
+  frames(2, kDt);
+  oyun().BekleMenuGoster(true);
+  frames(1, kDt);
+  oyun().BekleMenuGoster(false);
+  EXPECT_TRUE(oyun().Duraklat());  // the pass still holds the game
+  piece()->Indir();                // the next piece waits for the pass to end
+  const int ran = until([&] { return !oyun().Duraklat(); }, 100);
+  EXPECT_LT(ran, 100);
+  auto ev = events();
+  EXPECT_THAT(ev.pitches("yoket"), ElementsAreArray({1.1, 1.2, 1.3, 1.4}));
+  EXPECT_EQ(oyun().Puan() - atLock, 104);
+  EXPECT_EQ(store.getInt("para", 100) - 100, 4);
+  EXPECT_EQ(oyun().YokEdilenCubukSayisi(), 4);
+  EXPECT_EQ(piece()->Yukseklik, 0);
+}
+
+TEST_F(MapTemizlemeAyrinti, TwoPassesAtOnceEachScoreTheirOwnRows) {
+  start({"T", "T"}, {{15, kFull}, {16, kFull}, {17, kFull}});
+  // The first pass takes row 15 and waits; the second, started meanwhile (as the earthquake
+  // can), finds row 16; between them they take row 17 as well: two rows for one pass and
+  // one for the other, 32 + 11 points and one coin.
+  map().YokEt(false);
+  map().YokEt(false);
+  EXPECT_TRUE(oyun().Duraklat());
+  until([&] { return !oyun().Duraklat(); }, 100);
+  EXPECT_EQ(state()["board"][17], kEmpty);
+  EXPECT_EQ(oyun().Puan(), 43);
+  EXPECT_EQ(store.getInt("para", 100) - 100, 1);
+  EXPECT_EQ(oyun().YokEdilenCubukSayisi(), 3);
+  EXPECT_THAT(events().pitches("yoket"), ElementsAreArray({1.1, 1.1, 1.2}));
+}
+
+TEST_F(MapTemizlemeAyrinti, TheGameStaysHeldUntilTheLastOfTwoPassesEnds) {
+  start({"T", "T"}, {{16, kFull}, {17, "X.............."}});
+  map().YokEt(false);  // removes row 16 and waits
+  map().YokEt(false);  // nothing to remove: ends at once, but the first still runs
+  EXPECT_TRUE(oyun().Duraklat());
+  frames(15);
+  EXPECT_FALSE(oyun().Duraklat());
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ TEST_P(NesneKatalog, WeightPreviewAndStatesInRotationOrder) {
   std::vector<std::string> states;
   for (auto& h : k->Haller) states.push_back(draw(h));
   EXPECT_EQ(states, c.states);
+  // Every state rests on row 3: a piece at height 0 reaches down to board row 3 whatever
+  // its state, so turning never lifts it and a fast drop scores the same in every state.
+  for (size_t i = 0; i < k->Haller.size(); ++i) {
+    const auto& last = k->Haller[i][3];
+    EXPECT_TRUE(last[0] || last[1] || last[2] || last[3]) << "state " << i;
+  }
   // Every construction has grids of its own.
   auto other = c.make();
   other->Haller[0][0][0] = !other->Haller[0][0][0];
@@ -71,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{maker<velnor::Z_Ters>(), "Z_Ters", 5, "..../.XX./XX../....",
                  {"..../..../.XX./XX..", "..../.X../.XX./..X."}},
         KindCase{maker<velnor::T>(), "T", 5, "..../XXX./.X../....",
-                 {"..../..../XXX./.X..", "..../.X../.XX./.X..", "..../.X../XXX./....", "..../.X../XX../.X.."}},
+                 {"..../..../XXX./.X..", "..../.X../.XX./.X..", "..../..../.X../XXX.", "..../.X../XX../.X.."}},
         KindCase{maker<velnor::L>(), "L", 5, "..../XXX./..X./....",
-                 {"..../..../XXX./..X.", "..../.XX./.X../.X..", "..../X.../XXX./....", "..../.X../.X../XX.."}},
+                 {"..../..../XXX./..X.", "..../.XX./.X../.X..", "..../..../X.../XXX.", "..../.X../.X../XX.."}},
         KindCase{maker<velnor::L_Ters>(), "L_Ters", 5, "..../XXX./X.../....",
-                 {"..../..../XXX./X...", "..../.X../.X../.XX.", "..../..X./XXX./....", "..../XX../.X../.X.."}},
+                 {"..../..../XXX./X...", "..../.X../.X../.XX.", "..../..../..X./XXX.", "..../XX../.X../.X.."}},
         KindCase{maker<velnor::Nokta>(), "Nokta", 1, "..../..../.X../....", {"..../..../..../.X.."}}),
     [](const ::testing::TestParamInfo<KindCase>& i) { return i.param.name; });
 

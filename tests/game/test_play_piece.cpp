@@ -83,6 +83,18 @@ TEST_F(NesneDusus, FastDropScoresEachRowThenLandsAndLocksAfterTheGrace) {
   EXPECT_EQ(row(9), "XXXX...........");
 }
 
+TEST_F(NesneDusus, FastDropByKeyTakesItsFirstStepInTheNextFrame) {
+  startOnFloor();
+  eng::input().queueKey(eng::Key::Down, true);
+  frames(1);
+  EXPECT_EQ(events().cues("hizli").size(), 1u);
+  EXPECT_EQ(piece()->Yukseklik, 0);
+  EXPECT_EQ(oyun().Puan(), 0);
+  frames(1);
+  EXPECT_EQ(piece()->Yukseklik, 1);
+  EXPECT_EQ(oyun().Puan(), 1);
+}
+
 TEST_F(NesneDusus, FastDropOnARestingPieceLandsAtOnceWithoutPoints) {
   startOnFloor();
   velnor::Nesne* n = piece();

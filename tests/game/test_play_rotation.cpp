@@ -101,4 +101,21 @@ TEST_F(MapDonusTemposu, FifteenTurnsComeFullCircleOverTheSameColumns) {
               1e-4f);
 }
 
+TEST_F(MapDonusTemposu, AfterGameOverTheRingNoLongerTurns) {
+  // A standing straight piece dropped onto a box in row 6 comes to rest in rows 2 to 5.
+  start({"Cubuk", "Kare"}, {{6, ".X............."}});
+  piece()->Degis();
+  piece()->Indir();
+  untilLocked();
+  ASSERT_TRUE(oyun().OyunBitti);
+  const float spin = spinY();
+  const size_t cues = events().cues().size();
+  map().Kaydir(ParmakKaydirmaYonu::Sag);
+  frames(10);
+  EXPECT_EQ(map().OdakX, 0);
+  EXPECT_NEAR(boardAngle(), 0.0f, 1e-3f);
+  EXPECT_EQ(spinY(), spin);
+  EXPECT_EQ(events().cues().size(), cues);  // not even the refusal cue
+}
+
 }  // namespace

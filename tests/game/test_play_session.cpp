@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Oyun, OyunBekleMenu,
                                            CaptionCase{"TR", {"Devam", "Puan:", "Zaman:", "Ana Menü"}}),
                          [](const ::testing::TestParamInfo<CaptionCase>& i) { return i.param.language; });
 
-TEST_F(OyunOturum, PanelOpenedDuringAClearingLowersTheHoldFlagAndStaysHeld) {
+TEST_F(OyunOturum, PanelOpenedWhileTheHoldFlagIsUpLowersItAndStaysHeld) {
   start({"T", "T"});
-  velnor::Oyun::oyunDuraklat = true;  // as a clearing pass does
+  velnor::Oyun::oyunDuraklat = true;  // as the earthquake does (a clearing pass keeps its own)
   oyun().BekleMenuGoster(true);
   EXPECT_FALSE(velnor::Oyun::oyunDuraklat);
   EXPECT_TRUE(oyun().Duraklat());
