@@ -67,7 +67,7 @@ int TextCache::lineHeight(int pixelSize, bool bold) {
 const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
   if (text.empty() || pixelSize <= 0) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 400);
-  auto it = entries_.find(std::make_tuple(std::string_view(text), pixelSize, bold, wrapWidth, static_cast<int>(align)));
+  auto it = entries_.find(KeyView(text, pixelSize, bold, wrapWidth, static_cast<int>(align)));
   if (it != entries_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;

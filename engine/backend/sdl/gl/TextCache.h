@@ -41,8 +41,19 @@ class TextCache {
   TTF_Font* font(int pixelSize, bool bold);
   void evict(bool full);
   using Key = std::tuple<std::string, int, bool, int, int>;
-  // Transparent: a lookup by string_view copies the text only when it adds an entry.
-  std::map<Key, Entry, std::less<>> entries_;
+  using KeyView = std::tuple<std::string_view, int, bool, int, int>;
+  // Transparent: a lookup by KeyView copies the text only when it adds an entry. Both sides
+  // compare as views (clang rejects comparing a tuple of string with one of string_view).
+  struct KeyLess {
+    using is_transparent = void;
+    static KeyView view(const Key& k) {
+      return {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+    }
+    static const KeyView& view(const KeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const { return view(a) < view(b); }
+  };
+  std::map<Key, Entry, KeyLess> entries_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   uint64_t frame_ = 0;
   bool warned_ = false;
