@@ -21,6 +21,13 @@ struct Stepper : eng::ComponentOf<Stepper> {
       co_await eng::nextFrame();
     }
   }
+  // Counts into a variable outside the component, which can be read after it is destroyed.
+  static eng::Routine countEachFrame(int count, int* counter) {
+    for (int i = 0; i < count; ++i) {
+      ++*counter;
+      co_await eng::nextFrame();
+    }
+  }
   bool flag = false;
   eng::Routine untilFlag() {
     co_await eng::waitUntil([this] { return flag; });
@@ -73,19 +80,21 @@ TEST_F(RoutineTest, RoutinesEndSilentlyWithTheirObject) {
   auto& s = a.addComponent<Stepper>();
   auto& b = eng::createObject("B");
   auto& t = b.addComponent<Stepper>();
+  int tSteps = 0;  // t is freed with b, so its steps are counted outside it
   s.startRoutine(s.everyFrame(100));
   s.startRoutine(s.waitEach(0.05, 100));  // several on one component
-  t.startRoutine(t.everyFrame(100));
+  t.startRoutine(Stepper::countEachFrame(100, &tSteps));
   frames(3);
-  size_t sBefore = s.steps.size(), tBefore = t.steps.size();
-  EXPECT_GE(tBefore, 3u);
+  size_t sBefore = s.steps.size();
+  const int tBefore = tSteps;
+  EXPECT_GE(tBefore, 3);
   a.setActive(false);  // deactivation ends them for good
   eng::destroy(b);
   frames(3);
   a.setActive(true);
   frames(3);
   EXPECT_EQ(s.steps.size(), sBefore);
-  EXPECT_EQ(t.steps.size(), tBefore);
+  EXPECT_EQ(tSteps, tBefore);
   EXPECT_TRUE(rec.logs().empty());
 }
 
