@@ -87,7 +87,9 @@ std::string Web::GunlukAdresi(std::string_view adres) {
 
 std::string Web::HataMetni(const eng::HttpRequest& r) {
   if (!r.error.empty()) return r.error;
-  if (r.status >= 400) return "HTTP " + std::to_string(r.status);
+  // Only a 2xx answer is an answer: a redirect that was not followed (or went on too long)
+  // carries no rows, whatever its body looks like.
+  if (r.status < 200 || r.status > 299) return "HTTP " + std::to_string(r.status);
   return {};
 }
 

@@ -145,6 +145,10 @@ const Durum kDurumlar[] = {
     {"http_500", 500, kUcSatir, "", "BirincileriGoster(yok)", "IsimKaydetSonucu:0", "SunucudanCevapAlinamadi", 3, 1},
     {"http_403", 403, R"({"isim":"x","enIyiler":[]})", "", "BirincileriGoster(yok)", "IsimKaydetSonucu:0",
      "SunucudanCevapAlinamadi", 3, 1},
+    {"yonlendirme_302", 302, kUcSatir, "", "BirincileriGoster(yok)", "IsimKaydetSonucu:0",
+     "SunucudanCevapAlinamadi", 3, 1},
+    {"yonlendirme_301_giris", 301, R"({"isim":"x","enIyiler":[]})", "", "BirincileriGoster(yok)",
+     "IsimKaydetSonucu:0", "SunucudanCevapAlinamadi", 3, 1},
     {"bos_govde", 200, "", "", "", "IsimKaydetSonucu:1", "", 2, 2},
     {"gecersiz_json", 200, "<html>sunucu</html>", "", "", "IsimKaydetSonucu:1", "", 3, 2},
     {"liste_degil", 200, R"({"sira":1})", "GirisYapildi", "", "IsimKaydetSonucu:1", "", 2, 2},
@@ -196,7 +200,7 @@ TEST_P(OnlineWebSonuc, EachOperationHandlesTheAnswer) {
     EXPECT_LE(sahip().cagrilar.size(), 1u);
     EXPECT_EQ(gunluk.size(), is.satir) << ::testing::PrintToString(gunluk);
     // A refusal logs its status, never its body as an answer.
-    if (d.status >= 400 && std::string(is.ad) != "ProfilAdiDegistir") {
+    if (d.status >= 300 && std::string(is.ad) != "ProfilAdiDegistir") {
       ASSERT_FALSE(gunluk.empty());
       EXPECT_EQ(gunluk.back(), "HTTP " + std::to_string(d.status));
     }
