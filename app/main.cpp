@@ -1,4 +1,5 @@
 // velnor: the desktop program. Runs the game in a window, or headless on a scenario.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -7,6 +8,8 @@
 #include "engine/core/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "app/SecondGame.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Vibration.h"
@@ -41,6 +44,9 @@ bool toInt(const std::string& s, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) then fails with EFBIG and is logged like
+  // any refused write, instead of the signal ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   bool headless = false;
   std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot;
   int frames = 0, bench = 0;
@@ -98,8 +104,15 @@ int main(int argc, char** argv) {
   auto& e = eng::engine();
   if (!server.empty()) e.settings["server"] = server;
   if (!dataDir.empty()) e.settings["data-dir"] = dataDir;
+  // One game per data folder, for the whole run: a second one leaves the folder untouched.
+  const std::string folder = eng::app::dataDirectory();
+  eng::DataFolderLock folderLock;
+  if (!eng::lockForGame(folderLock, folder, [](const std::string& l) { eng::log(l); })) {
+    velnor_app::showSecondGameMessage(folder);
+    return eng::kSecondGameExitCode;
+  }
   eng::KeyValueStore store;
-  store.open(eng::app::dataDirectory(), [](const std::string& l) { eng::log(l); });
+  store.open(folder, [](const std::string& l) { eng::log(l); });
   eng::HttpClient http;
   eng::LoggingVibration vibration([](const std::string& l) { eng::log(l); });
   e.store = &store;

@@ -1,6 +1,7 @@
 #include "engine/core/App.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Vibration.h"
@@ -15,7 +16,16 @@ std::string dataDirectory() {
 
 std::string deviceUniqueId() {
   std::string id = engine().setting("device-id");
-  return id.empty() ? eng::deviceUniqueId(dataDirectory()) : id;
+  if (!id.empty()) return id;
+  // Read once per data folder and kept: every request of a run carries the same identifier,
+  // even one that could not be stored or a temporary one for an unreadable file.
+  static std::string cachedDir, cachedId;
+  const std::string dir = dataDirectory();
+  if (cachedId.empty() || dir != cachedDir) {
+    cachedId = eng::deviceUniqueId(dir, [](const std::string& l) { log(l); });
+    cachedDir = dir;
+  }
+  return cachedId;
 }
 
 std::string systemLanguage() {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,25 +30,35 @@ void setError(std::string* error, std::string text) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string* error) {
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    setError(error, errnoText("cannot create", tmp));
+  // A name of its own per write, created exclusively: two writers never share a temporary
+  // file, so neither can rename the other's half-written bytes into place.
+  std::string tmp = path + kTempSuffix + "XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    setError(error, errnoText("cannot create a temporary file beside", path));
     return false;
   }
-  bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  if (!ok) setError(error, errnoText("cannot write", tmp));
-  if (ok && std::fflush(f) != 0) {
-    ok = false;
-    setError(error, errnoText("cannot flush", tmp));
+  bool ok = true;
+  for (size_t done = 0; ok && done < content.size();) {
+    // A refused write (disk full, file size limit, I/O error) fails here; the file size
+    // limit only does so when the program ignores SIGXFSZ.
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      ok = false;
+      setError(error, errnoText("cannot write", tmp));
+    } else {
+      done += static_cast<size_t>(n);
+    }
   }
   // Without fsync the rename can reach the disk before the data does, and a power cut
   // then leaves an empty file under the real name.
-  if (ok && ::fsync(fileno(f)) != 0) {
+  if (ok && ::fsync(fd) != 0) {
     ok = false;
     setError(error, errnoText("cannot sync", tmp));
   }
-  if (std::fclose(f) != 0 && ok) {
+  if (::close(fd) != 0 && ok) {
     ok = false;
     setError(error, errnoText("cannot close", tmp));
   }
@@ -69,12 +81,25 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
   return true;
 }
 
+void removeStaleTemporaries(const std::string& path) {
+  const std::string dir = parentDir(path);
+  const auto slash = path.find_last_of('/');
+  const std::string prefix =
+      (slash == std::string::npos ? path : path.substr(slash + 1)) + kTempSuffix;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      std::filesystem::remove(it->path(), ec);
+  }
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error,
                                          bool* missing) {
   if (missing) *missing = false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    if (missing && errno == ENOENT) *missing = true;
+    if (missing && (errno == ENOENT || errno == ENOTDIR)) *missing = true;
     setError(error, errnoText("cannot open", path));
     return std::nullopt;
   }

@@ -79,15 +79,28 @@ constexpr std::pair<std::string_view, std::string_view> kLanguages[] = {
 
 }  // namespace
 
-std::string deviceUniqueId(const std::string& dataDir) {
+std::string deviceUniqueId(const std::string& dataDir,
+                           const std::function<void(const std::string&)>& logLine) {
   const std::string file = (dataDir.empty() ? std::string(".") : dataDir) + "/device-id";
-  if (const auto text = readWholeFile(file)) {
+  std::string error;
+  bool missing = false;
+  const auto text = readWholeFile(file, &error, &missing);
+  if (text) {
     const std::string id = trim(*text);
     if (isUuidText(id)) return id;
+  } else if (!missing) {
+    // The file may hold the player's identity on the server: never write over it.
+    const std::string id = newUuidV4();
+    if (logLine)
+      logLine("device-id: " + error + "; this run uses the temporary identifier " + id +
+              " and leaves the file as it is");
+    return id;
   }
+  removeStaleTemporaries(file);
   const std::string id = newUuidV4();
-  // If this write fails the id changes on the next run; there is nothing better to do.
-  writeFileAtomically(file, id + "\n");
+  if (!writeFileAtomically(file, id + "\n", &error) && logLine)
+    logLine("device-id: cannot store a new identifier (" + error + "); " + id +
+            " is this run's identifier only");
   return id;
 }
 

@@ -29,6 +29,7 @@ bool KeyValueStore::open(const std::string& dir, LogFn logLine) {
   texts_.clear();
   path_ = (dir.empty() ? std::string(".") : dir) + "/prefs.json";
   opened_ = true;
+  writable_ = true;
 
   std::error_code ec;
   std::filesystem::create_directories(dir.empty() ? "." : dir, ec);
@@ -37,19 +38,32 @@ bool KeyValueStore::open(const std::string& dir, LogFn logLine) {
     return false;
   }
 
+  // The game holds the folder's lock, so a temporary file here is a killed writer's.
+  removeStaleTemporaries(path_);
   std::string reason;
   bool missing = false;
-  if (!load(&reason, &missing)) {
+  bool unreadable = false;
+  if (!load(&reason, &missing, &unreadable)) {
     ints_.clear();
     texts_.clear();
-    if (!missing) moveAside(reason);
+    if (unreadable) {
+      // What can't be read may still be whole: leave it be and write nothing over it.
+      writable_ = false;
+      log("prefs: cannot read " + path_ + " (" + reason +
+          "); running on defaults in memory, nothing is written over it");
+    } else if (!missing) {
+      moveAside(reason);
+    }
   }
   return true;
 }
 
-bool KeyValueStore::load(std::string* reason, bool* missing) {
+bool KeyValueStore::load(std::string* reason, bool* missing, bool* unreadable) {
   const auto text = readWholeFile(path_, reason, missing);
-  if (!text) return false;
+  if (!text) {
+    *unreadable = !*missing;
+    return false;
+  }
   const auto doc = parseJson(*text);
   if (!doc) {
     *reason = text->empty() ? "empty file" : "not valid JSON";
@@ -156,6 +170,7 @@ const std::string& KeyValueStore::path() const { return path_; }
 
 void KeyValueStore::save() {
   if (!opened_) return;  // a store never opened lives in memory only
+  if (!writable_) return;  // the file on disk could not be read; it is kept as it is
   nlohmann::json doc = {{"version", kFormatVersion},
                         {"ints", nlohmann::json::object()},
                         {"texts", nlohmann::json::object()}};

@@ -19,10 +19,13 @@ public:
   // A key lives in exactly one of the two tables.
   static constexpr int kFormatVersion = 1;
 
-  // Opens (or creates) the store file `<dir>/prefs.json`, creating `dir` if needed. A damaged
-  // or unreadable file gives an empty store: the file is renamed aside to
-  // prefs.json.damaged-<timestamp> and a line is logged through `logLine`. Returns false only
-  // when the directory cannot be used (values are then kept in memory for this run and every
+  // Opens (or creates) the store file `<dir>/prefs.json`, creating `dir` if needed; the
+  // caller holds the folder's lock (temporary files of killed writers are removed). A file
+  // that was read and does not parse gives an empty store: it is renamed aside to
+  // prefs.json.damaged-<timestamp> and a line is logged through `logLine`. A file that
+  // cannot be read (permission, I/O error) stays where it is: the store runs on defaults in
+  // memory for this run and never writes over it (one line logged). Returns false only when
+  // the directory cannot be used (values are then kept in memory for this run and every
   // failed write is logged). Never throws.
   bool open(const std::string& dir, LogFn logLine = {});
 
@@ -38,13 +41,14 @@ public:
   const std::string& path() const;
 
 private:
-  bool load(std::string* reason, bool* missing);
+  bool load(std::string* reason, bool* missing, bool* unreadable);
   void moveAside(const std::string& reason);
   void save();
   void log(const std::string& line) const;
 
   std::string path_;
   bool opened_ = false;
+  bool writable_ = true;
   LogFn log_;
   std::map<std::string, int> ints_;
   std::map<std::string, std::string> texts_;

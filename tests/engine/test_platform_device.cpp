@@ -1,11 +1,21 @@
 #include <regex>
 #include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/App.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "test_platform_support.h"
 
+using platform_test::filesStartingWith;
 using platform_test::readFile;
 using platform_test::writeFile;
 using testsupport::TempDir;
@@ -78,4 +88,56 @@ TEST(PlatformDevice, SystemLanguageTakesLcAllThenLcMessagesThenLang) {
     if (had[i]) setenv(names[i], saved[i].c_str(), 1);
     else unsetenv(names[i]);
   }
+}
+
+// The identifier is the player's identity on the score server: a file that exists but can't
+// be read is never replaced, and whatever the run ends up with, it keeps for the whole run.
+TEST(PlatformDevice, UnreadableIdFileIsLeftAloneAndTheRunKeepsOneId) {
+  TempDir dir;
+  // A directory in the file's place exists but cannot be read, even for root.
+  std::filesystem::create_directory(dir / "device-id");
+  std::vector<std::string> lines;
+  const std::string id = eng::deviceUniqueId(dir.path(), [&](const std::string& l) { lines.push_back(l); });
+  EXPECT_TRUE(std::regex_match(id, kUuidV4)) << id;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("temporary identifier"), std::string::npos) << lines[0];
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "device-id"));
+
+  auto& e = eng::engine();
+  e.settings["data-dir"] = dir.path();
+  const std::string runId = eng::app::deviceUniqueId();
+  EXPECT_EQ(eng::app::deviceUniqueId(), runId);
+  // Read once per run: what the disk says later does not change this run's identifier.
+  std::filesystem::remove(dir / "device-id");
+  writeFile(dir / "device-id", "0f1e2d3c-4b5a-4697-8887-a9b8c7d6e5f4\n");
+  EXPECT_EQ(eng::app::deviceUniqueId(), runId);
+  e.settings.erase("data-dir");
+}
+
+TEST(PlatformDevice, NewIdThatCannotBeStoredIsStillTheRunsOneId) {
+  TempDir dir;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // No byte may be written: the fresh identifier can't be stored.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    std::vector<std::string> lines;
+    const int sink = eng::addLogSink([&](const std::string& l) { lines.push_back(l); });
+    eng::setLogEcho(false);
+    eng::engine().settings["data-dir"] = dir.path();
+    const std::string first = eng::app::deviceUniqueId();
+    bool same = true;
+    for (int i = 0; i < 5; ++i) same = same && eng::app::deviceUniqueId() == first;
+    eng::removeLogSink(sink);
+    const bool logged = lines.size() == 1 && lines[0].find("cannot store") != std::string::npos;
+    _exit(same && logged && std::regex_match(first, kUuidV4) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "device-id"));
+  EXPECT_TRUE(filesStartingWith(dir.path(), "device-id.").empty());
 }

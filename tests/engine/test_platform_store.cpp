@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstdio>
 #include <chrono>
 #include <random>
 #include <string>
@@ -6,12 +7,15 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Paths.h"
@@ -123,7 +127,8 @@ TEST(PlatformStore, FileStaysWholeWhenWriterIsKilledMidWrite) {
   const std::string pad(64 * 1024, 'x');
   std::mt19937 rng(20240611);
   int last = 0;
-  for (int round = 0; round < 40; ++round) {
+  constexpr int kKills = 100;
+  for (int round = 0; round < kKills; ++round) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
@@ -158,6 +163,8 @@ TEST(PlatformStore, FileStaysWholeWhenWriterIsKilledMidWrite) {
     LogCapture log;
     ASSERT_TRUE(s.open(dir.path(), log.fn()));
     ASSERT_TRUE(log.lines.empty()) << "round " << round << ": " << log.lines.front();
+    // The killed writer's temporary file, if any, went with the reopening.
+    ASSERT_TRUE(filesStartingWith(dir.path(), "prefs.json.tmp-").empty()) << "round " << round;
     const int n = s.getInt("n", 0);
     EXPECT_GE(n, last) << "round " << round;
     if (s.hasKey("pad")) {
@@ -171,6 +178,7 @@ TEST(PlatformStore, FileStaysWholeWhenWriterIsKilledMidWrite) {
   }
   EXPECT_GT(last, 0);
   EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.damaged").empty());
+  std::printf("[ kills    ] %d writers killed mid-write, %d writes survived in all\n", kKills, last);
 }
 
 TEST(PlatformStore, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
@@ -225,29 +233,151 @@ TEST(PlatformStore, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
   }
 }
 
-TEST(PlatformStore, UnreadableFileIsMovedAside) {
+TEST(PlatformStore, UnreadableFileStaysAndIsNeverWrittenOver) {
   TempDir dir;
   // A directory in the file's place opens but cannot be read, even for root.
   std::filesystem::create_directory(dir / "prefs.json");
+  writeFile(dir / "prefs.json/keep", "x");
   eng::KeyValueStore s;
   LogCapture log;
   ASSERT_TRUE(s.open(dir.path(), log.fn()));
   EXPECT_EQ(s.dump(), nlohmann::json::object());
+  EXPECT_EQ(s.getInt("para", 100), 100);
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.damaged-").size(), 1u);
-  s.setString("DIL", "TR");
-  eng::KeyValueStore again;
-  ASSERT_TRUE(again.open(dir.path()));
-  EXPECT_EQ(again.getString("DIL"), "TR");
+  EXPECT_NE(log.lines[0].find("cannot read"), std::string::npos) << log.lines[0];
+  s.setString("DIL", "TR");  // kept in memory for the run
+  EXPECT_EQ(s.getString("DIL"), "TR");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "prefs.json"));
+  EXPECT_EQ(readFile(dir / "prefs.json/keep"), "x");
+  EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.").empty());
 
   if (geteuid() == 0) return;  // root reads files whatever their mode
+  std::filesystem::remove_all(dir / "prefs.json");
+  writeFile(dir / "prefs.json", R"({"version": 1, "ints": {"para": 900}})");
   chmod((dir / "prefs.json").c_str(), 0);
   eng::KeyValueStore locked;
   LogCapture log3;
   ASSERT_TRUE(locked.open(dir.path(), log3.fn()));
-  EXPECT_EQ(locked.getString("DIL", "none"), "none");
+  EXPECT_EQ(locked.getInt("para", 100), 100);
+  locked.setInt("para", 5);
   EXPECT_EQ(log3.lines.size(), 1u);
-  EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.damaged-").size(), 2u);
+  chmod((dir / "prefs.json").c_str(), 0600);
+  EXPECT_EQ(readFile(dir / "prefs.json"), R"({"version": 1, "ints": {"para": 900}})");
+  EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.").empty());
+}
+
+// Two writers at once (two games before the folder lock, or any two callers) each rename
+// only their own temporary file: every version a reader sees is one writer's whole text.
+TEST(PlatformStore, ConcurrentWritersNeverMixTheirBytes) {
+  TempDir dir;
+  const std::string file = dir / "prefs.json";
+  std::vector<pid_t> writers;
+  for (char c : {'a', 'b'}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const std::string text(256 * 1024, c);
+      bool ok = true;
+      for (int i = 0; i < 60; ++i) ok = eng::writeFileAtomically(file, text) && ok;
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  int reads = 0;
+  auto whole = [](const std::string& t) {
+    return t.size() == 256 * 1024 && t.find_first_not_of(t[0]) == std::string::npos;
+  };
+  for (bool running = true; running;) {
+    running = false;
+    for (pid_t pid : writers) running = running || waitpid(pid, nullptr, WNOHANG) == 0;
+    const std::string t = readFile(file);
+    if (!t.empty()) {
+      ++reads;
+      ASSERT_TRUE(whole(t)) << "mixed or torn file after " << reads << " reads";
+    }
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(whole(readFile(file)));
+  EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.").empty());
+}
+
+// With SIGXFSZ ignored (as the game does), a write past the file size limit is a failed
+// write like a full disk: logged, the previous file intact, the program goes on.
+TEST(PlatformStore, WriteRefusedBySizeLimitFailsAndKeepsTheOldFile) {
+  TempDir dir;
+  {
+    eng::KeyValueStore s;
+    ASSERT_TRUE(s.open(dir.path()));
+    s.setInt("para", 250);
+  }
+  const std::string before = readFile(dir / "prefs.json");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    eng::KeyValueStore s;
+    std::vector<std::string> lines;
+    s.open(dir.path(), [&](const std::string& l) { lines.push_back(l); });
+    s.setString("pad", std::string(4096, 'x'));
+    const bool logged = lines.size() == 1 && lines[0].find("write failed") != std::string::npos &&
+                        lines[0].find("File too large") != std::string::npos;
+    _exit(logged && s.getString("pad").size() == 4096 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the refused write was not logged as failed";
+  EXPECT_EQ(readFile(dir / "prefs.json"), before);
+  EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.").empty());
+}
+
+TEST(PlatformStore, OpeningRemovesTemporariesOfKilledWriters) {
+  TempDir dir;
+  writeFile(dir / "prefs.json.tmp-Ab12Cd", "half a wri");
+  writeFile(dir / "prefs.json.tmp-keep", "not ours");  // not the pattern: left alone
+  eng::KeyValueStore s;
+  ASSERT_TRUE(s.open(dir.path()));
+  EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json."),
+            (std::vector<std::string>{"prefs.json.tmp-keep"}));
+}
+
+TEST(PlatformDataFolderLock, OneHolderPerFolder) {
+  TempDir dir, other;
+  eng::DataFolderLock a;
+  ASSERT_EQ(a.acquire(dir.path()), eng::DataFolderLock::Result::Held);
+  // Refused to a second open in this process as well as to another process.
+  eng::DataFolderLock b;
+  EXPECT_EQ(b.acquire(dir.path()), eng::DataFolderLock::Result::HeldByOther);
+  EXPECT_FALSE(b.held());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    eng::DataFolderLock c;
+    _exit(c.acquire(dir.path()) == eng::DataFolderLock::Result::HeldByOther ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(b.acquire(other.path()), eng::DataFolderLock::Result::Held);
+
+  a.release();
+  eng::DataFolderLock d;
+  EXPECT_EQ(d.acquire(dir.path()), eng::DataFolderLock::Result::Held);
+
+  std::string error;
+  eng::DataFolderLock e;
+  EXPECT_EQ(e.acquire(dir / "missing/sub", &error), eng::DataFolderLock::Result::Unavailable);
+  EXPECT_FALSE(error.empty());
+  std::vector<std::string> lines;
+  auto logLine = [&](const std::string& l) { lines.push_back(l); };
+  EXPECT_FALSE(eng::lockForGame(e, dir.path(), logLine));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("already running"), std::string::npos) << lines[0];
 }
 
 TEST(PlatformPaths, DataDirectoryFollowsXdgThenHome) {

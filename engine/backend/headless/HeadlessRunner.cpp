@@ -16,6 +16,7 @@
 #include "engine/core/TraceFile.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/KeyValueStore.h"
@@ -143,6 +144,7 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     result.exitCode = 2;
     return result;
   }
+  std::error_code ec;
   std::optional<TempDataDir> tempDir;
   if (sc.dataDir.empty()) {
     tempDir.emplace();
@@ -153,11 +155,21 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     }
   }
   const std::string dataDir = tempDir ? tempDir->path : sc.dataDir;
+  DataFolderLock folderLock;
   KeyValueStore store;
   HttpClient http;
   FakeVibration vibration;  // the trace is the record; nothing buzzes in a headless run
   {
     TraceScope traced(trace, &http);
+    std::filesystem::create_directories(dataDir, ec);
+    if (!lockForGame(folderLock, dataDir, [](const std::string& l) {
+          log(l);
+          std::cerr << l << "\n";
+        })) {
+      result.trace = trace.events;
+      result.exitCode = kSecondGameExitCode;
+      return result;
+    }
     store.open(dataDir, [](const std::string& l) { log(l); });
     for (auto& p : sc.prefs) {
       if (p.isInt)
