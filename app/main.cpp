@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
   }
 
   auto& e = eng::engine();
-  if (!server.empty()) e.settings["server"] = server;
+  // Only the game in a window falls back on the build's server; a headless run has the
+  // server its scenario names, or none.
+  e.settings["server"] = server.empty() ? VELNOR_SERVER_URL : server;
   if (!dataDir.empty()) e.settings["data-dir"] = dataDir;
   // One game per data folder, for the whole run: a second one leaves the folder untouched.
   const std::string folder = eng::app::dataDirectory();

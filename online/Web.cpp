@@ -10,16 +10,9 @@
 #include "engine/platform/UrlEncode.h"
 #include "online/CoreExtensions.h"
 
-#ifndef VELNOR_SERVER_URL
-#define VELNOR_SERVER_URL "http://127.0.0.1:8642"
-#endif
-
 namespace velnor {
 
 namespace {
-
-// How much of a token the log keeps: enough to tell two requests apart.
-constexpr std::size_t kTokenGunlukHane = 8;
 
 std::string kodla(std::string_view deger) { return eng::urlEncode(deger); }
 
@@ -27,7 +20,6 @@ std::string kodla(std::string_view deger) { return eng::urlEncode(deger); }
 
 std::string Web::Sunucu() {
   std::string adres = eng::engine().setting("server");
-  if (adres.empty()) adres = VELNOR_SERVER_URL;
   while (!adres.empty() && adres.back() == '/') adres.pop_back();
   return adres;
 }
@@ -62,27 +54,6 @@ std::string Web::ListeyiSar(std::string_view govde) {
   sarili += govde;
   sarili += "}";
   return sarili;
-}
-
-std::string Web::GunlukAdresi(std::string_view adres) {
-  const std::string anahtar = "token=";
-  std::size_t bas = adres.find('?');
-  while (bas != std::string_view::npos) {
-    ++bas;
-    if (adres.compare(bas, anahtar.size(), anahtar) == 0) {
-      const std::size_t degerBas = bas + anahtar.size();
-      std::size_t son = adres.find('&', degerBas);
-      if (son == std::string_view::npos) son = adres.size();
-      std::string kisa(adres.substr(0, degerBas));
-      const std::size_t uzunluk = son - degerBas;
-      kisa += adres.substr(degerBas, std::min(uzunluk, kTokenGunlukHane));
-      if (uzunluk > kTokenGunlukHane) kisa += "...";
-      kisa += adres.substr(son);
-      return kisa;
-    }
-    bas = adres.find('&', bas);
-  }
-  return std::string(adres);
 }
 
 std::string Web::HataMetni(const eng::HttpRequest& r) {
@@ -131,21 +102,33 @@ Web::ListeCevabi Web::ListeSonucu(const eng::HttpRequest& r) {
 
 eng::Routine Web::Istek(std::function<std::string()> adresYap, bool adresiYaz,
                         std::function<void(const eng::HttpRequest&)> bitti) {
-  const std::string adres = adresYap();
-  if (adresiYaz) eng::log(GunlukAdresi(adres));
+  auto basarisiz = [](std::string hata) {
+    auto r = std::make_shared<eng::HttpRequest>();
+    r->error = std::move(hata);
+    r->done = true;
+    return r;
+  };
   std::shared_ptr<eng::HttpRequest> istek;
-  if (auto* http = eng::engine().http) {
-    istek = http->get(adres);
+  auto* http = eng::engine().http;
+  // Without a server nothing is sent anywhere: a run that names none must not reach the
+  // board a player is using.
+  if (Sunucu().empty()) {
+    istek = basarisiz("no score server");
   } else {
-    istek = std::make_shared<eng::HttpRequest>();
-    istek->url = adres;
-    istek->error = "HTTP istemcisi yok";
-    istek->done = true;
+    const std::string adres = adresYap();
+    if (adresiYaz) eng::log(adres);
+    istek = http ? http->get(adres) : basarisiz("HTTP istemcisi yok");
   }
-  // A named awaiter: g++ 12 destroys a capturing lambda temporary inside a co_await
-  // expression twice, which frees the request under the routine.
-  auto tamamlanana = eng::waitUntil([istek] { return istek->done; });
-  co_await tamamlanana;
+  // The answer, even a failure known at once, comes in a later frame, after the rest of
+  // the owner's set-up.
+  if (istek->done) {
+    co_await eng::nextFrame();
+  } else {
+    // A named awaiter: g++ 12 destroys a capturing lambda temporary inside a co_await
+    // expression twice, which frees the request under the routine.
+    auto tamamlanana = eng::waitUntil([istek] { return istek->done; });
+    co_await tamamlanana;
+  }
   bitti(*istek);
 }
 

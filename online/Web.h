@@ -30,7 +30,9 @@ namespace velnor {
 // transport error: the server's refusals are never read as rows.
 class Web {
  public:
-  // Base address without a trailing slash: the run's "server" setting, else the build's.
+  // Base address without a trailing slash: the run's "server" setting. Empty when the run
+  // names none (a headless scenario without a server line): every request then fails at
+  // once with "no score server".
   static std::string Sunucu();
   static std::string CihazKimligi();
 
@@ -43,8 +45,6 @@ class Web {
   static int32_t Toplam(int32_t Puan, int32_t Gecen, int32_t Seviye);
   // A bare JSON list made into an object the record reader accepts.
   static std::string ListeyiSar(std::string_view govde);
-  // The address as it goes to the log: the token is cut short, never written whole.
-  static std::string GunlukAdresi(std::string_view adres);
 
   // What went wrong with a finished request: the transport error, "HTTP <status>" for an
   // error status, or "" when the request got an answer to read.

@@ -43,16 +43,34 @@ TEST(OnlineWebAdres, TokenSignsTheWrappedSumAndTheNameAsTyped) {
   EXPECT_EQ(Web::BirincilerAdresi(), "http://sunucu.test:1");
   eng::resetProcessState();
   eng::engine().settings.clear();
-  EXPECT_EQ(Web::Sunucu(), VELNOR_SERVER_URL);
+  EXPECT_EQ(Web::Sunucu(), "");  // no build default here: only the windowed game has one
 }
 
-TEST(OnlineWebAdres, LogKeepsOnlyTheStartOfAToken) {
-  EXPECT_EQ(Web::GunlukAdresi("http://h/yeniskor?id=x&puan=1&sure=2&seviye=3&token=834dcfa5c9f439ffa0612b4029ca28ae"),
-            "http://h/yeniskor?id=x&puan=1&sure=2&seviye=3&token=834dcfa5...");
-  EXPECT_EQ(Web::GunlukAdresi("http://h/isimdegistir?id=x&isim=a&token=0123456789abcdef&z=1"),
-            "http://h/isimdegistir?id=x&isim=a&token=01234567...&z=1");
-  // A name that merely contains "token=" is not taken for the token.
-  EXPECT_EQ(Web::GunlukAdresi("http://h/giris?id=mytoken%3D1"), "http://h/giris?id=mytoken%3D1");
+TEST_F(OnlineMotor, WithoutAServerEveryRequestFailsAtOnceAndNothingIsSent) {
+  std::vector<std::string> istekler;
+  http_->setObserver([&](const std::string& url) { istekler.push_back(url); });
+  const std::pair<std::function<eng::Routine(KayitciSahip&)>, const char*> islemler[] = {
+      {[](KayitciSahip& s) { return Web::Giris(s); }, ""},
+      {[](KayitciSahip& s) { return Web::Birinciler(s); }, "BirincileriGoster(yok)"},
+      {[](KayitciSahip& s) { return Web::ProfilAdiDegistir(s, "Ada"); }, "IsimKaydetSonucu"},
+      {[](KayitciSahip& s) { return Web::SonucGonder(s, 10, 1, 5); }, "SunucudanCevapAlinamadi"},
+  };
+  for (auto& [yap, beklenen] : islemler) {
+    SCOPED_TRACE(beklenen);
+    sahip().cagrilar.clear();
+    gunluk.clear();
+    sahip().startRoutine(yap(sahip()));
+    EXPECT_TRUE(sahip().cagrilar.empty()) << "the answer comes after the owner's set-up";
+    eng::engine().frame(1.0f / 60.0f);
+    EXPECT_EQ(sahip().cagrilar, std::string(beklenen).empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{beklenen});
+    if (std::string(beklenen) != "IsimKaydetSonucu") {
+      EXPECT_EQ(gunluk.back(), "no score server");
+    }
+  }
+  EXPECT_FALSE(sahip().basarili);
+  EXPECT_TRUE(istekler.empty());
+  EXPECT_EQ(http_->pending(), 0u);
 }
 
 class OnlineWebBetik : public OnlineMotor {
@@ -87,16 +105,17 @@ TEST_F(OnlineWebBetik, RequestsReachTheServerInTheirOrderAndEncoding) {
             }));
   EXPECT_EQ(sahip().cagrilar, (std::vector<std::string>{"GirisYapildi", "BirincileriGoster", "IsimKaydetSonucu",
                                                           "OyunSonucuGoster"}));
-  // The addresses of login, name change and new score are logged, tokens cut short; the
-  // best-scores request is not; the answers of login and the two lists are.
+  // The addresses of login, name change and new score are logged whole (the token is the
+  // digest of values in the same line); the best-scores request is not; the answers of login
+  // and the two lists are.
   const std::string b = betik.adres();
   EXPECT_EQ(gunluk, (std::vector<std::string>{
                         b + "/giris?id=" + id,
                         R"({"isim":"Ada","enIyiler":[]})",
                         "[]",
                         b + "/isimdegistir?id=" + id + "&isim=%C3%87a%C4%9Fr%C4%B1%20%26%20%C5%9Eule&token=" +
-                            isimToken.substr(0, 8) + "...",
-                        b + "/yeniskor?id=" + id + "&puan=1234&sure=95&seviye=7&token=" + skorToken.substr(0, 8) + "...",
+                            isimToken,
+                        b + "/yeniskor?id=" + id + "&puan=1234&sure=95&seviye=7&token=" + skorToken,
                         "[]",
                     }));
 }

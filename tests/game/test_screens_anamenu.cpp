@@ -49,6 +49,14 @@ TEST(AnaMenu, TurkishLayoutStaysAndNoAnswerChangesNothing) {
   EXPECT_EQ(r.res.state["prefs"]["DIL"], "TR");
 }
 
+TEST(AnaMenu, AScenarioThatNamesNoServerHasNone) {
+  // The stand-in would answer; with no server line nothing is asked of anyone.
+  auto r = runScreen("scene Menu\nlanguage English\ndevice-id dev-1\nrun 5\n", kIkiOyuncu);
+  EXPECT_TRUE(r.urls.empty());
+  EXPECT_NE(std::find(r.logs.begin(), r.logs.end(), "no score server"), r.logs.end());
+  EXPECT_EQ(r.res.state["texts"]["Canvas/Liderler/Lider1/Isim1"], "-");
+}
+
 TEST(AnaMenu, ButtonsLeadOnAndEscapeQuits) {
   struct Case { const char* button; const char* log; const char* scene; };
   for (auto c : {Case{"BtnOyna", "OYNA", "Oyun"}, Case{"BtnSkorListesi", "SKOR LİSTESİ", "SkorListesi"},
