@@ -1,12 +1,14 @@
 # Makes the flag pictures of zBayraklar: picture i (NNN.png) belongs to entry i
 # of the code table. Real flags come from the SVGs of the npm package
 # flag-icons (MIT), rasterised with rsvg-convert; the neutral picture stands in
-# for the empty code and for codes the package has no flag for. Without npm or
-# rsvg-convert every entry gets the neutral picture and the build goes on.
+# for the empty code and for codes the package has no flag for. When the package
+# can't be had (no npm, no network, no rsvg-convert) the build fails and says why,
+# unless NEUTRAL_ONLY is set (an offline build that asked for neutral flags): then
+# every entry gets the neutral picture and the build goes on.
 #
 #   cmake -DCODES= -DNEUTRAL= -DOUT_DIR= -DWORK_DIR= -DNPM= -DRSVG= -DPACKAGE=
 #         -DTARBALL_NAME= -DTARBALL_SHA256= [-DTARBALL=] -DLICENSE= -DSTATUS= -DSTAMP=
-#         -P rasterise_flags.cmake
+#         [-DNEUTRAL_ONLY=ON] -P rasterise_flags.cmake
 cmake_minimum_required(VERSION 3.25)  # list() keeps empty entries (CMP0007)
 include(${CMAKE_CURRENT_LIST_DIR}/FlagCodes.cmake)
 velnor_read_flag_codes("${CODES}" codes)
@@ -65,9 +67,15 @@ if(problem STREQUAL "" AND NOT RSVG)
 endif()
 if(NOT problem STREQUAL "")
   string(REGEX REPLACE "[\r\n]+" " " problem "${problem}")
-  message(WARNING "Flags: ${problem}. Every entry of zBayraklar gets the neutral picture "
-                  "for this build; the next build tries again (needs npm with its registry "
-                  "reachable, or VELNOR_FLAG_ICONS_TARBALL, and rsvg-convert from librsvg2-bin).")
+  if(NOT NEUTRAL_ONLY)
+    message(FATAL_ERROR "Flags: ${problem}. The flag pictures need npm with its registry "
+                        "reachable (Debian package npm, installed by scripts/deps.sh) or "
+                        "-DVELNOR_FLAG_ICONS_TARBALL=<file>, and rsvg-convert (librsvg2-bin). "
+                        "For an offline build without real flags configure with "
+                        "-DVELNOR_NEUTRAL_FLAGS=ON.")
+  endif()
+  message(WARNING "Flags: ${problem}. VELNOR_NEUTRAL_FLAGS is on: every entry of zBayraklar "
+                  "gets the neutral picture for this build; the next build tries again.")
 endif()
 
 # --- the pictures ----------------------------------------------------------------
