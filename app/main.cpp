@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/backend/headless/HeadlessRunner.h"
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "app/SecondGame.h"

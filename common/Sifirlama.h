@@ -2,7 +2,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/core/ProcessReset.h"
 
 namespace velnor {
 

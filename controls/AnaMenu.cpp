@@ -3,6 +3,7 @@
 #include "common/Mesaj.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "fx/Ses.h"
 #include "screens/Ekran.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/ParmakKaydirmaYonu.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "play/Map.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/Tool.h"
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 
 namespace velnor {
 

@@ -1,6 +1,6 @@
 #include "online/Bayrak.h"
 
-#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/core/ProcessReset.h"
 
 namespace velnor {
 

@@ -1,12 +1,10 @@
 #include "online/GUI_SkorListesi.h"
 
-#include <charconv>
 #include <string>
 
 #include "common/Arayuz.h"
-#include "engine/backend/headless/HeadlessRunner.h"
-#include "engine/backend/headless/Scenario.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -31,62 +29,13 @@ T* cocukBileseni(eng::GameObject& satir, int cocuk) {
   return cocuk < satir.childCount() ? satir.child(cocuk).getComponent<T>() : nullptr;
 }
 
-bool sayiOku(const std::string& metin, int32_t& deger) {
-  const char* son = metin.data() + metin.size();
-  const auto [p, ec] = std::from_chars(metin.data(), son, deger);
-  return !metin.empty() && ec == std::errc() && p == son;
-}
-
-// Scenario and state-dump additions: "game-result PUAN SEVIYE SURE" opens the score list as
-// if a game had just ended; the dump lists the rows shown, with their flags.
-nlohmann::json satirlariYaz() {
-  nlohmann::json satirlar = nlohmann::json::array();
-  GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
-  if (!ekran) return satirlar;
-  for (const auto& ref : ekran->paneller) {
-    eng::GameObject* p = ref.get();
-    if (!p || !p->activeInHierarchy()) continue;
-    nlohmann::json satir;
-    const char* alanlar[] = {"sira", "isim", "puan"};
-    for (int c = 0; c < 3; ++c) {
-      auto* t = cocukBileseni<eng::Text>(*p, c);
-      satir[alanlar[c]] = t ? t->text : std::string();
-    }
-    auto* resim = cocukBileseni<eng::Image>(*p, 3);
-    satir["bayrak"] = resim && resim->sprite ? nlohmann::json(resim->sprite->name()) : nlohmann::json();
-    satirlar.push_back(std::move(satir));
-  }
-  return satirlar;
-}
-
+// The hand-over of a finished game lasts for the process; a fresh one starts empty.
 const bool kKayitli = [] {
   eng::registerProcessResetHook([] {
     GUI_SkorListesi::OyunSonucu = false;
     GUI_SkorListesi::Puan = 0;
     GUI_SkorListesi::Seviye = 0;
     GUI_SkorListesi::Sure = 0;
-  });
-  eng::registerScenarioDirective(
-      "game-result",
-      {eng::ScenarioDirective::When::BeforeStart,
-       [](const std::vector<std::string>& a) -> std::string {
-         int32_t v = 0;
-         if (a.size() != 3 || !sayiOku(a[0], v) || !sayiOku(a[1], v) || !sayiOku(a[2], v))
-           return "game-result needs score, level and time (32-bit integers)";
-         return "";
-       },
-       [](const std::vector<std::string>& a) {
-         GUI_SkorListesi::OyunSonucu = true;
-         sayiOku(a[0], GUI_SkorListesi::Puan);
-         sayiOku(a[1], GUI_SkorListesi::Seviye);
-         sayiOku(a[2], GUI_SkorListesi::Sure);
-       }});
-  eng::registerStateWriter([](nlohmann::json& st) {
-    GUI_SkorListesi* ekran = eng::findFirst<GUI_SkorListesi>();
-    if (!ekran) return;
-    eng::GameObject* yildiz = ekran->Yildiz.get();
-    st["skorListesi"] = {{"satirlar", satirlariYaz()},
-                         {"yildiz", yildiz != nullptr && yildiz->activeInHierarchy()}};
   });
   return true;
 }();

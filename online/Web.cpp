@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/UrlEncode.h"

@@ -5,7 +5,7 @@
 #include "common/Arayuz.h"
 #include "common/Mesaj.h"
 #include "common/Sifirlama.h"
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"

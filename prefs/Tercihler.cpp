@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/Sifirlama.h"
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/KeyValueStore.h"
 #include "fx/Ses.h"

@@ -12,5 +12,7 @@ void buildAyarlar();
 // The play field's additions to the scenario language ("board", "platform") and to the
 // state dump (board, piece, score ...).
 void registerPlayFieldScenario();
+// The score list's ("game-result") and its rows in the state dump.
+void registerScoreListScenario();
 
 }  // namespace velnor

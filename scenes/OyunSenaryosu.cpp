@@ -21,9 +21,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/Tool.h"
-#include "engine/backend/headless/HeadlessRunner.h"
-#include "engine/backend/headless/Scenario.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/core/ScenarioHooks.h"
 #include "engine/render/MeshRenderer.h"
 #include "online/GUI_SkorListesi.h"
 #include "play/Map.h"

@@ -11,6 +11,7 @@ void registerScenes() {
   e.registerScene("Oyun", buildOyun);
   e.registerScene("SkorListesi", buildSkorListesi);
   e.registerScene("Ayarlar", buildAyarlar);
+  registerScoreListScenario();
   registerPlayFieldScenario();
 }
 

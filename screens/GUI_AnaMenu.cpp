@@ -2,7 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "common/Arayuz.h"
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "fx/Ses.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/AssetFolder.h"
 
 namespace eng {
 

@@ -5,11 +5,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/render/BoxCollider.h"
-#include "engine/render/Camera.h"
-#include "engine/tween/Tween.h"
-#include "engine/ui/UiRect.h"
 
 namespace eng {
 
@@ -72,7 +67,6 @@ void Engine::unloadAll() {
   components_.clear();
   componentsDied_ = false;
   pendingAwake_.clear();
-  pressed_.reset();
   clicks_.clear();
 }
 
@@ -256,20 +250,7 @@ void Engine::runDestruction() {
 
 // ---------------------------------------------------------------- input and pointer events
 
-namespace {
-void collectUi(GameObject& g, std::vector<UiRect*>& out) {
-  if (!g.activeSelf() || g.destroyed()) return;
-  if (auto* r = g.getComponent<UiRect>())
-    if (r->raycastTarget && r->enabled) out.push_back(r);
-  for (int i = 0; i < g.childCount(); ++i) collectUi(g.child(i), out);
-}
-void collectColliders(GameObject& g, std::vector<BoxCollider*>& out) {
-  if (!g.activeSelf() || g.destroyed()) return;
-  if (auto* c = g.getComponent<BoxCollider>())
-    if (c->enabled) out.push_back(c);
-  for (int i = 0; i < g.childCount(); ++i) collectColliders(g.child(i), out);
-}
-void each(GameObject* g, void (Component::*hook)()) {
+void Engine::sendPointerEvent(GameObject* g, void (Component::*hook)()) {
   if (!g) return;
   Ref<GameObject> keep(g);
   size_t n = g->components().size();
@@ -278,62 +259,24 @@ void each(GameObject* g, void (Component::*hook)()) {
     if (c && c->enabled) ((*c).*hook)();
   }
 }
-}  // namespace
 
-GameObject* Engine::hitTest(glm::vec2 px) const {
-  // Interface first (drawn on top; later in the hierarchy is on top), then 3D objects.
-  hitUi_.clear();
-  for (auto& r : roots_) collectUi(*r, hitUi_);
-  for (auto it = hitUi_.rbegin(); it != hitUi_.rend(); ++it)
-    if ((*it)->screenRect().contains(px)) return &(*it)->gameObject();
-  Camera* cam = Camera::main();
-  if (!cam) return nullptr;
-  glm::vec3 o, d;
-  cam->screenRay(px, screenWidth, screenHeight, o, d);
-  hitColliders_.clear();
-  for (auto& r : roots_) collectColliders(*r, hitColliders_);
-  GameObject* best = nullptr;
-  float bestT = 1e30f;
-  for (auto* c : hitColliders_) {
-    float t = c->raycast(o, d);
-    if (t >= 0.0f && t < bestT) {
-      bestT = t;
-      best = &c->gameObject();
-    }
-  }
-  return best;
-}
-
-void Engine::dispatchPointer() {
-  auto& in = input_;
-  if (in.pointerDown()) {
-    pressed_ = Ref<GameObject>(hitTest(in.pointerPosition()));
-    each(pressed_.get(), &Component::onPointerDown);
-  }
-  if (in.pointerHeld() || in.pointerDown() || in.pointerUp()) each(hitTest(in.pointerPosition()), &Component::onPointerOver);
-  if (in.pointerUp()) {
-    GameObject* was = pressed_.get();
-    pressed_.reset();
-    each(was, &Component::onPointerUp);
-    if (was && hitTest(in.pointerPosition()) == was) each(was, &Component::onPointerClick);
-  }
-}
+void Engine::setStep(Step step, std::function<void()> fn) { steps_[static_cast<size_t>(step)] = std::move(fn); }
 
 void Engine::clickObject(GameObject& go) { clicks_.emplace_back(&go); }
 
 void Engine::runInputPhase() {
-  input_.beginFrame();
+  runStep(Step::Input);
   for (bool p : pauseEvents_)
     for (Component* c : allComponents())
       if (c->isActiveAndEnabled()) c->onAppPause(p);
   pauseEvents_.clear();
-  dispatchPointer();
+  runStep(Step::Pointer);
   auto clicks = std::move(clicks_);
   clicks_.clear();
   for (auto& r : clicks) {
-    each(r.get(), &Component::onPointerDown);
-    each(r.get(), &Component::onPointerUp);
-    each(r.get(), &Component::onPointerClick);
+    sendPointerEvent(r.get(), &Component::onPointerDown);
+    sendPointerEvent(r.get(), &Component::onPointerUp);
+    sendPointerEvent(r.get(), &Component::onPointerClick);
   }
 }
 
@@ -345,7 +288,7 @@ void Engine::frame(float dt) {
   dt_ = dt;
   if (frame_ > 0) time_ += static_cast<double>(dt) * timeScale;
   // Answers that arrived since the last frame complete now, on the frame thread.
-  if (http) http->poll();
+  runStep(Step::Services);
   runInputPhase();
 
   // Set-ups, in creation order; ones created by a set-up get theirs in the same pass.
@@ -365,7 +308,7 @@ void Engine::frame(float dt) {
   }
   runRoutines();
   runDelayedCalls();
-  tween::step(deltaTime());
+  runStep(Step::Tweens);
   runDestruction();
   inFrame_ = false;
   auto loads = std::move(pendingLoads_);
@@ -379,8 +322,6 @@ void Engine::resetForTests() {
   sceneName_.clear();
   pendingLoads_.clear();
   pauseEvents_.clear();
-  tween::resetForTests();
-  input_.reset();
   random_ = Random();
   frame_ = -1;
   time_ = 0.0;

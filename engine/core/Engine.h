@@ -12,7 +12,6 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Trace.h"
-#include "engine/input/Input.h"
 
 namespace eng {
 
@@ -22,8 +21,6 @@ class KeyValueStore;
 class HttpClient;
 class Vibration;
 class AudioDevice;
-class UiRect;
-class BoxCollider;
 
 // The frame loop and everything that lives for the process: time, random numbers, input,
 // the current scene, routines, delayed calls, services. One instance per process.
@@ -43,7 +40,15 @@ class Engine {
   float timeScale = 1.0f;
 
   Random& random() { return random_; }
-  Input& input() { return input_; }
+
+  // Steps of the frame that belong to the layers above the core. Each module sets its own
+  // the first time it is used, so the core never names them:
+  //   Services  before input (answers that arrived since the last frame complete)
+  //   Input     applies the queued key and pointer events
+  //   Pointer   pointer events on the objects under the pointer (after app pause events)
+  //   Tweens    after delayed calls, before deferred destruction
+  enum class Step { Services, Input, Pointer, Tweens, Count };
+  void setStep(Step step, std::function<void()> fn);
 
   // Screen in pixels (set by the backend or the scenario).
   int screenWidth = 1080;
@@ -100,6 +105,9 @@ class Engine {
   std::unique_ptr<GameObject> releaseFromParent(GameObject& go);
   // Pointer events synthesised on one object (the scenario's "click").
   void clickObject(GameObject& go);
+  // Calls `hook` on every enabled component of `go` (none when null), stopping early when
+  // one of them destroys the object.
+  static void sendPointerEvent(GameObject* go, void (Component::*hook)());
 
  private:
   Engine() = default;
@@ -109,8 +117,9 @@ class Engine {
   void runDestruction();
   void performLoad(const std::string& name);
   void unloadAll();
-  void dispatchPointer();
-  GameObject* hitTest(glm::vec2 px) const;
+  void runStep(Step s) {
+    if (auto& fn = steps_[static_cast<size_t>(s)]) fn();
+  }
   static void markDestroyed(GameObject& go);
 
   struct RoutineEntry {
@@ -136,7 +145,7 @@ class Engine {
   bool quit_ = false;
   bool building_ = false;
   Random random_;
-  Input input_;
+  std::function<void()> steps_[static_cast<size_t>(Step::Count)];
   std::map<std::string, SceneBuilder> builders_;
   std::string sceneName_;
   std::vector<std::string> pendingLoads_;
@@ -149,16 +158,11 @@ class Engine {
   std::vector<PendingDestroy> destroys_;
   std::vector<bool> pauseEvents_;
   std::vector<Ref<GameObject>> clicks_;
-  Ref<GameObject> pressed_;
-  // Scratch lists of the hit test, kept to spare an allocation per pointer frame.
-  mutable std::vector<UiRect*> hitUi_;
-  mutable std::vector<BoxCollider*> hitColliders_;
 };
 
 inline Engine& engine() { return Engine::instance(); }
 inline float deltaTime() { return Engine::instance().deltaTime(); }
 inline Random& random() { return Engine::instance().random(); }
-inline Input& input() { return Engine::instance().input(); }
 inline void loadScene(const std::string& name) { Engine::instance().loadScene(name); }
 
 }  // namespace eng

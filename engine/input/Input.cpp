@@ -1,6 +1,23 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/input/PointerEvents.h"
+
 namespace eng {
+
+Input& input() {
+  static Input in;
+  static const bool wired = [] {
+    auto& e = engine();
+    e.setStep(Engine::Step::Input, [] { input().beginFrame(); });
+    e.setStep(Engine::Step::Pointer, dispatchPointerEvents);
+    registerProcessResetHook([] { input().reset(); });
+    return true;
+  }();
+  (void)wired;
+  return in;
+}
 
 void Input::queueKey(Key k, bool down) { queue_.push_back({0, k, down, 0, {}, {}}); }
 void Input::queuePointer(int phase, glm::vec2 pos) { queue_.push_back({1, Key::Up, false, phase, pos, {}}); }

@@ -29,7 +29,7 @@ class Input {
   void queueKey(Key k, bool down);
   void queuePointer(int phase /*0 down, 1 move, 2 up*/, glm::vec2 pos);
   void queueText(const std::string& utf8);
-  // Applies the queued events; called by the engine at the start of a frame.
+  // Applies the queued events; the engine calls it at the start of a frame.
   void beginFrame();
   void reset();
 
@@ -49,5 +49,8 @@ class Input {
   glm::vec2 pPos_{0.0f};
   std::string text_;
 };
+
+// The process's input. The first use adds the input and pointer steps to the engine's frame.
+Input& input();
 
 }  // namespace eng

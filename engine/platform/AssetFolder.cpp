@@ -6,6 +6,23 @@
 
 namespace eng {
 
+namespace {
+std::string& rootRef() {
+  static std::string r = VELNOR_DEFAULT_ASSET_DIR;
+  return r;
+}
+}  // namespace
+
+const std::string& assetRoot() { return rootRef(); }
+void setAssetRoot(const std::string& dir) { rootRef() = dir; }
+
+std::string fileStem(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto dot = base.find_last_of('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
 std::vector<std::string> parseAssetManifest(const std::string& folder, const std::string& text) {
   std::vector<std::string> out;
   size_t pos = 0;

@@ -8,6 +8,12 @@
 
 namespace eng {
 
+// Asset root: the folder the build writes assets into (or the app's override).
+const std::string& assetRoot();
+void setAssetRoot(const std::string& dir);
+// File name without folder and extension: "sounds/drop.wav" -> "drop".
+std::string fileStem(const std::string& path);
+
 // The files of `<assetRoot>/<folder>`, in manifest order, from `<assetRoot>/<folder>/manifest.txt`
 // (one file name relative to the folder a line, written by the build's asset tools; blank lines
 // and a trailing '\r' are ignored). Each entry is returned as an asset path relative to the

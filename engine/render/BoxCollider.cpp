@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/render/Camera.h"
+
 namespace eng {
 
 float BoxCollider::raycast(const glm::vec3& origin, const glm::vec3& dir) const {
@@ -27,6 +29,14 @@ float BoxCollider::raycast(const glm::vec3& origin, const glm::vec3& dir) const 
   // Distance in world units: scale the local parameter back.
   glm::vec3 hit = glm::vec3(transform().localToWorld() * glm::vec4(o + d * std::max(tmin, 0.0f), 1.0f));
   return glm::length(hit - origin);
+}
+
+float BoxCollider::pointerHit(glm::vec2 px, int screenWidth, int screenHeight) const {
+  Camera* cam = Camera::main();
+  if (!cam) return -1.0f;
+  glm::vec3 o, d;
+  cam->screenRay(px, screenWidth, screenHeight, o, d);
+  return raycast(o, d);
 }
 
 }  // namespace eng

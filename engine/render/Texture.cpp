@@ -9,25 +9,8 @@
 
 namespace eng {
 
-namespace {
-std::string& rootRef() {
-  static std::string r = VELNOR_DEFAULT_ASSET_DIR;
-  return r;
-}
-}  // namespace
-
-const std::string& assetRoot() { return rootRef(); }
-void setAssetRoot(const std::string& dir) { rootRef() = dir; }
-
 Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
     : path_(std::move(name)), tried_(true), w_(w), h_(h), rgba_(std::move(rgba)) {}
-
-std::string fileStem(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  auto dot = base.find_last_of('.');
-  return dot == std::string::npos ? base : base.substr(0, dot);
-}
 
 std::string Texture::name() const { return fileStem(path_); }
 

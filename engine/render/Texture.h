@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/AssetFolder.h"
+
 namespace eng {
 
 // A picture from the asset folder. Pixels are read lazily (the headless backend never
@@ -43,11 +45,6 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 
-// File name without folder and extension: "sounds/drop.wav" -> "drop".
-std::string fileStem(const std::string& path);
-// Asset root: the folder the build writes assets into (or the app's override).
-const std::string& assetRoot();
-void setAssetRoot(const std::string& dir);
 // Shared, cached by path: loading the same asset twice gives the same texture.
 TexturePtr loadTexture(const std::string& assetPath);
 SpritePtr loadSprite(const std::string& assetPath);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 
 namespace eng::tween {
 namespace {
@@ -20,6 +22,13 @@ struct Tween {
 
 std::vector<Tween>& tweens() {
   static std::vector<Tween> t;
+  // The first tween adds the tween step to the frame and the registry to the process reset.
+  static const bool wired = [] {
+    engine().setStep(Engine::Step::Tweens, [] { step(deltaTime()); });
+    registerProcessResetHook(resetForTests);
+    return true;
+  }();
+  (void)wired;
   return t;
 }
 

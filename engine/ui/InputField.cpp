@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 
 namespace eng {

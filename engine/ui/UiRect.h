@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/PointerTarget.h"
 
 namespace eng {
 
@@ -14,7 +15,7 @@ struct ScreenRect {
 // a top-level one). Units are reference pixels of a 1080 x 1920 portrait screen, scaled to
 // fit the real screen. The object's local position adds to `position` and its local scale
 // scales the size, so moves and wobbles of the transform show on the interface too.
-class UiRect : public ComponentOf<UiRect> {
+class UiRect : public ComponentOf<UiRect>, public PointerTarget {
  public:
   static constexpr float kReferenceWidth = 1080.0f;
   static constexpr float kReferenceHeight = 1920.0f;
@@ -33,6 +34,10 @@ class UiRect : public ComponentOf<UiRect> {
   // Reference-to-screen scale factor for the current screen.
   static float canvasScale();
   static ScreenRect canvasRect();
+
+  Layer pointerLayer() const override { return Layer::Interface; }
+  bool takesPointer() const override { return raycastTarget && enabled; }
+  float pointerHit(glm::vec2 px, int, int) const override { return screenRect().contains(px) ? 0.0f : -1.0f; }
 };
 
 }  // namespace eng

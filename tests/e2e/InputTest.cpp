@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
 #include "online/GUI_SkorListesi.h"
 #include "play/Dizi2D.h"

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "play/Kare.h"

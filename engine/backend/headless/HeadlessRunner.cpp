@@ -13,7 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/TraceFile.h"
+#include "engine/platform/TraceFile.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolderLock.h"
@@ -28,11 +28,6 @@
 namespace eng {
 
 namespace {
-std::vector<std::function<void()>>& resetHooks() {
-  static std::vector<std::function<void()>> h;
-  return h;
-}
-
 // The trace file, and the events kept for the result.
 class RunTrace : public TraceFile {
  public:
@@ -86,7 +81,7 @@ void waitForAnswers(HttpClient& http) {
 
 void applyEvent(const ScenarioEvent& ev) {
   auto& e = engine();
-  auto& in = e.input();
+  auto& in = input();
   if (ev.kind == "key-down" || ev.kind == "key-up") {
     in.queueKey(ev.key, ev.kind == "key-down");
   } else if (ev.kind == "pointer-down") {
@@ -112,13 +107,6 @@ void applyEvent(const ScenarioEvent& ev) {
   }
 }
 }  // namespace
-
-void registerProcessResetHook(std::function<void()> hook) { resetHooks().push_back(std::move(hook)); }
-
-void resetProcessState() {
-  Engine::instance().resetForTests();
-  for (auto& h : resetHooks()) h();
-}
 
 nlohmann::json dumpState() {
   auto& e = engine();

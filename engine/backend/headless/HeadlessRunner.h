@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/Scenario.h"
+#include "engine/core/ProcessReset.h"
 
 namespace eng {
 
@@ -32,11 +33,6 @@ class HeadlessRunner {
 
 // Parses and runs a scenario file; a bad line prints "FILE: line N: ..." and gives exit code 2.
 int runScenarioFile(const std::string& path, const std::string& tracePath, const std::string& statePath);
-
-// Modules with process-wide state (static caches, active instances) register one function
-// that puts it back to start; in-process runs and tests call them all.
-void registerProcessResetHook(std::function<void()> hook);
-void resetProcessState();
 
 // The state dump every run writes: scene, frame, prefs, texts, then the game's own fields.
 nlohmann::json dumpState();

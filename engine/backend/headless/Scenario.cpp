@@ -7,15 +7,6 @@
 namespace eng {
 
 namespace {
-std::map<std::string, ScenarioDirective>& directives() {
-  static std::map<std::string, ScenarioDirective> d;
-  return d;
-}
-std::vector<std::function<void(nlohmann::json&)>>& writers() {
-  static std::vector<std::function<void(nlohmann::json&)>> w;
-  return w;
-}
-
 bool toInt(const std::string& s, int& v) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -81,14 +72,6 @@ std::string Scenario::* textSetting(const std::string& directive) {
   return nullptr;
 }
 }  // namespace
-
-void registerScenarioDirective(const std::string& keyword, ScenarioDirective d) { directives()[keyword] = std::move(d); }
-const ScenarioDirective* findScenarioDirective(const std::string& keyword) {
-  auto it = directives().find(keyword);
-  return it == directives().end() ? nullptr : &it->second;
-}
-void registerStateWriter(std::function<void(nlohmann::json&)> w) { writers().push_back(std::move(w)); }
-const std::vector<std::function<void(nlohmann::json&)>>& stateWriters() { return writers(); }
 
 std::vector<std::string> scenarioWords(const std::string& line) {
   std::vector<std::string> out;

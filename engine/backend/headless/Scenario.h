@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ScenarioHooks.h"
 #include "engine/input/Input.h"
 
 namespace eng {
@@ -49,20 +50,6 @@ struct Scenario {
   bool waitHttp = false;  // each frame after the first waits for the answers under way
   int frames = 0;
 };
-
-// Directives the game adds to the language (for example a starting board).
-struct ScenarioDirective {
-  enum class When { BeforeStart, AfterFirstSetUp };
-  When when = When::BeforeStart;
-  // Checks the arguments; returns an error text, or "" when they are fine.
-  std::function<std::string(const std::vector<std::string>&)> check;
-  std::function<void(const std::vector<std::string>&)> apply;
-};
-void registerScenarioDirective(const std::string& keyword, ScenarioDirective d);
-const ScenarioDirective* findScenarioDirective(const std::string& keyword);
-// Adds fields to the final state dump.
-void registerStateWriter(std::function<void(nlohmann::json&)> writer);
-const std::vector<std::function<void(nlohmann::json&)>>& stateWriters();
 
 // Parses a scenario; on a bad line returns false with "line N: what is wrong" in `error`.
 bool parseScenario(const std::string& text, Scenario& out, std::string& error);

@@ -15,7 +15,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/TraceFile.h"
+#include "engine/input/Input.h"
+#include "engine/platform/TraceFile.h"
 #include "engine/ui/InputField.h"
 
 namespace eng::sdl {

@@ -1,4 +1,4 @@
-#include "engine/core/App.h"
+#include "engine/platform/App.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

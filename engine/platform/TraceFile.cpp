@@ -1,4 +1,4 @@
-#include "engine/core/TraceFile.h"
+#include "engine/platform/TraceFile.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
