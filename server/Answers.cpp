@@ -33,15 +33,4 @@ std::string toJson(const GirisCevap& answer)
     return dump(Json{{"isim", answer.isim}, {"enIyiler", rowsToJson(answer.enIyiler)}});
 }
 
-bool isValidUtf8(const std::string& bytes)
-{
-    // The JSON writer's strict decoder is the check; it throws on bad input.
-    try {
-        (void)Json(bytes).dump();
-        return true;
-    } catch (const Json::type_error&) {
-        return false;
-    }
-}
-
 } // namespace velnor::server

@@ -12,7 +12,4 @@ namespace velnor::server {
 std::string toJson(const std::vector<Skor>& rows);
 std::string toJson(const GirisCevap& answer);
 
-// True if the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isValidUtf8(const std::string& bytes);
-
 } // namespace velnor::server

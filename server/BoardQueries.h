@@ -75,11 +75,19 @@ RETURNING neg_score, seq
 // The key a new best replaces in the rank cache.
 inline constexpr const char* kBestOfPlayer = "SELECT neg_score, seq FROM best WHERE player = ?1";
 
-// Loads the rank cache at start-up: one walk of best_board in board order.
+// The board's version: the last submission's seq (sqlite_sequence holds one
+// row per AUTOINCREMENT table).
+inline constexpr const char* kBoardVersion =
+    "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'submissions'), 0)";
+
+// The name a new player gets is this prefix and the player's id.
+inline constexpr const char* kDefaultNamePrefix = "Oyuncu";
+
+// Loads the rank index at start-up: one walk of best_board in board order.
 inline constexpr const char* kBoardKeys = "SELECT neg_score, seq FROM best ORDER BY neg_score, seq";
 
 inline constexpr const char* kTop = R"sql(
-SELECT b.neg_score, p.name, p.country
+SELECT b.neg_score, b.seq, p.name, p.country
 FROM best AS b JOIN players AS p ON p.id = b.player
 ORDER BY b.neg_score, b.seq LIMIT ?1
 )sql";
@@ -98,7 +106,7 @@ SELECT (SELECT count(*) FROM best WHERE neg_score < ?1)
 
 // Nearest first.
 inline constexpr const char* kAhead = R"sql(
-SELECT b.neg_score, p.name, p.country
+SELECT b.neg_score, b.seq, p.name, p.country
 FROM best AS b JOIN players AS p ON p.id = b.player
 WHERE (b.neg_score, b.seq) < (?1, ?2)
 ORDER BY b.neg_score DESC, b.seq DESC LIMIT ?3
@@ -106,7 +114,7 @@ ORDER BY b.neg_score DESC, b.seq DESC LIMIT ?3
 
 // The player's own row first, then those behind.
 inline constexpr const char* kFrom = R"sql(
-SELECT b.neg_score, p.name, p.country
+SELECT b.neg_score, b.seq, p.name, p.country
 FROM best AS b JOIN players AS p ON p.id = b.player
 WHERE (b.neg_score, b.seq) >= (?1, ?2)
 ORDER BY b.neg_score, b.seq LIMIT ?3
@@ -115,6 +123,6 @@ ORDER BY b.neg_score, b.seq LIMIT ?3
 // Every statement run per request, for plan checks.
 inline constexpr const char* kPerRequest[] = {kInsertPlayer, kSetCountry, kUpsertName, kPlayerId, kPlayerName,
                                               kInsertSubmission,
-                                              kUpsertBest, kBestOfPlayer, kTop, kBestOf, kAhead, kFrom};
+                                              kUpsertBest, kBestOfPlayer, kTop, kBestOf, kAhead, kFrom, kBoardVersion};
 
 } // namespace velnor::server::board_sql

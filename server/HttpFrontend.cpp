@@ -44,7 +44,10 @@ HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads)
 
     // One route for everything, so that routing (and 404) stays in RequestHandler.
     server_->Get(R"([\s\S]*)", [this](const httplib::Request& req, httplib::Response& res) {
-        Reply r = handler_.handle(req.path, req.params, req.target.size(), req.remote_addr);
+        std::string path;
+        QueryParams params;
+        splitTarget(req.target, path, params);
+        Reply r = handler_.handle(path, params, req.target.size(), req.remote_addr);
         res.status = r.status;
         res.set_content(std::move(r.body), r.contentType.c_str());
     });

@@ -2,13 +2,9 @@
 
 #include "Answers.h"
 #include "CountryLookup.h"
-#include "ScoreStore.h"
-#include "SqliteConnection.h"
-#include "Token.h"
+#include "ScoreBoard.h"
 
-#include <charconv>
-#include <cstdint>
-#include <optional>
+#include <future>
 
 namespace velnor::server {
 
@@ -17,138 +13,118 @@ namespace {
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kText = "text/plain; charset=utf-8";
 
-Reply refuse(int status, const std::string& why)
-{
-    return Reply{status, kText, std::to_string(status) + " " + why + "\n"};
-}
-
 Reply json(std::string body)
 {
     return Reply{200, kJson, std::move(body)};
 }
 
-// A refusal raised while reading the query; names the key, never echoes a value.
-struct Refusal {
-    int status;
-    std::string why;
-};
-
-const std::string& single(const QueryParams& params, const char* key)
+// The refusal for a failed store call, or for anything else thrown.
+Reply failure(std::exception_ptr error)
 {
-    const auto n = params.count(key);
-    if (n == 0)
-        throw Refusal{400, std::string("missing ") + key};
-    if (n > 1)
-        throw Refusal{400, std::string("repeated ") + key};
-    return params.find(key)->second;
-}
-
-std::string deviceOf(const QueryParams& params)
-{
-    const std::string& id = single(params, "id");
-    if (id.empty() || id.size() > RequestHandler::kMaxDeviceBytes || !isValidUtf8(id))
-        throw Refusal{400, "bad id"};
-    return id;
-}
-
-std::int32_t intOf(const QueryParams& params, const char* key)
-{
-    // Plain decimal with an optional minus sign, nothing around it.
-    const std::string& text = single(params, key);
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || p != end)
-        throw Refusal{400, std::string("bad ") + key};
-    return value;
-}
-
-std::size_t codePoints(const std::string& utf8)
-{
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-void checkToken(const QueryParams& params, const std::string& expected)
-{
-    if (single(params, "token") != expected)
-        throw Refusal{403, "bad token"};
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& e) {
+        return e.busy() ? RequestHandler::refusal(503, "busy") : RequestHandler::refusal(500, "storage error");
+    } catch (...) {
+        return RequestHandler::refusal(500, "internal error");
+    }
 }
 
 } // namespace
 
-Reply RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
-                            const std::string& peer) const
+Reply RequestHandler::refusal(int status, const std::string& why)
 {
-    if (targetBytes > kMaxTargetBytes)
-        return refuse(413, "request too large");
+    return Reply{status, kText, std::to_string(status) + " " + why + "\n"};
+}
+
+void RequestHandler::later(std::function<void()> task) const
+{
+    if (defer_)
+        defer_(std::move(task));
+    else
+        task();
+}
+
+void RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
+                            const std::string& peer, Respond respond) const
+{
+    const ParsedRequest request = parseRequest(path, params, targetBytes);
+    if (request.kind == ParsedRequest::Kind::Refused) {
+        respond(refusal(request.status, request.why));
+        return;
+    }
     try {
-        return route(path, params, peer);
-    } catch (const Refusal& r) {
-        return refuse(r.status, r.why);
-    } catch (const SqliteError& e) {
-        if (e.busy())
-            return refuse(503, "busy");
-        return refuse(500, "storage error");
-    } catch (const std::exception&) {
-        return refuse(500, "internal error");
+        run(request, peer, respond);
+    } catch (...) {
+        // Only reads throw here; a write's errors come to its callback.
+        respond(failure(std::current_exception()));
     }
 }
 
-Reply RequestHandler::route(const std::string& path, const QueryParams& params, const std::string& peer) const
+Reply RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
+                             const std::string& peer) const
 {
-    if (path == "/")
-        return bestScores();
-    if (path == "/giris")
-        return login(params, peer);
-    if (path == "/isimdegistir")
-        return nameChange(params);
-    if (path == "/yeniskor")
-        return newScore(params);
-    return refuse(404, "not found");
+    std::promise<Reply> answer;
+    handle(path, params, targetBytes, peer, [&answer](Reply r) { answer.set_value(std::move(r)); });
+    return answer.get_future().get();
 }
 
-Reply RequestHandler::login(const QueryParams& params, const std::string& peer) const
+void RequestHandler::run(const ParsedRequest& request, const std::string& peer, Respond& respond) const
 {
-    const std::string device = deviceOf(params);
-    // The game logs in each time its menu opens, so the country follows the
-    // player from there; the other requests leave it alone.
-    const std::string country = countries_ && !peer.empty() ? countries_->countryOf(peer) : std::string();
-    GirisCevap answer;
-    answer.isim = store_.login(device, country);
-    answer.enIyiler = store_.best(ScoreStore::kBoardRows);
-    return json(toJson(answer));
-}
-
-Reply RequestHandler::bestScores() const
-{
-    return json(toJson(store_.best(ScoreStore::kBoardRows)));
-}
-
-Reply RequestHandler::nameChange(const QueryParams& params) const
-{
-    const std::string device = deviceOf(params);
-    const std::string& name = single(params, "isim");
-    if (name.empty())
-        throw Refusal{400, "empty isim"};
-    if (!isValidUtf8(name) || codePoints(name) > kMaxNameChars)
-        throw Refusal{400, "bad isim"};
-    checkToken(params, nameChangeToken(device, name));
-    store_.rename(device, name);
-    // The game ignores this body; it says what is now stored.
-    return json(toJson(GirisCevap{name, {}}));
-}
-
-Reply RequestHandler::newScore(const QueryParams& params) const
-{
-    const std::string device = deviceOf(params);
-    const std::int32_t puan = intOf(params, "puan");
-    const std::int32_t sure = intOf(params, "sure");
-    const std::int32_t seviye = intOf(params, "seviye");
-    checkToken(params, newScoreToken(device, puan, sure, seviye));
-    return json(toJson(store_.submit(device, puan, sure, seviye, ScoreStore::kBoardRows)));
+    switch (request.kind) {
+    case ParsedRequest::Kind::BestScores:
+        respond(json(toJson(board_.best())));
+        return;
+    case ParsedRequest::Kind::Login: {
+        // The game logs in each time its menu opens, so the country follows the
+        // player from there; the other requests leave it alone.
+        std::string country = countries_ && !peer.empty() ? countries_->countryOf(peer) : std::string();
+        if (auto name = board_.knownLogin(request.device, country)) {
+            respond(json(toJson(GirisCevap{std::move(*name), board_.best()})));
+            return;
+        }
+        board_.loginAsync(request.device, std::move(country),
+                          [this, respond = std::move(respond)](std::string name, std::exception_ptr e) {
+                              later([this, respond, name = std::move(name), e]() mutable {
+                                  if (e) {
+                                      respond(failure(e));
+                                      return;
+                                  }
+                                  try {
+                                      respond(json(toJson(GirisCevap{std::move(name), board_.best()})));
+                                  } catch (...) {
+                                      respond(failure(std::current_exception()));
+                                  }
+                              });
+                          });
+        return;
+    }
+    case ParsedRequest::Kind::Rename:
+        board_.renameAsync(request.device, request.name,
+                           [name = request.name, respond = std::move(respond)](std::exception_ptr e) {
+                               // The game ignores this body; it says what is now stored.
+                               respond(e ? failure(e) : json(toJson(GirisCevap{name, {}})));
+                           });
+        return;
+    case ParsedRequest::Kind::NewScore:
+        board_.submitAsync(request.device, request.puan, request.sure, request.seviye,
+                           [this, device = request.device, respond = std::move(respond)](std::exception_ptr e) {
+                               later([this, device, respond, e] {
+                                   if (e) {
+                                       respond(failure(e));
+                                       return;
+                                   }
+                                   try {
+                                       respond(json(toJson(board_.around(device))));
+                                   } catch (...) {
+                                       respond(failure(std::current_exception()));
+                                   }
+                               });
+                           });
+        return;
+    case ParsedRequest::Kind::Refused:
+        break;
+    }
 }
 
 } // namespace velnor::server

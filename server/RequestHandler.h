@@ -1,16 +1,15 @@
 #pragma once
 
+#include "RequestParser.h"
+
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <string>
 
 namespace velnor::server {
 
 class CountryLookup;
-class ScoreStore;
-
-// Decoded query keys and values; the same type as httplib::Params.
-using QueryParams = std::multimap<std::string, std::string>;
+class ScoreBoard;
 
 struct Reply {
     int status = 200;
@@ -25,33 +24,45 @@ struct Reply {
 //   GET /yeniskor?id=&puan=&sure=&seviye=&token=     new score (JSON array)
 // Refusals are short plain-text bodies, never JSON, so that a client which
 // reads the body of an error status cannot take it for an answer.
+//
+// Reads are answered on the calling thread. Writes are answered once their
+// batch is durable: a name change on the board's writer thread, the rows
+// after a new score through `defer` (they are a read, and the writer has
+// better things to do).
 class RequestHandler {
 public:
-    static constexpr std::size_t kMaxTargetBytes = 2048; // path and query as sent
-    static constexpr std::size_t kMaxDeviceBytes = 128;
-    static constexpr std::size_t kMaxNameChars = 32; // code points
+    static constexpr std::size_t kMaxTargetBytes = server::kMaxTargetBytes;
+    static constexpr std::size_t kMaxDeviceBytes = server::kMaxDeviceBytes;
+    static constexpr std::size_t kMaxNameChars = server::kMaxNameChars;
+
+    using Respond = std::function<void(Reply)>;
+    using Defer = std::function<void(std::function<void()>)>;
 
     // countries: where a login comes from; none leaves every country "".
-    explicit RequestHandler(ScoreStore& store, const CountryLookup* countries = nullptr)
-        : store_(store), countries_(countries)
+    // defer: runs a task on a request thread; none runs it where it is.
+    explicit RequestHandler(ScoreBoard& board, const CountryLookup* countries = nullptr, Defer defer = {})
+        : board_(board), countries_(countries), defer_(std::move(defer))
     {
     }
 
     // path: decoded path without the query; targetBytes: length of the raw
     // request target, to refuse oversized requests; peer: the numeric address
-    // the request came from.
+    // the request came from. respond is called exactly once, maybe on another thread.
+    void handle(const std::string& path, const QueryParams& params, std::size_t targetBytes, const std::string& peer,
+                Respond respond) const;
+    // The same, waiting for the answer.
     Reply handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
                  const std::string& peer = {}) const;
 
-private:
-    Reply route(const std::string& path, const QueryParams& params, const std::string& peer) const;
-    Reply login(const QueryParams& params, const std::string& peer) const;
-    Reply bestScores() const;
-    Reply nameChange(const QueryParams& params) const;
-    Reply newScore(const QueryParams& params) const;
+    static Reply refusal(int status, const std::string& why);
 
-    ScoreStore& store_;
+private:
+    void run(const ParsedRequest& request, const std::string& peer, Respond& respond) const;
+    void later(std::function<void()> task) const;
+
+    ScoreBoard& board_;
     const CountryLookup* countries_;
+    Defer defer_;
 };
 
 } // namespace velnor::server

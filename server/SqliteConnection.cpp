@@ -2,11 +2,7 @@
 
 namespace velnor::server {
 
-namespace {
-constexpr int kBusyTimeoutMs = 5000;
-}
-
-SqliteConnection::SqliteConnection(const std::string& path, Mode mode)
+SqliteConnection::SqliteConnection(const std::string& path, Mode mode, int busyTimeoutMs)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -18,11 +14,11 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode)
         throw SqliteError(rc, msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     try {
         // journal_mode is stored in the file; setting it again is cheap.
         execConstant("PRAGMA journal_mode=WAL");
-        execConstant("PRAGMA synchronous=NORMAL");
+        execConstant(mode == Mode::ReadWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         execConstant("PRAGMA foreign_keys=ON");
         if (mode == Mode::QueryOnly)
             execConstant("PRAGMA query_only=ON");

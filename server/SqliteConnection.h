@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoardStore.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -9,24 +11,26 @@ namespace velnor::server {
 
 // Thrown for every failed SQLite call; carries the extended result code so
 // callers can tell "database busy" from real faults.
-class SqliteError : public std::runtime_error {
+class SqliteError : public StoreError {
 public:
-    SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+    SqliteError(int code, const std::string& what) : StoreError(isBusy(code), what), code_(code) {}
     int code() const { return code_; }
-    bool busy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
+    static bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
 private:
     int code_;
 };
 
-// One SQLite connection, used by one thread at a time. Opened in WAL mode with
-// synchronous=NORMAL: a killed process loses nothing that was committed, only a
-// power cut can lose the last transactions.
+// One SQLite connection, used by one thread at a time, in WAL mode. Connections
+// that write use synchronous=FULL, so that a committed batch survives a power
+// cut as well as a kill; group commit pays for the sync.
 class SqliteConnection {
 public:
     enum class Mode { ReadWrite, QueryOnly };
 
-    SqliteConnection(const std::string& path, Mode mode);
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    SqliteConnection(const std::string& path, Mode mode, int busyTimeoutMs = kDefaultBusyTimeoutMs);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -2,9 +2,20 @@
 
 namespace velnor::server {
 
-WalCheckpointer::WalCheckpointer(const std::string& path, int pages)
-    : db_(path, SqliteConnection::Mode::ReadWrite), pages_(pages), thread_([this] { run(); })
+namespace {
+
+void limitJournal(SqliteConnection& db)
 {
+    const std::string sql = "PRAGMA journal_size_limit=" + std::to_string(WalCheckpointer::kJournalSizeLimit);
+    db.execConstant(sql.c_str());
+}
+
+} // namespace
+
+WalCheckpointer::WalCheckpointer(const std::string& path, int pages, int resetPages)
+    : db_(path, SqliteConnection::Mode::ReadWrite), pages_(pages), resetPages_(resetPages), thread_([this] { run(); })
+{
+    limitJournal(db_);
 }
 
 WalCheckpointer::~WalCheckpointer()
@@ -19,6 +30,8 @@ WalCheckpointer::~WalCheckpointer()
 
 void WalCheckpointer::attach(SqliteConnection& writer)
 {
+    // The writer is the connection that starts the WAL over and cuts it back.
+    limitJournal(writer);
     // Replaces SQLite's auto-checkpoint, which is itself a WAL hook.
     sqlite3_wal_hook(writer.handle(), &WalCheckpointer::onCommit, this);
 }
@@ -30,6 +43,7 @@ int WalCheckpointer::onCommit(void* self, sqlite3*, const char*, int frames)
         {
             std::lock_guard lock(c->mutex_);
             c->due_ = true;
+            c->resetDue_ = c->resetDue_ || frames >= c->resetPages_;
         }
         c->wake_.notify_one();
     }
@@ -43,12 +57,17 @@ void WalCheckpointer::run()
         wake_.wait(lock, [this] { return due_ || stop_; });
         if (stop_)
             return;
-        due_ = false;
+        const bool reset = resetDue_;
+        due_ = resetDue_ = false;
         lock.unlock();
         // A failed or partial checkpoint is simply tried again after a later commit;
         // closing the last connection checkpoints whatever is left.
-        if (sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        const int mode = reset ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
+        if (sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, mode, nullptr, nullptr) == SQLITE_OK) {
             ++done_;
+            if (reset)
+                ++resets_;
+        }
         lock.lock();
     }
 }

@@ -15,12 +15,19 @@ namespace velnor::server {
 // Left to SQLite, the checkpoint runs inside the COMMIT that crosses the
 // threshold, and its two fsyncs (up to 13 ms measured) stall that request and
 // every write queued behind it. A passive checkpoint blocks neither readers
-// nor the writer.
+// nor the writer, but under constant writes it never reaches the WAL's end,
+// so the WAL is never started over and grows without bound. Past resetPages
+// frames the checkpoint is a RESTART: it waits for the writer's current
+// transaction, holds the next one back while it copies the rest, and the
+// next write starts the WAL from its beginning (cut back to
+// kJournalSizeLimit bytes).
 class WalCheckpointer {
 public:
-    static constexpr int kDefaultPages = 1000; // SQLite's own auto-checkpoint size
+    static constexpr int kDefaultPages = 1000;       // SQLite's own auto-checkpoint size
+    static constexpr int kDefaultResetPages = 4096;  // 16 MB of 4 KB pages
+    static constexpr std::int64_t kJournalSizeLimit = 16 << 20;
 
-    explicit WalCheckpointer(const std::string& path, int pages = kDefaultPages);
+    explicit WalCheckpointer(const std::string& path, int pages = kDefaultPages, int resetPages = kDefaultResetPages);
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
@@ -30,6 +37,7 @@ public:
     void attach(SqliteConnection& writer);
     // Checkpoints that SQLite carried out (passive ones may stop short of the WAL's end).
     std::int64_t checkpointsDone() const { return done_.load(); }
+    std::int64_t resetsDone() const { return resets_.load(); }
 
 private:
     static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
@@ -37,11 +45,14 @@ private:
 
     SqliteConnection db_;
     const int pages_;
+    const int resetPages_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool due_ = false;
+    bool resetDue_ = false;
     bool stop_ = false;
     std::atomic<std::int64_t> done_{0};
+    std::atomic<std::int64_t> resets_{0};
     std::thread thread_; // last, so that it starts after everything it uses
 };
 

@@ -1,7 +1,7 @@
 #include "GeoIpCountryLookup.h"
 #include "HttpFrontend.h"
 #include "RequestHandler.h"
-#include "ScoreStore.h"
+#include "ScoreBoard.h"
 #include "ServerOptions.h"
 
 #include <pthread.h>
@@ -37,9 +37,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    std::unique_ptr<ScoreStore> store;
+    std::unique_ptr<ScoreBoard> board;
     try {
-        store = std::make_unique<ScoreStore>(options->db);
+        board = openScoreBoard(options->db);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velnor-server: %s\n", e.what());
         return 1;
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
             countries.reset();
         }
     }
-    RequestHandler handler(*store, countries.get());
+    RequestHandler handler(*board, countries.get());
 
     HttpFrontend http(handler, log, options->threads);
     const int port = http.bind(options->host, options->port);

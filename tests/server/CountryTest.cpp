@@ -2,7 +2,7 @@
 #include "GeoIpCountryLookup.h"
 #include "RequestHandler.h"
 #include "ScoreRequest.h"
-#include "ScoreStore.h"
+#include "ScoreBoard.h"
 #include "Token.h"
 #include "tests/support/TempDir.h"
 
@@ -16,7 +16,7 @@ using testsupport::TempDir;
 using velnor::server::CountryLookup;
 using velnor::server::GeoIpCountryLookup;
 using velnor::server::RequestHandler;
-using velnor::server::ScoreStore;
+using velnor::server::ScoreBoard;
 
 namespace {
 
@@ -66,7 +66,8 @@ public:
 TEST(RequestHandlerCountry, LoginSetsTheCountryThatRowsCarry)
 {
     TempDir dir;
-    ScoreStore store(dir / "scores.db");
+    auto board = velnor::server::openScoreBoard(dir / "scores.db");
+    ScoreBoard& store = *board;
     FakeCountries countries;
     countries.byPeer = {{"203.0.113.5", "TR"}, {"198.51.100.7", "DE"}};
     const RequestHandler handler(store, &countries);

@@ -1,7 +1,7 @@
 #include "HttpFrontend.h"
 #include "RequestHandler.h"
 #include "ScoreRequest.h"
-#include "ScoreStore.h"
+#include "ScoreBoard.h"
 #include "Token.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ThreadedHttpServer.h"
@@ -23,7 +23,7 @@ using velnor::server::HttpFrontend;
 using velnor::server::nameChangeToken;
 using velnor::server::newScoreToken;
 using velnor::server::RequestHandler;
-using velnor::server::ScoreStore;
+using velnor::server::ScoreBoard;
 
 namespace {
 
@@ -85,7 +85,8 @@ protected:
     }
 
     TempDir dir;
-    ScoreStore store{dir / "scores.db"};
+    std::unique_ptr<ScoreBoard> board = velnor::server::openScoreBoard(dir / "scores.db");
+    ScoreBoard& store = *board;
     RequestHandler handler{store};
     std::mutex logMutex;
     std::vector<std::string> lines;

@@ -1,6 +1,6 @@
 #include "RequestHandler.h"
 #include "ScoreRequest.h"
-#include "ScoreStore.h"
+#include "ScoreBoard.h"
 #include "Token.h"
 #include "tests/support/TempDir.h"
 
@@ -20,7 +20,7 @@ using velnor::server::newScoreToken;
 using velnor::server::QueryParams;
 using velnor::server::Reply;
 using velnor::server::RequestHandler;
-using velnor::server::ScoreStore;
+using velnor::server::ScoreBoard;
 
 namespace {
 
@@ -54,7 +54,8 @@ protected:
     }
 
     TempDir dir;
-    ScoreStore store{dir / "scores.db"};
+    std::unique_ptr<ScoreBoard> board = velnor::server::openScoreBoard(dir / "scores.db");
+    ScoreBoard& store = *board;
     RequestHandler handler{store};
 };
 
@@ -174,6 +175,8 @@ TEST_F(RequestHandlerTest, MissingOrMalformedValuesAreBadRequests)
         {"empty id", "/giris", {{"id", ""}}},
         {"id too long", "/giris", {{"id", std::string(RequestHandler::kMaxDeviceBytes + 1, 'x')}}},
         {"id twice", "/giris", {{"id", "a"}, {"id", "b"}}},
+        {"id twice with one value", "/giris", {{"id", "a"}, {"id", "a"}}},
+        {"a key the request does not know, twice", "/giris", {{"id", "a"}, {"x", "1"}, {"x", "1"}}},
         {"id not UTF-8", "/giris", {{"id", "a\xff"}}},
         {"name change without isim", "/isimdegistir", {{"id", "dev"}, {"token", md5Hex("dev")}}},
         {"empty isim", "/isimdegistir", rename("dev", "")},
@@ -181,6 +184,13 @@ TEST_F(RequestHandlerTest, MissingOrMalformedValuesAreBadRequests)
         {"isim not UTF-8", "/isimdegistir", rename("dev", "Ali\xc3")},
         {"isim overlong UTF-8", "/isimdegistir", rename("dev", "\xc0\xaf")},
         {"isim a UTF-16 surrogate", "/isimdegistir", rename("dev", "\xed\xa0\x80")},
+        {"isim with NUL", "/isimdegistir", rename("dev", std::string("a\0b", 3))},
+        {"isim with a tab", "/isimdegistir", rename("dev", "a\tb")},
+        {"isim with a line feed", "/isimdegistir", rename("dev", "a\nb")},
+        {"isim with U+001F", "/isimdegistir", rename("dev", "a\x1f")},
+        {"isim with DEL", "/isimdegistir", rename("dev", "a\x7f")},
+        {"isim with U+0080", "/isimdegistir", rename("dev", "\xc2\x80")},
+        {"isim with U+009F", "/isimdegistir", rename("dev", "Ali\xc2\x9f")},
         {"name change without token", "/isimdegistir", {{"id", "dev"}, {"isim", "x"}}},
         {"new score without token", "/yeniskor", {{"id", "dev"}, {"puan", "1"}, {"sure", "1"}, {"seviye", "1"}}},
     };
@@ -208,6 +218,40 @@ TEST_F(RequestHandlerTest, MissingOrMalformedValuesAreBadRequests)
     }
     EXPECT_EQ(get("/").body, "[]");
     EXPECT_EQ(store.login("dev"), "Oyuncu1") << "nothing was renamed";
+}
+
+TEST(RequestParser, TargetsDecodeAsTheGameEncodesThem)
+{
+    using velnor::server::splitTarget;
+    struct Case {
+        const char* target;
+        std::string path;
+        QueryParams params;
+    };
+    const Case cases[] = {
+        {"/", "/", {}},
+        {"/?", "/", {}},
+        {"/giris?id=a%20b+c", "/giris", {{"id", "a b c"}}},
+        {"/x%2Fy+z", "/x/y+z", {}},
+        {"/isimdegistir?isim=a%3Db=c&id=%C5%9F", "/isimdegistir", {{"isim", "a=b=c"}, {"id", "\xc5\x9f"}}},
+        {"/giris?id=%zz%4&&flag", "/giris", {{"id", "%zz%4"}, {"flag", ""}}},
+        {"/giris?id=a&id=a&=x", "/giris", {{"id", "a"}, {"id", "a"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::string path;
+        QueryParams params;
+        splitTarget(c.target, path, params);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(params, c.params);
+    }
+    EXPECT_EQ(velnor::server::parseTarget("/giris?id=a&id=a").status, 400);
+    EXPECT_EQ(velnor::server::parseTarget("/giris?id=a").kind, velnor::server::ParsedRequest::Kind::Login);
+    EXPECT_EQ(velnor::server::parseTarget("/isimdegistir?id=a&isim=%C2%A0&token=" +
+                                          nameChangeToken("a", "\xc2\xa0"))
+                  .kind,
+              velnor::server::ParsedRequest::Kind::Rename)
+        << "U+00A0 is a space, not a control character";
 }
 
 TEST_F(RequestHandlerTest, OversizedRequestsAndUnknownPathsAreRefused)

@@ -1,5 +1,5 @@
 #include "BoardQueries.h"
-#include "ScoreStore.h"
+#include "ScoreBoard.h"
 #include "SqliteConnection.h"
 #include "tests/support/TempDir.h"
 
@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <latch>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -18,19 +20,19 @@
 #include <vector>
 
 using testsupport::TempDir;
-using velnor::server::ScoreStore;
+using velnor::server::ScoreBoard;
 using velnor::server::Skor;
 using velnor::server::SqliteError;
 
 namespace {
 
-class ScoreStoreTest : public ::testing::Test {
+class ScoreBoardTest : public ::testing::Test {
 protected:
     std::string dbPath() const { return dir / "scores.db"; }
     void reopen()
     {
         store.reset();
-        store = std::make_unique<ScoreStore>(dbPath());
+        store = velnor::server::openScoreBoard(dbPath());
     }
 
     std::int64_t countRows(const char* table) const
@@ -49,7 +51,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<ScoreStore> store = std::make_unique<ScoreStore>(dbPath());
+    std::unique_ptr<ScoreBoard> store = velnor::server::openScoreBoard(dbPath());
 };
 
 std::vector<std::string> namesOf(const std::vector<Skor>& rows)
@@ -60,7 +62,7 @@ std::vector<std::string> namesOf(const std::vector<Skor>& rows)
     return out;
 }
 
-TEST_F(ScoreStoreTest, LoginCreatesEachPlayerOnceWithADefaultName)
+TEST_F(ScoreBoardTest, LoginCreatesEachPlayerOnceWithADefaultName)
 {
     EXPECT_EQ(store->login("device-a"), "Oyuncu1");
     EXPECT_EQ(store->login("device-b"), "Oyuncu2");
@@ -69,7 +71,7 @@ TEST_F(ScoreStoreTest, LoginCreatesEachPlayerOnceWithADefaultName)
     EXPECT_TRUE(store->best().empty()) << "a login alone puts nobody on the board";
 }
 
-TEST_F(ScoreStoreTest, FirstScoreWithoutLoginCreatesThePlayer)
+TEST_F(ScoreBoardTest, FirstScoreWithoutLoginCreatesThePlayer)
 {
     const auto rows = store->submit("fresh", 10, 5, 1);
     ASSERT_EQ(rows.size(), 1u);
@@ -77,7 +79,7 @@ TEST_F(ScoreStoreTest, FirstScoreWithoutLoginCreatesThePlayer)
     EXPECT_EQ(store->login("fresh"), "Oyuncu1");
 }
 
-TEST_F(ScoreStoreTest, EqualScoresRankByArrivalAndOnlyAStrictlyHigherScoreReplacesTheBest)
+TEST_F(ScoreBoardTest, EqualScoresRankByArrivalAndOnlyAStrictlyHigherScoreReplacesTheBest)
 {
     store->rename("a", "A");
     store->rename("b", "B");
@@ -106,7 +108,7 @@ TEST_F(ScoreStoreTest, EqualScoresRankByArrivalAndOnlyAStrictlyHigherScoreReplac
     EXPECT_EQ(countRows("best"), 3);
 }
 
-TEST_F(ScoreStoreTest, ExtremeScoresKeepTheirValueAndOrder)
+TEST_F(ScoreBoardTest, ExtremeScoresKeepTheirValueAndOrder)
 {
     store->submit("low", std::numeric_limits<std::int32_t>::min(), 0, 0);
     store->submit("high", std::numeric_limits<std::int32_t>::max(), 0, 0);
@@ -118,7 +120,7 @@ TEST_F(ScoreStoreTest, ExtremeScoresKeepTheirValueAndOrder)
     EXPECT_EQ(board[2].puan, std::numeric_limits<std::int32_t>::min());
 }
 
-TEST_F(ScoreStoreTest, RenameUpdatesTheBoardAndCreatesUnknownPlayers)
+TEST_F(ScoreBoardTest, RenameUpdatesTheBoardAndCreatesUnknownPlayers)
 {
     store->submit("p", 5, 1, 1);
     store->rename("p", "Şule");
@@ -128,7 +130,7 @@ TEST_F(ScoreStoreTest, RenameUpdatesTheBoardAndCreatesUnknownPlayers)
     EXPECT_EQ(store->login("p"), "Şule");
 }
 
-TEST_F(ScoreStoreTest, EverythingSurvivesReopening)
+TEST_F(ScoreBoardTest, EverythingSurvivesReopening)
 {
     store->submit("a", 7, 1, 1);
     store->submit("b", 9, 1, 1);
@@ -138,7 +140,7 @@ TEST_F(ScoreStoreTest, EverythingSurvivesReopening)
     EXPECT_EQ(store->login("c"), "Oyuncu3") << "numbering continues after a restart";
 }
 
-TEST_F(ScoreStoreTest, AroundAPlayerWithoutScoreIsEmpty)
+TEST_F(ScoreBoardTest, AroundAPlayerWithoutScoreIsEmpty)
 {
     store->submit("a", 7, 1, 1);
     store->login("b");
@@ -149,7 +151,7 @@ TEST_F(ScoreStoreTest, AroundAPlayerWithoutScoreIsEmpty)
 // Every statement must reach its rows through an index: a full scan costs
 // tens of milliseconds per request at a million players, and no functional
 // test notices. The only index walk allowed is the LIMITed one down best_board.
-TEST_F(ScoreStoreTest, NoStatementScansATable)
+TEST_F(ScoreBoardTest, NoStatementScansATable)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -162,7 +164,9 @@ TEST_F(ScoreStoreTest, NoStatementScansATable)
         while (sqlite3_step(st) == SQLITE_ROW) {
             const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
             // A one-row derived table (the next player id) may be scanned.
+            // sqlite_sequence holds one row per AUTOINCREMENT table.
             const bool allowed = detail == "SCAN CONSTANT ROW" || detail.rfind("SCAN (subquery-", 0) == 0 ||
+                                 detail == "SCAN sqlite_sequence" ||
                                  (sql == velnor::server::board_sql::kTop &&
                                   detail == "SCAN b USING COVERING INDEX best_board");
             EXPECT_TRUE(detail.rfind("SCAN", 0) != 0 || allowed) << detail;
@@ -175,7 +179,7 @@ TEST_F(ScoreStoreTest, NoStatementScansATable)
 
 // The start-up load must be one walk of the board index: a sort of 10^6 rows
 // would multiply the start-up time.
-TEST_F(ScoreStoreTest, StartUpReadsTheBoardIndexInOrder)
+TEST_F(ScoreBoardTest, StartUpReadsTheBoardIndexInOrder)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -193,7 +197,7 @@ TEST_F(ScoreStoreTest, StartUpReadsTheBoardIndexInOrder)
 
 // A board of 40 players whose scores tie in pairs, submitted in a shuffled
 // order; the expected board is sorted here from what was submitted.
-class BoardWindowTest : public ScoreStoreTest {
+class BoardWindowTest : public ScoreBoardTest {
 protected:
     struct Entry {
         std::string device;
@@ -291,7 +295,7 @@ TEST_F(BoardWindowTest, BestScoresAreTheTopSixteen)
 
 // Ranks come from the store's in-memory cache; the database's own count is
 // the reference they must equal.
-class BoardRankTest : public ScoreStoreTest {
+class BoardRankTest : public ScoreBoardTest {
 protected:
     void addPlayers(const std::string& prefix, int n)
     {
@@ -444,6 +448,43 @@ TEST_F(BoardRankTest, AGameWhoseCommitFailsNeverReachesTheRanks)
 
     // The writer goes on, and so does the cache.
     EXPECT_EQ(ownRank("q2", store->submit("q2", 250, 1, 1)), 2);
+    EXPECT_EQ(storeRanks(), sqlRanks());
+}
+
+// Writes that arrive together share one transaction, and one the database
+// refuses (here at COMMIT) fails alone.
+TEST_F(BoardRankTest, WritesArrivingTogetherAreCommittedInOneBatchAndABadOneFailsAlone)
+{
+    velnor::server::BoardOptions options;
+    options.writes.window = std::chrono::milliseconds(200); // wide, so that a loaded machine still batches
+    store.reset();
+    store = velnor::server::openScoreBoard(dbPath(), options);
+    addPlayers("g", 40);
+    execSide(R"sql(
+        CREATE TABLE trap(player INTEGER REFERENCES players(id) DEFERRABLE INITIALLY DEFERRED);
+        CREATE TRIGGER trap_new AFTER INSERT ON best WHEN NEW.neg_score = -666
+            BEGIN INSERT INTO trap VALUES(-1); END;
+    )sql");
+    const auto before = store->batchesCommitted();
+    std::latch start(static_cast<std::ptrdiff_t>(devices.size()));
+    std::vector<int> failed(devices.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            try {
+                store->submit(devices[i], i == 7 ? 666 : static_cast<std::int32_t>(i), 1, 1);
+            } catch (const SqliteError&) {
+                failed[i] = 1;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_LE(store->batchesCommitted() - before, 4) << "40 writes at once";
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        EXPECT_EQ(failed[i], i == 7 ? 1 : 0) << devices[i];
+    EXPECT_EQ(countRows("submissions"), 39);
     EXPECT_EQ(storeRanks(), sqlRanks());
 }
 

@@ -1,0 +1,169 @@
+#include "ScoreBoard.h"
+
+#include "MemoryRankIndex.h"
+#include "SqliteBoardStore.h"
+
+#include <algorithm>
+#include <future>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+namespace velnor::server {
+
+namespace {
+
+std::int32_t toRank(std::int64_t r)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(r, std::numeric_limits<std::int32_t>::max()));
+}
+
+Skor toSkor(const BoardRow& row, std::int64_t rank)
+{
+    // Scores come in as 32-bit values, so their negation fits back.
+    return Skor{toRank(rank), static_cast<std::int32_t>(-row.key.negScore), row.name, row.country};
+}
+
+// A snapshot read between a COMMIT and the index's update sees a board the
+// index does not show yet; that window is microseconds, so try again.
+constexpr int kAroundAttempts = 1000;
+
+BoardStore& loaded(BoardStore& store, RankIndex& ranks)
+{
+    ranks.load(store);
+    return store;
+}
+
+} // namespace
+
+ScoreBoard::ScoreBoard(std::unique_ptr<BoardStore> store, std::unique_ptr<RankIndex> ranks, BatchWriter::Options writes)
+    : store_(std::move(store)), ranks_(std::move(ranks)), writer_(loaded(*store_, *ranks_), *ranks_, writes)
+{
+}
+
+ScoreBoard::~ScoreBoard() = default;
+
+std::vector<Skor> ScoreBoard::best(int limit)
+{
+    std::vector<Skor> rows;
+    for (const BoardRow& r : store_->top(limit))
+        rows.push_back(toSkor(r, static_cast<std::int64_t>(rows.size()) + 1));
+    return rows;
+}
+
+std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
+{
+    std::vector<Skor> out;
+    if (rows <= 0)
+        return out;
+    for (int attempt = 0; attempt < kAroundAttempts; ++attempt) {
+        const BoardNeighbourhood n = store_->around(device, rows - 1, rows);
+        if (!n.key || n.from.empty())
+            return out;
+        const RankIndex::Answer a = ranks_->rankOf(*n.key);
+        if (a.version != n.version) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (!a.rank)
+            throw std::logic_error("rank index is out of step with the board");
+        const std::int64_t rank = *a.rank;
+
+        // Put the player in the middle (7 ahead, 8 behind for 16 rows); near
+        // either end of the board, fill the window from the other side.
+        const int room = rows - 1;
+        const int behindAvail = static_cast<int>(n.from.size()) - 1;
+        const int aheadAvail = static_cast<int>(n.ahead.size());
+        const int nAhead = std::min(aheadAvail, std::max(room / 2, room - behindAvail));
+        const int nBehind = std::min(behindAvail, room - nAhead);
+        out.reserve(static_cast<std::size_t>(nAhead + 1 + nBehind));
+        for (int i = nAhead - 1; i >= 0; --i)
+            out.push_back(toSkor(n.ahead[static_cast<std::size_t>(i)], rank - 1 - i));
+        for (int i = 0; i <= nBehind; ++i)
+            out.push_back(toSkor(n.from[static_cast<std::size_t>(i)], rank + i));
+        return out;
+    }
+    throw StoreError(true, "the board kept changing under the read");
+}
+
+std::optional<std::string> ScoreBoard::knownLogin(std::string_view device, std::string_view country)
+{
+    auto p = store_->player(device);
+    if (p && (country.empty() || p->country == country))
+        return std::move(p->name);
+    return std::nullopt;
+}
+
+void ScoreBoard::loginAsync(std::string device, std::string country, NameDone done)
+{
+    BoardWrite w{BoardWrite::Kind::Login, std::move(device), std::move(country)};
+    writer_.enqueue(std::move(w), [done = std::move(done)](const BoardWriteResult* r, std::exception_ptr e) {
+        done(r ? r->name : std::string(), e);
+    });
+}
+
+void ScoreBoard::renameAsync(std::string device, std::string name, WriteDone done)
+{
+    BoardWrite w{BoardWrite::Kind::Rename, std::move(device), std::move(name)};
+    writer_.enqueue(std::move(w), [done = std::move(done)](const BoardWriteResult*, std::exception_ptr e) { done(e); });
+}
+
+void ScoreBoard::submitAsync(std::string device, std::int32_t puan, std::int32_t sure, std::int32_t seviye,
+                             WriteDone done)
+{
+    BoardWrite w{BoardWrite::Kind::Submit, std::move(device), {}, puan, sure, seviye};
+    writer_.enqueue(std::move(w), [done = std::move(done)](const BoardWriteResult*, std::exception_ptr e) { done(e); });
+}
+
+std::string ScoreBoard::login(std::string_view device, std::string_view country)
+{
+    if (auto name = knownLogin(device, country))
+        return *name;
+    std::promise<std::string> p;
+    loginAsync(std::string(device), std::string(country), [&p](std::string name, std::exception_ptr e) {
+        if (e)
+            p.set_exception(e);
+        else
+            p.set_value(std::move(name));
+    });
+    return p.get_future().get();
+}
+
+void ScoreBoard::rename(std::string_view device, std::string_view name)
+{
+    std::promise<void> p;
+    renameAsync(std::string(device), std::string(name), [&p](std::exception_ptr e) {
+        if (e)
+            p.set_exception(e);
+        else
+            p.set_value();
+    });
+    p.get_future().get();
+}
+
+std::vector<Skor> ScoreBoard::submit(std::string_view device, std::int32_t puan, std::int32_t sure, std::int32_t seviye,
+                                     int rows)
+{
+    std::promise<void> p;
+    submitAsync(std::string(device), puan, sure, seviye, [&p](std::exception_ptr e) {
+        if (e)
+            p.set_exception(e);
+        else
+            p.set_value();
+    });
+    p.get_future().get();
+    return around(device, rows);
+}
+
+std::unique_ptr<ScoreBoard> openScoreBoard(const std::string& db, const BoardOptions& options)
+{
+    SqliteBoardStore::Options o;
+    if (options.checkpointPages > 0)
+        o.checkpointPages = options.checkpointPages;
+    if (options.resetPages > 0)
+        o.resetPages = options.resetPages;
+    return std::make_unique<ScoreBoard>(std::make_unique<SqliteBoardStore>(db, o), std::make_unique<MemoryRankIndex>(),
+                                        options.writes);
+}
+
+} // namespace velnor::server

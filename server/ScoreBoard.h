@@ -1,0 +1,82 @@
+#pragma once
+
+#include "BatchWriter.h"
+#include "BoardStore.h"
+#include "RankIndex.h"
+#include "Skor.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velnor::server {
+
+// The board as the requests see it: a BoardStore (where it lives), a
+// RankIndex (where ranks come from) and the group-committing writer between
+// them. Knows neither SQL nor HTTP.
+//
+// Reads go straight to the store and never queue behind a write. Writes go
+// through the writer and are answered on its thread once durable; the
+// synchronous forms wait for that.
+class ScoreBoard {
+public:
+    static constexpr int kBoardRows = 16;
+
+    ScoreBoard(std::unique_ptr<BoardStore> store, std::unique_ptr<RankIndex> ranks, BatchWriter::Options writes = {});
+    ~ScoreBoard();
+    ScoreBoard(const ScoreBoard&) = delete;
+    ScoreBoard& operator=(const ScoreBoard&) = delete;
+
+    // The first `limit` rows of the board.
+    std::vector<Skor> best(int limit = kBoardRows);
+    // Up to `rows` rows around the player's best (7 ahead and 8 behind for 16
+    // when the board allows), each with its real rank; empty if the player
+    // has no score.
+    std::vector<Skor> around(std::string_view device, int rows = kBoardRows);
+
+    // The player's name when the login changes nothing (a known player whose
+    // country stays); nullopt when it needs loginAsync.
+    std::optional<std::string> knownLogin(std::string_view device, std::string_view country);
+
+    using NameDone = std::function<void(std::string name, std::exception_ptr error)>;
+    using WriteDone = std::function<void(std::exception_ptr error)>;
+    // Creates the player on first sight with a default name. A non-empty
+    // country (ISO code) becomes the player's; "" keeps what is stored.
+    void loginAsync(std::string device, std::string country, NameDone done);
+    // Sets the name, creating the player if new.
+    void renameAsync(std::string device, std::string name, WriteDone done);
+    // Records a finished game; done once it is durable (then call around()).
+    void submitAsync(std::string device, std::int32_t puan, std::int32_t sure, std::int32_t seviye, WriteDone done);
+
+    // Waiting forms; they rethrow the write's error.
+    std::string login(std::string_view device, std::string_view country = {});
+    void rename(std::string_view device, std::string_view name);
+    std::vector<Skor> submit(std::string_view device, std::int32_t puan, std::int32_t sure, std::int32_t seviye,
+                             int rows = kBoardRows);
+
+    std::int64_t batchesCommitted() const { return writer_.batchesCommitted(); }
+    BoardStore& store() { return *store_; }
+    RankIndex& ranks() { return *ranks_; }
+
+private:
+    std::unique_ptr<BoardStore> store_;
+    std::unique_ptr<RankIndex> ranks_;
+    BatchWriter writer_; // last: stopped first, while the store and the index still stand
+};
+
+struct BoardOptions {
+    BatchWriter::Options writes;
+    int checkpointPages = 0; // 0: the store's default
+    int resetPages = 0;
+};
+
+// The board named by --db: today a SQLite file. Throws StoreError when it
+// can't be opened (exclusively) for writing.
+std::unique_ptr<ScoreBoard> openScoreBoard(const std::string& db, const BoardOptions& options = {});
+
+} // namespace velnor::server

@@ -1,0 +1,336 @@
+#include "SqliteBoardStore.h"
+
+#include "BoardQueries.h"
+#include "SqliteStatement.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace velnor::server {
+
+using namespace board_sql;
+
+namespace {
+
+BoardRow rowOf(SqliteStatement::Use& q)
+{
+    return BoardRow{BoardKey{q.int64(0), q.int64(1)}, q.text(2), q.text(3)};
+}
+
+std::int64_t versionOf(SqliteStatement& s)
+{
+    auto q = s.use();
+    return q.step() ? q.int64(0) : 0;
+}
+
+} // namespace
+
+SqliteBoardStore::FileLock::FileLock(const std::string& path)
+{
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw StoreError(false, "cannot open " + path + " for writing: " + std::strerror(errno));
+    struct stat st {};
+    std::string why;
+    if (::fstat(fd_, &st) != 0)
+        why = std::string("cannot stat: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = "not a regular file";
+    else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        // Even where the system would let us (root), a file marked read-only is not ours to write.
+        why = "the file is read-only";
+    else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        why = errno == EWOULDBLOCK
+                  ? "another velnor-server holds its lock (an exclusive flock on " + path + ")"
+                  : std::string("cannot lock it: ") + std::strerror(errno);
+    if (!why.empty()) {
+        ::close(fd_);
+        throw StoreError(false, "database " + path + ": " + why);
+    }
+}
+
+SqliteBoardStore::FileLock::~FileLock()
+{
+    ::close(fd_);
+}
+
+struct SqliteBoardStore::Writer {
+    explicit Writer(const std::string& path)
+        : db(path, SqliteConnection::Mode::ReadWrite), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT")
+    {
+    }
+
+    void createStatements()
+    {
+        insertPlayer = std::make_unique<SqliteStatement>(db, kInsertPlayer);
+        setCountry = std::make_unique<SqliteStatement>(db, kSetCountry);
+        upsertName = std::make_unique<SqliteStatement>(db, kUpsertName);
+        playerId = std::make_unique<SqliteStatement>(db, kPlayerId);
+        playerName = std::make_unique<SqliteStatement>(db, kPlayerName);
+        insertSubmission = std::make_unique<SqliteStatement>(db, kInsertSubmission);
+        upsertBest = std::make_unique<SqliteStatement>(db, kUpsertBest);
+        bestOfPlayer = std::make_unique<SqliteStatement>(db, kBestOfPlayer);
+        version = std::make_unique<SqliteStatement>(db, kBoardVersion);
+    }
+
+    // Declared first so that it is destroyed after the statements.
+    SqliteConnection db;
+    SqliteStatement begin;
+    SqliteStatement commit;
+    std::unique_ptr<SqliteStatement> insertPlayer, setCountry, upsertName, playerId, playerName, insertSubmission, upsertBest,
+        bestOfPlayer, version;
+};
+
+struct SqliteBoardStore::Reader {
+    explicit Reader(const std::string& path)
+        : db(path, SqliteConnection::Mode::QueryOnly), begin(db, "BEGIN"), commit(db, "COMMIT"),
+          playerName(db, kPlayerName), top(db, kTop), bestOf(db, kBestOf), ahead(db, kAhead), from(db, kFrom),
+          version(db, kBoardVersion), keys(db, kBoardKeys)
+    {
+    }
+
+    SqliteConnection db;
+    SqliteStatement begin, commit, playerName, top, bestOf, ahead, from, version, keys;
+};
+
+namespace {
+
+// BEGIN .. COMMIT; rolled back if left by an exception.
+class Transaction {
+public:
+    Transaction(SqliteConnection& db, SqliteStatement& begin, SqliteStatement& commit) : db_(db), commit_(commit)
+    {
+        if (!sqlite3_get_autocommit(db.handle()))
+            db.execConstant("ROLLBACK");
+        begin.use().run();
+    }
+    ~Transaction()
+    {
+        if (!done_ && !sqlite3_get_autocommit(db_.handle()))
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit()
+    {
+        commit_.use().run();
+        done_ = true;
+    }
+
+private:
+    SqliteConnection& db_;
+    SqliteStatement& commit_;
+    bool done_ = false;
+};
+
+} // namespace
+
+// Hands a reader back to the pool unless it was left inside a transaction.
+class SqliteBoardStore::ReaderLease {
+public:
+    explicit ReaderLease(SqliteBoardStore& s) : store_(s)
+    {
+        {
+            std::lock_guard lock(s.poolMutex_);
+            if (!s.idle_.empty()) {
+                reader_ = std::move(s.idle_.back());
+                s.idle_.pop_back();
+            }
+        }
+        // At most one reader per concurrent request ever gets opened.
+        if (!reader_)
+            reader_ = std::make_unique<Reader>(s.path_);
+    }
+    ~ReaderLease()
+    {
+        if (sqlite3_get_autocommit(reader_->db.handle())) {
+            std::lock_guard lock(store_.poolMutex_);
+            store_.idle_.push_back(std::move(reader_));
+        }
+    }
+    Reader& operator*() { return *reader_; }
+    Reader* operator->() { return reader_.get(); }
+
+private:
+    SqliteBoardStore& store_;
+    std::unique_ptr<Reader> reader_;
+};
+
+SqliteBoardStore::SqliteBoardStore(const std::string& path, const Options& options)
+    : lock_(path), path_(path),
+      checkpointer_(std::make_unique<WalCheckpointer>(path, options.checkpointPages, options.resetPages)),
+      writer_(std::make_unique<Writer>(path))
+{
+    if (sqlite3_db_readonly(writer_->db.handle(), "main") == 1)
+        throw StoreError(false, "database " + path + " can only be read");
+    {
+        Transaction tx(writer_->db, writer_->begin, writer_->commit);
+        std::int64_t version = 0;
+        {
+            SqliteStatement uv(writer_->db, "PRAGMA user_version");
+            auto q = uv.use();
+            if (q.step())
+                version = q.int64(0);
+        }
+        if (version == 0)
+            writer_->db.execConstant(kSchema);
+        else if (version != kSchemaVersion)
+            throw SqliteError(SQLITE_ERROR, "database has an unknown schema version");
+        tx.commit();
+    }
+    writer_->createStatements();
+    checkpointer_->attach(writer_->db);
+}
+
+SqliteBoardStore::~SqliteBoardStore()
+{
+    // Connections close before the checkpointer and the lock.
+    idle_.clear();
+    writer_.reset();
+}
+
+std::optional<PlayerInfo> SqliteBoardStore::player(std::string_view device)
+{
+    ReaderLease r(*this);
+    auto q = r->playerName.use();
+    q.bind(1, device);
+    if (!q.step())
+        return std::nullopt;
+    return PlayerInfo{q.text(0), q.text(1)};
+}
+
+std::vector<BoardRow> SqliteBoardStore::top(int limit)
+{
+    std::vector<BoardRow> rows;
+    ReaderLease r(*this);
+    auto q = r->top.use();
+    q.bind(1, static_cast<std::int64_t>(limit));
+    while (q.step())
+        rows.push_back(rowOf(q));
+    return rows;
+}
+
+BoardNeighbourhood SqliteBoardStore::around(std::string_view device, int ahead, int from)
+{
+    BoardNeighbourhood out;
+    ReaderLease r(*this);
+    // One snapshot for the version, the key and both neighbour reads.
+    Transaction tx(r->db, r->begin, r->commit);
+    out.version = versionOf(r->version);
+    {
+        auto q = r->bestOf.use();
+        q.bind(1, device);
+        if (!q.step()) {
+            tx.commit();
+            return out;
+        }
+        out.key = BoardKey{q.int64(0), q.int64(1)};
+    }
+    if (ahead > 0) {
+        auto q = r->ahead.use();
+        q.bind(1, out.key->negScore).bind(2, out.key->seq).bind(3, static_cast<std::int64_t>(ahead));
+        while (q.step())
+            out.ahead.push_back(rowOf(q));
+    }
+    if (from > 0) {
+        auto q = r->from.use();
+        q.bind(1, out.key->negScore).bind(2, out.key->seq).bind(3, static_cast<std::int64_t>(from));
+        while (q.step())
+            out.from.push_back(rowOf(q));
+    }
+    tx.commit();
+    return out;
+}
+
+std::int64_t SqliteBoardStore::forEachKey(const std::function<void(const BoardKey&)>& visit)
+{
+    ReaderLease r(*this);
+    Transaction tx(r->db, r->begin, r->commit);
+    const std::int64_t version = versionOf(r->version);
+    {
+        auto q = r->keys.use();
+        while (q.step())
+            visit(BoardKey{q.int64(0), q.int64(1)});
+    }
+    tx.commit();
+    return version;
+}
+
+BatchResult SqliteBoardStore::commit(std::span<const BoardWrite> batch, std::chrono::steady_clock::time_point deadline)
+{
+    Writer& w = *writer_;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    sqlite3_busy_timeout(w.db.handle(), static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
+    BatchResult result;
+    result.writes.resize(batch.size());
+    Transaction tx(w.db, w.begin, w.commit);
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        writeOne(batch[i], result.writes[i]);
+    result.version = versionOf(*w.version);
+    tx.commit();
+    return result;
+}
+
+void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
+{
+    Writer& w = *writer_;
+    const std::string_view prefix(kDefaultNamePrefix);
+    switch (write.kind) {
+    case BoardWrite::Kind::Login: {
+        w.insertPlayer->use().bind(1, write.device).bind(3, prefix).run();
+        if (!write.text.empty())
+            w.setCountry->use().bind(1, write.device).bind(2, write.text).run();
+        auto q = w.playerName->use();
+        q.bind(1, write.device);
+        if (q.step())
+            out.name = q.text(0);
+        return;
+    }
+    case BoardWrite::Kind::Rename:
+        w.upsertName->use().bind(1, write.device).bind(2, write.text).run();
+        out.name = write.text;
+        return;
+    case BoardWrite::Kind::Submit:
+        break;
+    }
+    w.insertPlayer->use().bind(1, write.device).bind(3, prefix).run();
+    std::int64_t player = 0;
+    {
+        auto q = w.playerId->use();
+        q.bind(1, write.device);
+        if (!q.step())
+            throw SqliteError(SQLITE_ERROR, "player vanished inside its transaction");
+        player = q.int64(0);
+    }
+    std::int64_t seq = 0;
+    {
+        auto q = w.insertSubmission->use();
+        q.bind(1, player)
+            .bind(2, std::int64_t{write.puan})
+            .bind(3, std::int64_t{write.sure})
+            .bind(4, std::int64_t{write.seviye});
+        if (!q.step())
+            throw SqliteError(SQLITE_ERROR, "submission got no sequence number");
+        seq = q.int64(0);
+    }
+    std::optional<BoardKey> previous;
+    {
+        auto q = w.bestOfPlayer->use();
+        q.bind(1, player);
+        if (q.step())
+            previous = BoardKey{q.int64(0), q.int64(1)};
+    }
+    auto q = w.upsertBest->use();
+    q.bind(1, player).bind(2, -std::int64_t{write.puan}).bind(3, seq);
+    if (q.step()) {
+        out.added = BoardKey{q.int64(0), q.int64(1)};
+        out.removed = previous;
+    }
+    q.run(); // to the end, or the change is not done
+}
+
+} // namespace velnor::server
