@@ -457,9 +457,9 @@ TEST_F(BoardRankTest, WritesArrivingTogetherAreCommittedInOneBatchAndABadOneFail
 {
     velnor::server::BoardOptions options;
     options.writes.window = std::chrono::milliseconds(200); // wide, so that a loaded machine still batches
+    addPlayers("g", 40);
     store.reset();
     store = velnor::server::openScoreBoard(dbPath(), options);
-    addPlayers("g", 40);
     execSide(R"sql(
         CREATE TABLE trap(player INTEGER REFERENCES players(id) DEFERRABLE INITIALLY DEFERRED);
         CREATE TRIGGER trap_new AFTER INSERT ON best WHEN NEW.neg_score = -666
