@@ -37,6 +37,7 @@
 #include "prefs/Tercihler.h"
 #include "scenes/Builders.h"
 #include "scenes/MuzikBaslat.h"
+#include "scenes/OyunDukkani.h"
 #include "scenes/SahneParcalari.h"
 #include "screens/EkranDegistir.h"
 
@@ -246,9 +247,7 @@ void buildOyun() {
   menuButon.PuanText = menuPuanDeger;
   menuButon.ZamanText = zamanDeger;
 
-  auto& paraMenu = eng::createObject("ParaMenu", &canvas);
-  tamEkran(paraMenu, true);
-  paraMenu.setActive(false);
+  auto& paraMenu = dukkanKur(canvas);
 
   gecisIzgarasi(canvas);
 

@@ -330,6 +330,122 @@ Canvas languageFrame(bool active) {
   return c;
 }
 
+// --- the shop ---------------------------------------------------------------------
+// The shop button is a badge like the switches; the four power-ups sit on a gold-rimmed
+// violet medallion and are drawn with the game's own box faces, so they read as moves of
+// the game rather than as settings.
+
+Shape shopCart() {
+  return [](Vec2 p) {
+    const float basket = s::polygon(p, {{0.30f, 0.36f}, {0.76f, 0.36f}, {0.69f, 0.59f}, {0.36f, 0.59f}}) - 0.012f;
+    const float handle = std::min(s::segment(p, {0.19f, 0.30f}, {0.28f, 0.30f}, 0.025f),
+                                  s::segment(p, {0.28f, 0.30f}, {0.36f, 0.66f}, 0.025f));
+    const float rail = s::segment(p, {0.36f, 0.66f}, {0.70f, 0.66f}, 0.025f);
+    const float wheels = std::min(s::circle(p, {0.40f, 0.75f}, 0.05f), s::circle(p, {0.66f, 0.75f}, 0.05f));
+    const float slots = std::min(s::segment(p, {0.45f, 0.42f}, {0.47f, 0.53f}, 0.016f),
+                                 s::segment(p, {0.60f, 0.42f}, {0.58f, 0.53f}, 0.016f));
+    return std::max(std::min(std::min(basket, handle), std::min(rail, wheels)), -slots);
+  };
+}
+
+Shape playTriangle() { return grow(poly({{0.40f, 0.31f}, {0.70f, 0.5f}, {0.40f, 0.69f}}), 0.04f); }
+
+// A box face of style `style`, centre c, half size h, with a dark rim and soft shadow.
+void drawBox(Canvas& c, int style, Vec2 centre, float half) {
+  const Shape box = [=](Vec2 p) { return s::roundBox(p, centre, {half, half}, half * 0.18f); };
+  c.shadow(box, {0.0f, 0.015f}, 0.025f, {0, 0, 0, 0.5f});
+  c.fill(grow(box, 0.008f), hex(0x140C30));
+  c.fill(box, [=](Vec2 p) {
+    Rgba acc{0, 0, 0, 0};
+    const float px = 1.0f / kIconSize;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        const Vec2 q{p.x + (i - 1) * px / 3, p.y + (j - 1) * px / 3};
+        const Vec2 uv{(q.x - (centre.x - half)) / (2 * half), (q.y - (centre.y - half)) / (2 * half)};
+        const Rgba col = boxColour(style, {std::clamp(uv.x, 0.0f, 1.0f), std::clamp(uv.y, 0.0f, 1.0f)});
+        acc.r += col.r / 9;
+        acc.g += col.g / 9;
+        acc.b += col.b / 9;
+      }
+    return Rgba{acc.r, acc.g, acc.b, 1};
+  });
+}
+
+Canvas medallion() {
+  Canvas c(kIconSize, kIconSize);
+  const Shape disc = [](Vec2 p) { return s::circle(p, kMid, 0.45f); };
+  c.shadow(disc, {0.0f, 0.025f}, 0.04f, {0, 0, 0, 0.45f});
+  c.fill(disc, [](Vec2 p) { return mix(hex(0xFFE27A), hex(0xC77800), std::clamp((p.y - 0.05f) / 0.9f, 0.0f, 1.0f)); });
+  c.fill(grow(disc, -0.035f), [](Vec2 p) {
+    return mix(hex(0x6A3FD8), hex(0x2A1470), std::clamp((p.y - 0.1f) / 0.8f, 0.0f, 1.0f));
+  });
+  return c;
+}
+
+// Four-pointed sparkle.
+Shape sparkle(Vec2 at, float r) {
+  return [=](Vec2 p) {
+    const float k = r * 0.22f;
+    return std::min(s::polygon(p, {{at.x, at.y - r}, {at.x + k, at.y}, {at.x, at.y + r}, {at.x - k, at.y}}),
+                    s::polygon(p, {{at.x - r, at.y}, {at.x, at.y - k}, {at.x + r, at.y}, {at.x, at.y + k}}));
+  };
+}
+
+// The straight bar: four boxes standing in a column.
+Canvas barPowerUp() {
+  Canvas c = medallion();
+  for (int i = 0; i < 4; ++i) drawBox(c, 3, {0.5f, 0.23f + 0.18f * static_cast<float>(i)}, 0.085f);
+  return c;
+}
+
+// The single box that takes its row: one box, the row swept away to both sides.
+Canvas dotPowerUp() {
+  Canvas c = medallion();
+  const Rgba white = hex(0xFFFFFF, 0.95f);
+  for (float side : {-1.0f, 1.0f}) {
+    const float x0 = 0.5f + side * 0.17f, x1 = 0.5f + side * 0.34f;
+    c.fill([=](Vec2 p) { return s::segment(p, {x0, 0.5f}, {x1, 0.5f}, 0.022f); }, white);
+    c.fill(grow(poly({{x1 + side * 0.07f, 0.5f}, {x1 - side * 0.01f, 0.43f}, {x1 - side * 0.01f, 0.57f}}), 0.008f), white);
+  }
+  drawBox(c, 5, kMid, 0.13f);
+  c.fill(sparkle({0.63f, 0.34f}, 0.07f), hex(0xFFF3B0));
+  return c;
+}
+
+// The earthquake: a cracked floor and boxes falling onto it.
+Canvas quakePowerUp() {
+  Canvas c = medallion();
+  const std::vector<Vec2> crack{{0.14f, 0.74f}, {0.30f, 0.68f}, {0.40f, 0.78f}, {0.52f, 0.66f},
+                                {0.62f, 0.77f}, {0.74f, 0.67f}, {0.86f, 0.74f}};
+  const Shape floorLine = [crack](Vec2 p) {
+    float d = 1e9f;
+    for (size_t i = 0; i + 1 < crack.size(); ++i) d = std::min(d, s::segment(p, crack[i], crack[i + 1], 0.028f));
+    return d;
+  };
+  c.fill(floorLine, hex(0xFFD04D));
+  const Rgba trail = hex(0xFFFFFF, 0.7f);
+  const float xs[3] = {0.31f, 0.5f, 0.69f}, ys[3] = {0.50f, 0.36f, 0.50f};
+  for (int i = 0; i < 3; ++i) {
+    const float x = xs[i], y = ys[i];
+    c.fill([=](Vec2 p) { return s::segment(p, {x, y - 0.2f}, {x, y - 0.12f}, 0.014f); }, trail);
+    drawBox(c, i == 1 ? 1 : 6, {x, y}, 0.075f);
+  }
+  return c;
+}
+
+// The clear: an empty well with sparkles where the rows were.
+Canvas clearPowerUp() {
+  Canvas c = medallion();
+  const Shape well = [](Vec2 p) {
+    return std::max(s::roundBox(p, {0.5f, 0.53f}, {0.25f, 0.27f}, 0.05f), -s::roundBox(p, {0.5f, 0.49f}, {0.2f, 0.27f}, 0.03f));
+  };
+  c.fill(well, hex(0xD8E2FF));
+  c.fill(sparkle({0.5f, 0.52f}, 0.17f), hex(0xFFF3B0));
+  c.fill(sparkle({0.36f, 0.36f}, 0.08f), hex(0xFFFFFF));
+  c.fill(sparkle({0.66f, 0.68f}, 0.07f), hex(0xFFFFFF));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -363,6 +479,14 @@ int main(int argc, char** argv) {
   icons.emplace_back("onaysiz.png", tickBox(false));
   icons.emplace_back("dil_aktif.png", languageFrame(true));
   icons.emplace_back("dil_pasif.png", languageFrame(false));
+  // The shop: its button, the coins video ready or not, and the four power-ups.
+  icons.emplace_back("dukkan.png", badgeIcon(shopCart(), true, false));
+  icons.emplace_back("video_aktif.png", badgeIcon(playTriangle(), true, false));
+  icons.emplace_back("video_pasif.png", badgeIcon(playTriangle(), false, false));
+  icons.emplace_back("guc_cubuk.png", barPowerUp());
+  icons.emplace_back("guc_nokta.png", dotPowerUp());
+  icons.emplace_back("guc_deprem.png", quakePowerUp());
+  icons.emplace_back("guc_temizle.png", clearPowerUp());
   bool fontOk = false;
   icons.emplace_back("logo.png", logo(argv[2], fontOk));
   if (!fontOk) {

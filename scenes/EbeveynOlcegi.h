@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace velnor {
+
+// An interface object that grows and shrinks with its parent: interface rectangles take
+// only their own scale, so a picture or caption on a button that pops up from scale 0
+// follows the button's scale (and its offset from the button's centre shrinks with it).
+// The object is anchored at the parent's centre.
+class EbeveynOlcegi : public eng::ComponentOf<EbeveynOlcegi> {
+ public:
+  void start() override { update(); }
+  void update() override;
+};
+
+}  // namespace velnor

@@ -1,0 +1,118 @@
+#include "scenes/OyunDukkani.h"
+
+#include <array>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "scenes/EbeveynOlcegi.h"
+#include "scenes/SahneParcalari.h"
+#include "shop/Deprem.h"
+#include "shop/ParaGosterge.h"
+#include "shop/ParaMenuButon.h"
+#include "shop/ParaliCubuk.h"
+#include "shop/ParaliNokta.h"
+#include "shop/Temizle.h"
+
+namespace velnor {
+
+using namespace sahne;
+
+namespace {
+
+// Right column, under the pause button and the transition grid.
+constexpr float kSagKenar = -30.0f;
+constexpr float kSayacY = -380.0f;
+constexpr float kButonY = -500.0f;
+// The shelf of power-ups and the buttons on it.
+const glm::vec2 kRafBoyu{1020.0f, 430.0f};
+const glm::vec2 kGucBoyu{230.0f, 370.0f};
+constexpr float kGucAralik = 250.0f;
+
+eng::Image& resimli(eng::GameObject& go, const std::string& sprite) {
+  auto& i = resim(go, kBeyaz);
+  i.sprite = eng::loadSprite(sprite);
+  i.preserveAspect = true;
+  return i;
+}
+
+// A piece of a power-up button: centred on the button and popping up with it.
+eng::GameObject& gucParcasi(eng::GameObject& buton, const std::string& ad, glm::vec2 konum, glm::vec2 boy) {
+  auto& g = eng::createObject(ad, &buton);
+  yerlestir(g, {0.5f, 0.5f}, {0.5f, 0.5f}, konum, boy);
+  g.addComponent<EbeveynOlcegi>();
+  return g;
+}
+
+template <class Guc>
+eng::GameObject& gucKur(eng::GameObject& raf, const std::string& ad, const std::string& resimAdi, int sira) {
+  auto& b = eng::createObject(ad, &raf);
+  yerlestir(b, {0.5f, 0.5f}, {0.5f, 0.5f}, {kGucAralik * (static_cast<float>(sira) - 1.5f), 0.0f}, kGucBoyu, true);
+  resim(b, {0.20f, 0.26f, 0.52f, 1.0f}, 28.0f);
+  b.addComponent<eng::Button>();
+  auto& guc = b.addComponent<Guc>();
+  resimli(gucParcasi(b, "Resim", {0.0f, 60.0f}, {200.0f, 200.0f}), "ui/" + resimAdi);
+  resimli(gucParcasi(b, "FiyatIkon", {-58.0f, -118.0f}, {64.0f, 64.0f}), "ui/para.png");
+  yazi(gucParcasi(b, "Fiyat", {32.0f, -118.0f}, {124.0f, 80.0f}), std::to_string(guc.Bedel), 58.0f,
+       eng::TextAlign::Left, true, kAltin);
+  return b;
+}
+
+}  // namespace
+
+eng::GameObject& dukkanKur(eng::GameObject& kanvas) {
+  // The panel first: the counter and the shop button stay on top of its dimmed backdrop, so
+  // the coins show while shopping and the same button closes the shop.
+  auto& panel = eng::createObject("ParaMenu", &kanvas);
+  tamEkran(panel, true);
+  resim(panel, {0.02f, 0.03f, 0.08f, 0.6f});
+  auto& raf = eng::createObject("Cubuk", &panel);
+  yerlestir(raf, {0.5f, 0.5f}, {0.5f, 0.5f}, {-ParaMenuButon::kCubukAcik, 80.0f}, kRafBoyu);  // centred when open
+  resim(raf, {0.10f, 0.12f, 0.26f, 0.96f}, 40.0f);
+  // Slots, left to right, by price.
+  const std::array<eng::GameObject*, 4> guclar{&gucKur<ParaliCubuk>(raf, "ParaliCubuk", "guc_cubuk.png", 0),
+                                              &gucKur<ParaliNokta>(raf, "ParaliNokta", "guc_nokta.png", 1),
+                                              &gucKur<Deprem>(raf, "Deprem", "guc_deprem.png", 2),
+                                              &gucKur<Temizle>(raf, "Temizle", "guc_temizle.png", 3)};
+
+  // The coin counter: the coins video button, the coin, the count over its shadow.
+  auto& sayac = eng::createObject("ParaGosterge", &kanvas);
+  yerlestir(sayac, {1.0f, 1.0f}, {1.0f, 1.0f}, {kSagKenar, kSayacY}, {300.0f, 100.0f});
+  resim(sayac, {0.06f, 0.08f, 0.18f, 0.8f}, 50.0f);
+  auto& gosterge = sayac.addComponent<ParaGosterge>();
+  auto& video = eng::createObject("videoIzleButon", &sayac);
+  yerlestir(video, {0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {84.0f, 84.0f}, true);
+  gosterge.VideoIzleAktif = eng::loadSprite("ui/video_aktif.png");
+  gosterge.VideoIzlePasif = eng::loadSprite("ui/video_pasif.png");
+  auto& videoResim = resim(video, kBeyaz);
+  videoResim.sprite = gosterge.VideoIzlePasif;
+  gosterge.VideoIzleButonImage = &videoResim;
+  gosterge.videoIzleButon = &video.addComponent<eng::Button>();
+  auto& ikon = eng::createObject("ParaIkon", &sayac);
+  yerlestir(ikon, {0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, 0.0f}, {64.0f, 64.0f});
+  resimli(ikon, "ui/para.png");
+  auto& golge = eng::createObject("paraGolgeText", &sayac);
+  yerlestir(golge, {1.0f, 0.5f}, {1.0f, 0.5f}, {-15.0f, -4.0f}, {124.0f, 80.0f});
+  gosterge.paraGolgeText = &yazi(golge, "0", 56.0f, eng::TextAlign::Right, true, {0.0f, 0.0f, 0.0f, 0.6f});
+  auto& para = eng::createObject("paraText", &sayac);
+  yerlestir(para, {1.0f, 0.5f}, {1.0f, 0.5f}, {-18.0f, 0.0f}, {124.0f, 80.0f});
+  gosterge.paraText = &yazi(para, "0", 56.0f, eng::TextAlign::Right, true, kAltin);
+
+  // The shop button.
+  auto& dukkan = eng::createObject("ParaMenuButon", &kanvas);
+  yerlestir(dukkan, {1.0f, 1.0f}, {1.0f, 1.0f}, {-40.0f, kButonY}, {150.0f, 150.0f}, true);
+  resimli(dukkan, "ui/dukkan.png");
+  dukkan.addComponent<eng::Button>();
+  auto& menu = dukkan.addComponent<ParaMenuButon>();
+  menu.ParaMenu = &panel;
+  menu.Cubuk = &raf;
+  menu.Islem1 = guclar[0];
+  menu.Islem2 = guclar[1];
+  menu.Islem3 = guclar[2];
+  menu.Islem4 = guclar[3];
+  for (eng::GameObject* g : guclar) g->getComponent<ParaliGuc>()->ParaMenuButon = &menu;
+  return panel;
+}
+
+}  // namespace velnor

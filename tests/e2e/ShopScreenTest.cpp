@@ -1,0 +1,138 @@
+// The game scene in a real window with the shop open: the four power-up buttons are drawn
+// where their rectangles are, each with its own picture and its price, over the dimmed game.
+// VELNOR_SHOT_DIR keeps the screenshots for a look.
+#include <SDL.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "PngImage.h"
+#include "E2eScene.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/backend/sdl/SdlApp.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/ui/UiRect.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+constexpr int kClickFrame = 5;
+constexpr int kShotFrame = 70;  // the 70th frame is saved; the opening takes 0.7 s
+const std::array<const char*, 4> kGucler{"ParaliCubuk", "ParaliNokta", "Deprem", "Temizle"};
+
+struct Boy {
+  int w, h;
+};
+
+class ShopScreen : public ::testing::TestWithParam<Boy> {
+ protected:
+  void run() {
+    const Boy b = GetParam();
+    eng::resetProcessState();
+    velnor::registerScenes();
+    const std::string dir = e2e::tempDir("shop");
+    ASSERT_FALSE(dir.empty());
+    eng::KeyValueStore store;
+    ASSERT_TRUE(store.open(dir));
+    store.setInt("para", 160);
+    auto& e = eng::engine();
+    e.store = &store;
+    eng::sdl::WindowOptions o;
+    o.width = b.w;
+    o.height = b.h;
+    o.firstScene = "Oyun";
+    std::string shotDir = dir;
+    if (const char* keep = std::getenv("VELNOR_SHOT_DIR")) shotDir = keep;
+    o.screenshotPath = shotDir + "/shop-" + std::to_string(b.w) + "x" + std::to_string(b.h) + ".png";
+    o.screenshotFrame = kShotFrame;
+    o.beforeFrame = [&](int f) {
+      if (f == kClickFrame)
+        if (eng::GameObject* g = eng::find("ParaMenuButon")) eng::engine().clickObject(*g);
+      if (f == kShotFrame - 1) {  // the frame that is saved
+        for (size_t i = 0; i < kGucler.size(); ++i)
+          if (eng::GameObject* g = eng::find(kGucler[i])) {
+            rects[i] = g->getComponent<eng::UiRect>()->screenRect();
+            pictures[i] = g->findChild("Resim")->getComponent<eng::UiRect>()->screenRect();
+            prices[i] = g->findChild("Fiyat")->getComponent<eng::UiRect>()->screenRect();
+          }
+        if (eng::GameObject* g = eng::find("Cubuk")) shelf = g->getComponent<eng::UiRect>()->screenRect();
+      }
+    };
+    rc = eng::sdl::run(o);
+    loaded = image.load(o.screenshotPath);
+    eng::resetProcessState();
+    e.store = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Share of the rectangle's pixels that pass `test`.
+  template <class F>
+  double share(const eng::ScreenRect& r, F test) const {
+    long n = 0, hit = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        ++n;
+        hit += test(image.at(x, y));
+      }
+    return n ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
+  }
+
+  int rc = -1;
+  bool loaded = false;
+  e2e::PngImage image;
+  std::array<eng::ScreenRect, 4> rects{}, pictures{}, prices{};
+  eng::ScreenRect shelf{};
+};
+
+TEST_P(ShopScreen, PowerUpsAreDrawnWhereTheirButtonsAreWithPictureAndPrice) {
+  run();
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(image.width(), GetParam().w);
+  const float minSide = 0.09f * static_cast<float>(GetParam().w);  // legible: a tenth of the width or so
+  e2e::Rgb means[4];
+  for (size_t i = 0; i < kGucler.size(); ++i) {
+    SCOPED_TRACE(kGucler[i]);
+    const auto& r = rects[i];
+    // Fully popped up, on the screen and on the shelf.
+    ASSERT_GE(r.w, minSide);
+    EXPECT_GE(r.x, shelf.x);
+    EXPECT_LE(r.x + r.w, shelf.x + shelf.w);
+    EXPECT_GE(r.x, 0.0f);
+    EXPECT_LE(r.x + r.w, static_cast<float>(image.width()));
+    // The picture: a gold-rimmed violet medallion.
+    EXPECT_GT(share(pictures[i], [](const e2e::Rgb& p) { return p.b > 120 && p.r > 60 && p.g < p.b * 0.7f; }), 0.2)
+        << "no violet medallion";
+    EXPECT_GT(share(pictures[i], [](const e2e::Rgb& p) { return p.r > 180 && p.g > 110 && p.b < 110; }), 0.03)
+        << "no gold rim";
+    // The price: gold digits on the button's blue.
+    EXPECT_GT(share(prices[i], [](const e2e::Rgb& p) { return p.r > 180 && p.g > 130 && p.b < 120; }), 0.04)
+        << "no price digits";
+    // The button's own face between the picture and the price.
+    const e2e::Rgb face = image.mean(static_cast<int>(r.x + 6), static_cast<int>(r.y + r.h / 2));
+    EXPECT_GT(face.b, face.r + 40) << "button face";
+    means[i] = image.mean(static_cast<int>(pictures[i].x + pictures[i].w / 2),
+                          static_cast<int>(pictures[i].y + pictures[i].h / 2), static_cast<int>(pictures[i].w / 4));
+  }
+  // Four different pictures, not one drawn four times.
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) {
+      const float d = std::abs(means[a].r - means[b].r) + std::abs(means[a].g - means[b].g) + std::abs(means[a].b - means[b].b);
+      EXPECT_GT(d, 6.0f) << kGucler[a] << " and " << kGucler[b] << " look alike";
+    }
+  // Beside the shelf the game is dimmed: no bright box faces come through at full strength.
+  const eng::ScreenRect beside{0.0f, 0.0f, static_cast<float>(image.width()) * 0.25f, shelf.y * 0.8f};
+  EXPECT_LT(share(beside, [](const e2e::Rgb& p) { return p.value() > 200; }), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShopScreen, ::testing::Values(Boy{540, 960}, Boy{768, 1024}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+}  // namespace
