@@ -210,6 +210,9 @@ void buildOyun() {
   sagaKaydir.addComponent<ButonSagaKaydir>();
   for (auto* b : {&solaKaydir, &dondur, &indir, &sagaKaydir}) b->setActive(butonlar);
 
+  // The coin counter and the shop, under the pause menu, which covers them when open.
+  auto& paraMenu = dukkanKur(canvas);
+
   // Pause menu, authored in English (the session writes Turkish captions over it).
   auto& bekle = eng::createObject("BekleMenu", &canvas);
   tamEkran(bekle, true);
@@ -246,8 +249,6 @@ void buildOyun() {
   menuButon.MenuPanel = &bekle;
   menuButon.PuanText = menuPuanDeger;
   menuButon.ZamanText = zamanDeger;
-
-  auto& paraMenu = dukkanKur(canvas);
 
   gecisIzgarasi(canvas);
 

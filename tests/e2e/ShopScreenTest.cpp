@@ -132,7 +132,7 @@ TEST_P(ShopScreen, PowerUpsAreDrawnWhereTheirButtonsAreWithPictureAndPrice) {
   EXPECT_LT(share(beside, [](const e2e::Rgb& p) { return p.value() > 200; }), 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ShopScreen, ::testing::Values(Boy{540, 960}, Boy{768, 1024}),
+INSTANTIATE_TEST_SUITE_P(Sizes, ShopScreen, ::testing::Values(Boy{540, 960}, Boy{768, 1024}, Boy{1440, 3200}),
                          [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
 
 }  // namespace
