@@ -237,6 +237,22 @@ Canvas starIcon() {
   return c;
 }
 
+// The face of box style `style` at p, for a face of centre c and half size h, averaged
+// over 3x3 samples of a pixel `px` wide: the patterns are finer than the pixels here.
+Rgba boxFaceAt(int style, Vec2 p, Vec2 c, Vec2 h, float px) {
+  Rgba acc{0, 0, 0, 1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const Vec2 q{p.x + (i - 1) * px / 3, p.y + (j - 1) * px / 3};
+      const Vec2 uv{(q.x - (c.x - h.x)) / (2 * h.x), (q.y - (c.y - h.y)) / (2 * h.y)};
+      const Rgba col = boxColour(style, {std::clamp(uv.x, 0.0f, 1.0f), std::clamp(uv.y, 0.0f, 1.0f)});
+      acc.r += col.r / 9;
+      acc.g += col.g / 9;
+      acc.b += col.b / 9;
+    }
+  return acc;
+}
+
 Canvas logo(const std::string& fontPath, bool& ok) {
   Canvas c(512, 256);
   // A turning ring of the game's boxes: wide in front, foreshortened at the sides.
@@ -257,20 +273,8 @@ Canvas logo(const std::string& fontPath, bool& ok) {
     const Shape box = [=](Vec2 p) { return s::roundBox(p, centre, half, 0.01f); };
     c.shadow(box, {0.0f, 0.015f}, 0.03f, {0, 0, 0, 0.4f});
     c.fill(box, [=](Vec2 p) {
-      // Average a few samples: the patterns are finer than the pixels here.
-      Rgba acc{0, 0, 0, 0};
-      const float px = 1.0f / 256;
-      for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-          const Vec2 q{p.x + (i - 1) * px / 3, p.y + (j - 1) * px / 3};
-          const Vec2 uv{(q.x - (centre.x - half.x)) / (2 * half.x), (q.y - (centre.y - half.y)) / (2 * half.y)};
-          const Rgba col = boxColour(b.style, {std::clamp(uv.x, 0.0f, 1.0f), std::clamp(uv.y, 0.0f, 1.0f)});
-          acc.r += col.r / 9;
-          acc.g += col.g / 9;
-          acc.b += col.b / 9;
-        }
       // Boxes at the sides are turned away from the light.
-      return shade(Rgba{acc.r, acc.g, acc.b, 1}, 0.55f + 0.45f * k);
+      return shade(boxFaceAt(b.style, p, centre, half, 1.0f / 256), 0.55f + 0.45f * k);
     });
   }
 
@@ -355,20 +359,7 @@ void drawBox(Canvas& c, int style, Vec2 centre, float half) {
   const Shape box = [=](Vec2 p) { return s::roundBox(p, centre, {half, half}, half * 0.18f); };
   c.shadow(box, {0.0f, 0.015f}, 0.025f, {0, 0, 0, 0.5f});
   c.fill(grow(box, 0.008f), hex(0x140C30));
-  c.fill(box, [=](Vec2 p) {
-    Rgba acc{0, 0, 0, 0};
-    const float px = 1.0f / kIconSize;
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) {
-        const Vec2 q{p.x + (i - 1) * px / 3, p.y + (j - 1) * px / 3};
-        const Vec2 uv{(q.x - (centre.x - half)) / (2 * half), (q.y - (centre.y - half)) / (2 * half)};
-        const Rgba col = boxColour(style, {std::clamp(uv.x, 0.0f, 1.0f), std::clamp(uv.y, 0.0f, 1.0f)});
-        acc.r += col.r / 9;
-        acc.g += col.g / 9;
-        acc.b += col.b / 9;
-      }
-    return Rgba{acc.r, acc.g, acc.b, 1};
-  });
+  c.fill(box, [=](Vec2 p) { return boxFaceAt(style, p, centre, {half, half}, 1.0f / kIconSize); });
 }
 
 Canvas medallion() {
