@@ -22,15 +22,18 @@ Input& input() {
 void Input::queueKey(Key k, bool down) { queue_.push_back({0, k, down, 0, {}, {}}); }
 void Input::queuePointer(int phase, glm::vec2 pos) { queue_.push_back({1, Key::Up, false, phase, pos, {}}); }
 void Input::queueText(const std::string& utf8) { queue_.push_back({2, Key::Up, false, 0, {}, utf8}); }
+void Input::queueKeyRepeat(Key k) { queue_.push_back({3, k, true, 0, {}, {}}); }
 
 void Input::beginFrame() {
   down_.fill(false);
   up_.fill(false);
   pDown_ = pUp_ = false;
   text_.clear();
+  edits_.clear();
   for (auto& e : queue_) {
     if (e.kind == 0) {
       auto i = idx(e.key);
+      if (e.down && !held_[i] && e.key == Key::Backspace) edits_.push_back({TextEdit::Kind::Erase, {}});
       if (e.down && !held_[i]) down_[i] = true;
       if (!e.down && held_[i]) up_[i] = true;
       held_[i] = e.down;
@@ -43,8 +46,11 @@ void Input::beginFrame() {
         pUp_ = true;
         pHeld_ = false;
       }
-    } else {
+    } else if (e.kind == 2) {
       text_ += e.text;
+      if (!e.text.empty()) edits_.push_back({TextEdit::Kind::Insert, e.text});
+    } else if (e.key == Key::Backspace && held_[idx(e.key)]) {
+      edits_.push_back({TextEdit::Kind::Erase, {}});
     }
   }
   queue_.clear();

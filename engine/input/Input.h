@@ -9,6 +9,14 @@ namespace eng {
 
 enum class Key { Up, Down, Left, Right, Space, Escape, Return, Backspace, Count };
 
+// One edit of a focused text field, in the order the player made them: typed text, or a
+// Backspace (each press and each key repeat of a held Backspace).
+struct TextEdit {
+  enum class Kind { Insert, Erase };
+  Kind kind = Kind::Insert;
+  std::string text;  // Insert only (UTF-8)
+};
+
 // Keys and the primary pointer (mouse button or first finger) as seen by this frame.
 // Backends queue raw events; the engine applies them at the start of a frame.
 class Input {
@@ -24,11 +32,15 @@ class Input {
   glm::vec2 pointerPosition() const { return pPos_; }
   // Text typed this frame (UTF-8), for the focused input field.
   const std::string& textTyped() const { return text_; }
+  // This frame's text edits in the order they happened.
+  const std::vector<TextEdit>& textEdits() const { return edits_; }
 
   // ---- fed by backends ----
   void queueKey(Key k, bool down);
   void queuePointer(int phase /*0 down, 1 move, 2 up*/, glm::vec2 pos);
   void queueText(const std::string& utf8);
+  // The system repeating a held key: no new press, but a held Backspace erases again.
+  void queueKeyRepeat(Key k);
   // Applies the queued events; the engine calls it at the start of a frame.
   void beginFrame();
   void reset();
@@ -36,7 +48,7 @@ class Input {
  private:
   static size_t idx(Key k) { return static_cast<size_t>(k); }
   struct Ev {
-    int kind;  // 0 key, 1 pointer, 2 text
+    int kind;  // 0 key, 1 pointer, 2 text, 3 key repeat
     Key key;
     bool down;
     int phase;
@@ -48,6 +60,7 @@ class Input {
   bool pDown_ = false, pHeld_ = false, pUp_ = false;
   glm::vec2 pPos_{0.0f};
   std::string text_;
+  std::vector<TextEdit> edits_;
 };
 
 // The process's input. The first use adds the input and pointer steps to the engine's frame.

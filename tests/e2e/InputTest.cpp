@@ -78,6 +78,10 @@ SDL_Event key(Uint32 type, SDL_Keycode k) {
   e.key.keysym.sym = k;
   return e;
 }
+SDL_Event repeat(SDL_Event e) {
+  e.key.repeat = 1;
+  return e;
+}
 SDL_Event mouse(Uint32 type, int x, int y) {
   SDL_Event e{};
   e.type = type;
@@ -142,6 +146,12 @@ class WindowInput : public ::testing::Test {
         // The button is pressed and released away from it: no click.
         case 11: push(mouse(SDL_MOUSEBUTTONDOWN, 150, 210)); break;
         case 12: push(mouse(SDL_MOUSEBUTTONUP, 400, 900)); break;
+        // Backspace is still held: the system repeats it, then a letter comes.
+        case 13:
+          push(repeat(key(SDL_KEYDOWN, SDLK_BACKSPACE)));
+          push(repeat(key(SDL_KEYDOWN, SDLK_BACKSPACE)));
+          push(text("x"));
+          break;
         case 14: eng::engine().quit(); break;
         default: break;
       }
@@ -186,7 +196,8 @@ TEST_F(WindowInput, FirstFingerIsThePointer) {
 
 TEST_F(WindowInput, ClickOnlyWhenReleasedOnTheButton) { EXPECT_EQ(seen.clicks, std::vector<int>{4}); }
 
-TEST_F(WindowInput, TypedTextGoesIntoTheFocusedField) { EXPECT_EQ(fieldText_, "adğ"); }
+// "ad" + "ğü", a Backspace, two repeats of it, then "x"; a repeat is no new key press.
+TEST_F(WindowInput, TypedTextGoesIntoTheFocusedFieldAndHeldBackspaceRepeats) { EXPECT_EQ(fieldText_, "ax"); }
 
 TEST_F(WindowInput, FocusChangesPauseAndResume) {
   std::vector<std::pair<int, bool>> want{{7, true}, {8, false}};

@@ -59,3 +59,17 @@ TEST(Ayarlar, BackAndEscapeDropChangesAndAFailedNameStillReloads) {
   EXPECT_EQ(r.scenes, (std::vector<std::string>{"Ayarlar", "Ayarlar"}));
   EXPECT_EQ(std::count(r.cues.begin(), r.cues.end(), "tik"), 3);
 }
+
+TEST(Ayarlar, TheNameKeepsEveryEditInOrderAndStopsAtThirtyTwoCharacters) {
+  // Typed fast: a slip, Backspace and the next letters in one frame; then more than fits,
+  // with a tab among it.
+  auto r = run(
+      "scene Ayarlar\nlanguage English\ndevice-id dev-9\nserver http://127.0.0.1:1\n"
+      "at 40 click Isim\nat 41 text Zeyne\nat 42 key-down Backspace\nat 42 text ep\nat 43 key-up Backspace\n"
+      "at 44 text ŞĞ\tWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nat 45 click BtnKaydet\nrun 150\n");
+  const std::string name = "ZeynepŞĞ" + std::string(24, 'W');
+  ASSERT_EQ(r.urls.size(), 1u);
+  EXPECT_EQ(r.urls[0], "http://127.0.0.1:1/isimdegistir?id=dev-9&isim=Zeynep%C5%9E%C4%9E" + std::string(24, 'W') +
+                           "&token=" + eng::md5Hex("dev-9" + name));
+  EXPECT_EQ(r.res.state["texts"]["Canvas/Isim/IsimAlanText"], name);
+}

@@ -84,6 +84,10 @@ void applyEvent(const ScenarioEvent& ev) {
   auto& in = input();
   if (ev.kind == "key-down" || ev.kind == "key-up") {
     in.queueKey(ev.key, ev.kind == "key-down");
+  } else if (ev.kind == "key-repeat") {
+    in.queueKeyRepeat(ev.key);
+  } else if (ev.kind == "text") {
+    in.queueText(ev.text);
   } else if (ev.kind == "pointer-down") {
     in.queuePointer(0, {ev.x, ev.y});
   } else if (ev.kind == "pointer-move") {

@@ -53,7 +53,8 @@ std::string restAfter(const std::string& line, size_t n) {
 bool keyByName(const std::string& name, Key& key) {
   static constexpr std::pair<const char*, Key> kKeys[] = {{"Up", Key::Up},       {"Down", Key::Down},
                                                           {"Left", Key::Left},   {"Right", Key::Right},
-                                                          {"Space", Key::Space}, {"Escape", Key::Escape}};
+                                                          {"Space", Key::Space}, {"Escape", Key::Escape},
+                                                          {"Return", Key::Return}, {"Backspace", Key::Backspace}};
   for (auto& [n, k] : kKeys)
     if (name == n) {
       key = k;
@@ -152,9 +153,12 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
       e.line = lineNo;
       if (w.size() < 3 || !toInt(w[1], e.frame) || e.frame < 0) return fail("at needs a frame number and an event");
       e.kind = w[2];
-      if (e.kind == "key-down" || e.kind == "key-up") {
+      if (e.kind == "key-down" || e.kind == "key-up" || e.kind == "key-repeat") {
         if (w.size() != 4 || !keyByName(w[3], e.key))
-          return fail("key events need one of Up, Down, Left, Right, Space, Escape");
+          return fail("key events need one of Up, Down, Left, Right, Space, Escape, Return, Backspace");
+      } else if (e.kind == "text") {
+        e.text = restAfter(raw, 3);
+        if (e.text.empty()) return fail("text needs the text typed");
       } else if (e.kind == "pointer-down" || e.kind == "pointer-move" || e.kind == "pointer-up") {
         if (w.size() != 5 || !toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return fail("pointer events need X and Y in pixels");
       } else if (e.kind == "click") {

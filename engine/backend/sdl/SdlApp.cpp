@@ -159,7 +159,11 @@ void App::handle(const SDL_Event& ev) {
     case SDL_QUIT: running_ = false; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (ev.key.repeat) break;
+      if (ev.key.repeat) {
+        // A held key repeats only for text editing (Backspace); play keys see one press.
+        if (auto k = mapKey(ev.key.keysym.sym); k && ev.type == SDL_KEYDOWN) in.queueKeyRepeat(*k);
+        break;
+      }
       if (auto k = mapKey(ev.key.keysym.sym)) in.queueKey(*k, ev.type == SDL_KEYDOWN);
       break;
     case SDL_TEXTINPUT: in.queueText(ev.text.text); break;
