@@ -8,6 +8,7 @@
 
 namespace velnor {
 
+class NesneTaban;
 class ParaMenuButon;
 
 // A power-up of the shop: a press pays its price in coins, closes the shop panel and, 0.8 s
@@ -33,7 +34,7 @@ class ParaliGuc : public eng::Component {
   virtual void Etki() = 0;
   // The piece in play is thrown away and a new one starts, of the queued kind `tur` or
   // (without one) a newly drawn kind.
-  static void YeniParca(std::shared_ptr<class NesneTaban> tur);
+  static void YeniParca(std::shared_ptr<NesneTaban> tur);
 };
 
 }  // namespace velnor

@@ -218,6 +218,20 @@ TEST_F(Dukkan, TheEarthquakeStacksAColumnAtTheBottomInItsOrderAndHoldsTheGameUnt
   EXPECT_FLOAT_EQ(upper->transform().localPosition().y, 1.0f);  // glided to row 16's height
 }
 
+TEST_F(Dukkan, AnEarthquakeGoneWithItsSceneBeforeItsEffectLeavesTheNextGameUnheld) {
+  start({"T", "Kare", "L"});
+  velnor::Tercihler::Para(150);
+  press("ParaMenuButon");
+  frames(20, kDt);
+  press("Deprem");
+  frames(4, kDt);
+  ASSERT_TRUE(velnor::Oyun::oyunDuraklat);
+  eng::loadScene("Oyun");
+  frames(2, kDt);
+  EXPECT_FALSE(velnor::Oyun::oyunDuraklat);
+  EXPECT_FALSE(oyun().Duraklat());
+}
+
 TEST(DukkanSenaryo, TwoPowerUpsBoughtInQuickSuccessionBothPayAndBothRun) {
   // The second is bought while the first one's closing is under way; that closing hides the
   // panel before the second effect is due.
