@@ -26,6 +26,7 @@ void usage() {
                "  --asset-root DIR      where the generated assets are (also VELNOR_ASSETS)\n"
                "  --scene NAME          first scene (default Menu)\n"
                "  --screenshot FILE --frames N   save the N-th rendered frame as PNG and exit\n"
+               "  --window WxH          window size in pixels (default 540x960)\n"
                "  --bench-frames N      render N frames and print the frame-time report\n"
                "  --trace FILE          write the trace of a run (JSON lines)\n"
                "  --headless --scenario FILE [--trace FILE] [--state FILE]\n";
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   bool headless = false;
   std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot;
-  int frames = 0, bench = 0;
+  int frames = 0, bench = 0, width = 0, height = 0;
   if (const char* s = std::getenv("VELNOR_SERVER")) server = s;
   if (const char* a = std::getenv("VELNOR_ASSETS")) assetRoot = a;
   for (int i = 1; i < argc; ++i) {
@@ -80,6 +81,16 @@ int main(int argc, char** argv) {
     else if (a == "--screenshot") value(screenshot);
     else if (a == "--frames") number(frames);
     else if (a == "--bench-frames") number(bench);
+    else if (a == "--window") {
+      std::string v;
+      value(v);
+      const auto x = v.find('x');
+      if (x == std::string::npos || !toInt(v.substr(0, x), width) || !toInt(v.substr(x + 1), height) || width == 0 ||
+          height == 0) {
+        std::cerr << "--window needs WIDTHxHEIGHT\n";
+        return 2;
+      }
+    }
     else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -122,6 +133,10 @@ int main(int argc, char** argv) {
   e.vibration = &vibration;
   eng::sdl::WindowOptions opt;
   opt.firstScene = scene;
+  if (width > 0) {
+    opt.width = width;
+    opt.height = height;
+  }
   opt.screenshotPath = screenshot;
   opt.screenshotFrame = frames;
   opt.benchFrames = bench;

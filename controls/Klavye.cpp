@@ -3,6 +3,7 @@
 #include "common/ParmakKaydirmaYonu.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "play/Map.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
@@ -25,9 +26,10 @@ void Klavye::update() {
   if (in.key(eng::Key::Right)) kaydir(ParmakKaydirmaYonu::Sol);
   if (in.key(eng::Key::Left)) kaydir(ParmakKaydirmaYonu::Sag);
   if (in.keyDown(eng::Key::Space)) degis();
-  // As if the pause button had just been released.
+  // As if the pause button had been pressed.
   if (in.keyDown(eng::Key::Escape))
-    if (eng::GameObject* panel = eng::find("Duraklat Panel")) panel->sendMessage("OnMouseUp");
+    if (eng::GameObject* g = eng::find("ButonMenu"))
+      if (auto* b = g->getComponent<eng::Button>()) b->click();
 }
 
 }  // namespace velnor

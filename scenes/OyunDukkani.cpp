@@ -21,10 +21,9 @@ using namespace sahne;
 
 namespace {
 
-// Right column, under the pause button and the transition grid.
-constexpr float kSagKenar = -30.0f;
-constexpr float kSayacY = -380.0f;
-constexpr float kButonY = -500.0f;
+// The row under the game screen's top bar: the counter on the left, the button on the right.
+constexpr float kKenar = 30.0f;
+constexpr float kSiraY = -222.0f;
 // The shelf of power-ups and the buttons on it.
 const glm::vec2 kRafBoyu{1020.0f, 430.0f};
 const glm::vec2 kGucBoyu{230.0f, 370.0f};
@@ -78,7 +77,7 @@ eng::GameObject& dukkanKur(eng::GameObject& kanvas) {
 
   // The coin counter: the coins video button, the coin, the count over its shadow.
   auto& sayac = eng::createObject("ParaGosterge", &kanvas);
-  yerlestir(sayac, {1.0f, 1.0f}, {1.0f, 1.0f}, {kSagKenar, kSayacY}, {300.0f, 100.0f});
+  yerlestir(sayac, {0.0f, 1.0f}, {0.0f, 1.0f}, {kKenar, kSiraY}, {300.0f, 100.0f});
   resim(sayac, {0.06f, 0.08f, 0.18f, 0.8f}, 50.0f);
   auto& gosterge = sayac.addComponent<ParaGosterge>();
   auto& video = eng::createObject("videoIzleButon", &sayac);
@@ -101,7 +100,7 @@ eng::GameObject& dukkanKur(eng::GameObject& kanvas) {
 
   // The shop button.
   auto& dukkan = eng::createObject("ParaMenuButon", &kanvas);
-  yerlestir(dukkan, {1.0f, 1.0f}, {1.0f, 1.0f}, {-40.0f, kButonY}, {150.0f, 150.0f}, true);
+  yerlestir(dukkan, {1.0f, 1.0f}, {1.0f, 1.0f}, {-kKenar, kSiraY}, {140.0f, 140.0f}, true);
   resimli(dukkan, "ui/dukkan.png");
   dukkan.addComponent<eng::Button>();
   auto& menu = dukkan.addComponent<ParaMenuButon>();

@@ -1,6 +1,7 @@
 // The game scene "Oyun": the board on its cylinder, the falling-piece template, the ghost,
-// the interface (score, level, next-piece preview, pause button and menu, play buttons, coin
-// shop panel, transition overlay), the sound player and the input readers.
+// the interface (bar with score, level, next-piece preview and switches, pause button and
+// menu, control buttons, the shop's places, transition overlay), the world clock, the sound
+// player and the input readers.
 //
 // Box mesh convention. Every box ("box" mesh) has its pivot on the cylinder's axis and its
 // body centred at local (0, -kBoxRingRadius, 0): the outer face looks along local -y, the
@@ -11,39 +12,37 @@
 #include <cmath>
 #include <string>
 
-#include "controls/AnaMenu.h"
-#include "controls/ButonDegis.h"
-#include "controls/ButonIndir.h"
-#include "controls/ButonSagaKaydir.h"
-#include "controls/ButonSolaKaydir.h"
-#include "controls/DevamButon.h"
 #include "controls/FareKaydirma.h"
 #include "controls/Klavye.h"
-#include "controls/MenuButon.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/WorldText.h"
 #include "fx/Donder.h"
 #include "play/GelecekNesne.h"
 #include "play/Izdisum.h"
 #include "play/Map.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
-#include "prefs/Tercihler.h"
 #include "scenes/Builders.h"
-#include "scenes/MuzikBaslat.h"
 #include "scenes/OyunDukkani.h"
 #include "scenes/SahneParcalari.h"
 #include "screens/EkranDegistir.h"
+#include "screens/GUI_Oyun.h"
+#include "screens/GecmisZamanGoster.h"
 
 namespace velnor {
 
 using namespace sahne;
+using eng::UiRect;
 
 namespace {
 
@@ -58,8 +57,9 @@ constexpr float kKameraGorus = 56.0f;  // vertical field of view, degrees
 constexpr float kKameraAcisi = -1.5f * Map::kKolonAcisi;  // about the vertical axis
 
 constexpr int kYedekKaplamaSayisi = 8;
-// The play buttons' and the pause button's face.
-const glm::vec4 kOyunButonu{0.15f, 0.2f, 0.35f, 0.85f};
+// The world clock: over the ring's top, a little in front of it.
+constexpr float kSaatYuksekligi = 18.95f;
+constexpr float kSaatOnde = 2.0f;
 
 void sessiz(const std::string&) {}
 
@@ -103,30 +103,217 @@ void kaplamalariYukle(Oyun& oyun) {
   }
 }
 
-// A play button: pinned to its corner, a plain caption on a child (unlike sahne::butonKur).
-eng::GameObject& buton(const std::string& name, eng::GameObject& parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
-                       const std::string& label) {
-  auto& g = eng::createObject(name, &parent);
-  yerlestir(g, anchor, anchor, pos, size, true);
-  resim(g, kOyunButonu, 24.0f);
-  auto& t = eng::createObject(name + " Yazi", &g);
-  tamEkran(t);
-  yazi(t, label, 56.0f, eng::TextAlign::Center);
+// ---- the play screen's interface ----
+//
+// Layout, in reference pixels of the 1080 x 1920 canvas:
+//   top bar (210 high, the full reference width): score (star) and level (steps) on the left,
+//     the framed next-piece preview in the middle, and on the right the music and
+//     control-scheme switches beside the pause button;
+//   the row under the bar (y 220 .. 370 from the top) belongs to the shop (dukkanKur): the
+//     coin counter with its video button on the left, the shop button on the right; the
+//     shop's panel "ParaMenu" dims the screen and shows its shelf of power-ups across the
+//     middle;
+//   the play time stands in the world over the ring, under the preview (saatKur);
+//   the four control buttons along the bottom edge (180 high), the transition overlay's
+//     small dots just above them on the right;
+//   the pause menu in the middle of the screen, over everything.
+// Only the bar and the bottom row are pinned to the screen's edges: the ring between them
+// keeps the middle free at every aspect from 9:20 to 3:4.
+
+constexpr float kBarYuksekligi = 210.0f;
+const glm::vec4 kBar{0.04f, 0.05f, 0.11f, 0.78f};
+const glm::vec4 kBekleArka{0.02f, 0.03f, 0.08f, 0.80f};
+const glm::vec4 kBeklePanel{0.10f, 0.12f, 0.25f, 0.96f};
+const glm::vec4 kDevam{0.20f, 0.60f, 0.32f, 1.0f};
+const glm::vec4 kAnaMenu{0.62f, 0.22f, 0.24f, 1.0f};
+
+// What the session and the shop get from the interface.
+struct Arayuz {
+  eng::Text* puan = nullptr;
+  eng::Text* seviye = nullptr;
+  eng::GameObject* bekleMenu = nullptr;
+  eng::GameObject* paraMenu = nullptr;
+};
+
+// An icon button: the picture on the button's own object (so a switch can change it).
+eng::Button& ikonButon(const std::string& ad, eng::GameObject& ebeveyn, glm::vec2 anchor, glm::vec2 pos, float boy,
+                       const eng::SpritePtr& sprite) {
+  auto& g = eng::createObject(ad, &ebeveyn);
+  yerlestir(g, anchor, anchor, pos, {boy, boy}, true);
+  auto& img = resim(g, kBeyaz);
+  img.sprite = sprite;
+  img.preserveAspect = true;
+  return g.addComponent<eng::Button>();
+}
+
+// An icon and a value beside it: the score and level of the bar.
+eng::Text& degerSatiri(eng::GameObject& bar, const std::string& ikonAdi, const std::string& yaziAdi,
+                       const std::string& sprite, const std::string& ilk, float y, float ikonBoyu, float yaziBoyu) {
+  auto& ikon = eng::createObject(ikonAdi, &bar);
+  yerlestir(ikon, {0.0f, 1.0f}, {0.5f, 0.5f}, {80.0f, y}, {ikonBoyu, ikonBoyu});
+  auto& img = resim(ikon, kBeyaz);
+  img.sprite = eng::loadSprite(sprite);
+  img.preserveAspect = true;
+  auto& deger = eng::createObject(yaziAdi, &bar);
+  yerlestir(deger, {0.0f, 1.0f}, {0.0f, 0.5f}, {140.0f, y}, {280.0f, yaziBoyu * 1.3f});
+  return yazi(deger, ilk, yaziBoyu, eng::TextAlign::Left, true);
+}
+
+// The next-piece preview in its frame: 16 cells, child k is column k % 4, row k / 4.
+void onizlemeKur(eng::GameObject& bar) {
+  auto& cerceve = eng::createObject("GelecekCerceve", &bar);
+  yerlestir(cerceve, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, -kBarYuksekligi * 0.5f}, {196.0f, 196.0f});
+  resim(cerceve, kBeyaz).sprite = eng::loadSprite("ui/onizleme.png");
+  auto& gelecek = eng::createObject("GelecekNesne", &cerceve);
+  yerlestir(gelecek, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {152.0f, 152.0f});
+  gelecek.addComponent<GelecekNesne>();
+  constexpr float adim = 38.0f;
+  for (int k = 0; k < 16; ++k) {
+    auto& h = eng::createObject("Hucre", &gelecek);
+    yerlestir(h, {0.0f, 1.0f}, {0.0f, 1.0f}, {static_cast<float>(k % 4) * adim, -static_cast<float>(k / 4) * adim},
+              {adim - 2.0f, adim - 2.0f});
+    h.addComponent<eng::Image>();
+    h.setActive(false);
+  }
+}
+
+// A control button: its object (which wobbles when shown) and the clickable icon filling it.
+eng::GameObject& kontrolButonu(eng::GameObject& ebeveyn, const std::string& ad, float x,
+                               const char* sprite, eng::Ref<eng::Button>& buton) {
+  auto& g = eng::createObject(ad, &ebeveyn);
+  yerlestir(g, {x, 0.0f}, {0.5f, 0.0f}, {0.0f, 24.0f}, {230.0f, 180.0f});
+  resim(g, {0.10f, 0.13f, 0.26f, 0.80f}, 36.0f);
+  buton = &ikonButon("Buton" + ad, g, {0.5f, 0.5f}, {0.0f, 0.0f}, 150.0f, eng::loadSprite(sprite));
   return g;
 }
 
-// The transition overlay under the pause button: a 3x3 grid of its own size (unlike
-// sahne::gecisKur), cells in row-major order.
-void gecisIzgarasi(eng::GameObject& canvas) {
+// The pause menu, authored in English (the session writes Turkish captions over it).
+eng::GameObject& bekleMenuKur(GUI_Oyun& gui, eng::GameObject& canvas) {
+  auto& bekle = eng::createObject("BekleMenu", &canvas);
+  tamEkran(bekle, true);  // takes the touches meant for what lies under it
+  resim(bekle, kBekleArka);
+  bekle.addComponent<eng::Panel>();
+  auto& panel = eng::createObject("Panel", &bekle);
+  yerlestir(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {820.0f, 1020.0f});
+  resim(panel, kBeklePanel, 40.0f);
+
+  auto satir = [&](const std::string& ad, const std::string& metin, float x, float y, eng::TextAlign hiza,
+                   glm::vec4 renk) -> eng::Text& {
+    auto& g = eng::createObject(ad, &panel);
+    yerlestir(g, {x, 1.0f}, {x, 0.5f}, {x == 0.0f ? 70.0f : -70.0f, y}, {340.0f, 100.0f});
+    return yazi(g, metin, 64.0f, hiza, x != 0.0f, renk);
+  };
+  satir("MenuPuan", "Score:", 0.0f, -110.0f, eng::TextAlign::Left, kSoluk);
+  gui.PuanText = &satir("PuanText", "0", 1.0f, -110.0f, eng::TextAlign::Right, kAltin);
+  satir("Zaman", "Time:", 0.0f, -230.0f, eng::TextAlign::Left, kSoluk);
+  gui.ZamanText = &satir("ZamanText", "00:00", 1.0f, -230.0f, eng::TextAlign::Right, kBeyaz);
+
+  // The three switches, each showing its state.
+  gui.ButonBMSes = &ikonButon("ButonBMSes", panel, {0.5f, 1.0f}, {-230.0f, -420.0f}, 170.0f, gui.SesAcik);
+  gui.ButonBMMuzik = &ikonButon("ButonBMMuzik", panel, {0.5f, 1.0f}, {0.0f, -420.0f}, 170.0f, gui.MuzikAcik);
+  gui.ButonBMKontrolDegistir =
+      &ikonButon("ButonBMKontrolDegistir", panel, {0.5f, 1.0f}, {230.0f, -420.0f}, 170.0f, gui.KontrolAcik);
+
+  auto genisButon = [&](const std::string& ad, const std::string& yaziAdi, const std::string& metin, float y,
+                        glm::vec4 renk) -> eng::Button& {
+    auto& g = eng::createObject(ad, &panel);
+    yerlestir(g, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, y}, {620.0f, 150.0f}, true);
+    resim(g, renk, 32.0f);
+    auto& y2 = eng::createObject(yaziAdi, &g);
+    tamEkran(y2);
+    yazi(y2, metin, 64.0f, eng::TextAlign::Center, true);
+    return g.addComponent<eng::Button>();
+  };
+  gui.ButonBMDevam = &genisButon("ButonBMDevam", "Devam", "Continue", 330.0f, kDevam);
+  gui.ButonBMAnaMenu = &genisButon("ButonBMAnaMenu", "AnaMenuyeDon", "Main Menu", 140.0f, kAnaMenu);
+  return bekle;
+}
+
+Arayuz arayuzKur(eng::GameObject& canvas) {
+  Arayuz out;
+  auto& guiGo = eng::createObject("GUI_Oyun", &canvas);
+  auto& gui = guiGo.addComponent<GUI_Oyun>();
+  gui.KontrolAcik = eng::loadSprite("ui/kontrol_acik.png");
+  gui.KontrolKapali = eng::loadSprite("ui/kontrol_kapali.png");
+  gui.MuzikAcik = eng::loadSprite("ui/muzik_acik.png");
+  gui.MuzikKapali = eng::loadSprite("ui/muzik_kapali.png");
+  gui.SesAcik = eng::loadSprite("ui/ses_acik.png");
+  gui.SesKapali = eng::loadSprite("ui/ses_kapali.png");
+
+  // Top bar.
+  auto& bar = eng::createObject("UstBar", &canvas);
+  yerlestir(bar, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {UiRect::kReferenceWidth, kBarYuksekligi});
+  resim(bar, kBar, 28.0f);
+  out.puan = &degerSatiri(bar, "PuanIkon", "PuanText", "ui/yildiz.png", "0", -62.0f, 80.0f, 68.0f);
+  out.seviye = &degerSatiri(bar, "SeviyeIkon", "SeviyeText", "ui/seviye.png", "1", -154.0f, 68.0f, 54.0f);
+  onizlemeKur(bar);
+  gui.ButonMenu = &ikonButon("ButonMenu", bar, {1.0f, 1.0f}, {-100.0f, -kBarYuksekligi * 0.5f}, 160.0f,
+                             eng::loadSprite("ui/duraklat.png"));
+  gui.ButtonKontrolDegistir = &ikonButon("ButtonKontrolDegistir", bar, {1.0f, 1.0f}, {-250.0f, -kBarYuksekligi * 0.5f},
+                                         110.0f, eng::loadSprite("ui/kontrol_dugme.png"));
+  gui.ButonMuzik = &ikonButon("ButonMuzik", bar, {1.0f, 1.0f}, {-370.0f, -kBarYuksekligi * 0.5f}, 110.0f,
+                              eng::loadSprite("ui/muzik_dugme.png"));
+
+  // The four control buttons, left to right: turn left, rotate, drop, turn right. "Sag" and
+  // "Sol" are named after the direction they send; the ring turns the other way on screen
+  // from what the names say, so the picture shows what the player sees.
+  gui.Sag = &kontrolButonu(canvas, "Sag", 0.125f, "ui/ok_sol.png", gui.ButonSag);
+  gui.Dondur = &kontrolButonu(canvas, "Dondur", 0.375f, "ui/dondur.png", gui.ButonDondur);
+  gui.Indir = &kontrolButonu(canvas, "Indir", 0.625f, "ui/indir.png", gui.ButonIndir);
+  gui.Sol = &kontrolButonu(canvas, "Sol", 0.875f, "ui/ok_sag.png", gui.ButonSol);
+
+  // The coin counter and the shop (their own builder), under the pause menu, which covers
+  // them when open.
+  auto& paraMenu = dukkanKur(canvas);
+  paraMenu.addComponent<eng::Panel>();
+  out.paraMenu = &paraMenu;
+
+  auto& bekle = bekleMenuKur(gui, canvas);
+  gui.MenuPanel = &bekle;
+  out.bekleMenu = &bekle;
+  return out;
+}
+
+// The transition overlay: a 3x3 grid of small round dots above the bottom right corner, dim
+// so that it reads as a busy sign and never as a second preview.
+void gecisIsaretleri(eng::GameObject& canvas) {
   auto& gecis = eng::createObject("EkranDegistir", &canvas);
-  yerlestir(gecis, {1.0f, 1.0f}, {1.0f, 1.0f}, {-55.0f, -230.0f}, {120.0f, 120.0f});
+  yerlestir(gecis, {1.0f, 0.0f}, {1.0f, 0.0f}, {-30.0f, 230.0f}, {66.0f, 66.0f});
   gecis.addComponent<EkranDegistir>();
   for (int k = 0; k < 9; ++k) {
     auto& h = eng::createObject("Hucre" + std::to_string(k), &gecis);
-    yerlestir(h, {0.0f, 1.0f}, {0.0f, 1.0f}, {static_cast<float>(k % 3) * 40.0f, -static_cast<float>(k / 3) * 40.0f},
-              {36.0f, 36.0f});
-    resim(h, {1.0f, 1.0f, 1.0f, 0.8f}, 6.0f);
+    yerlestir(h, {0.0f, 1.0f}, {0.0f, 1.0f}, {static_cast<float>(k % 3) * 24.0f, -static_cast<float>(k / 3) * 24.0f},
+              {18.0f, 18.0f});
+    resim(h, {0.75f, 0.80f, 0.92f, 0.45f}, 9.0f);
   }
+}
+
+// The play time, in the world over the ring: a clock face and the time beside it, turned
+// to the camera.
+void saatKur() {
+  auto& saat = eng::createObject("Saat");
+  const float aci = glm::radians(kKameraAcisi);
+  const glm::vec3 ileri{std::sin(aci), 0.0f, std::cos(aci)};   // from the axis towards the camera
+  const glm::vec3 sag{std::cos(aci), 0.0f, -std::sin(aci)};
+  saat.transform().setPosition(ileri * kSaatOnde + glm::vec3(0.0f, kSaatYuksekligi, 0.0f));
+  saat.transform().setLocalEulerAngles({0.0f, kKameraAcisi, 0.0f});
+
+  auto& ikon = eng::createObject("SaatIkon", &saat);
+  ikon.transform().setPosition(saat.transform().position() - sag * 1.2f);
+  ikon.transform().setLocalScale({0.85f, 0.85f, 1.0f});
+  auto& r = ikon.addComponent<eng::MeshRenderer>();
+  r.mesh = "quad";
+  r.material.mainTexture = eng::loadTexture("ui/saat.png");
+  r.material.transparent = true;
+  r.material.emission = 1.0f;
+
+  auto& yaziGo = eng::createObject("GecenZamanText", &saat);
+  yaziGo.transform().setPosition(saat.transform().position() + sag * 0.45f);
+  auto& t = yaziGo.addComponent<eng::WorldText>();
+  t.text = "00:00";
+  t.height = 0.8f;
+  t.color = {1.0f, 1.0f, 1.0f, 0.95f};
+  yaziGo.addComponent<GecmisZamanGoster>();
 }
 
 }  // namespace
@@ -178,82 +365,14 @@ void buildOyun() {
 
   // ---- interface ----
   auto& canvas = kanvasKur(glm::vec4(0.0f));  // no backdrop: the ring shows through
+  const Arayuz ui = arayuzKur(canvas);
+  gecisIsaretleri(canvas);
 
-  auto& puan = eng::createObject("PuanText", &canvas);
-  yerlestir(puan, {0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -40.0f}, {400.0f, 90.0f});
-  auto& puanT = yazi(puan, "0", 72.0f, eng::TextAlign::Left);
-  auto& seviye = eng::createObject("SeviyeText", &canvas);
-  yerlestir(seviye, {0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -130.0f}, {400.0f, 70.0f});
-  auto& seviyeT = yazi(seviye, "1", 56.0f, eng::TextAlign::Left);
-
-  auto& gelecek = eng::createObject("GelecekNesne", &canvas);
-  yerlestir(gelecek, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f}, {200.0f, 200.0f});
-  gelecek.addComponent<GelecekNesne>();
-  for (int k = 0; k < 16; ++k) {
-    auto& h = eng::createObject("Hucre", &gelecek);
-    yerlestir(h, {0.0f, 1.0f}, {0.0f, 1.0f}, {static_cast<float>(k % 4) * 50.0f, -static_cast<float>(k / 4) * 50.0f},
-              {48.0f, 48.0f});
-    h.addComponent<eng::Image>();
-    h.setActive(false);
-  }
-
-  // Play buttons: shown only under the button scheme. "Sol" and "Sag" are named after the
-  // direction they send (the slide-right button sends Sol, the slide-left one Sag).
-  const bool butonlar = Tercihler::Kontrol() == Kontroller::Buton;
-  auto& solaKaydir = buton("Sag", canvas, {0.0f, 0.0f}, {30.0f, 30.0f}, {240.0f, 180.0f}, "<");
-  solaKaydir.addComponent<ButonSolaKaydir>();
-  auto& dondur = buton("Dondur", canvas, {0.0f, 0.0f}, {290.0f, 30.0f}, {240.0f, 180.0f}, "O");
-  dondur.addComponent<ButonDegis>();
-  auto& indir = buton("Indir", canvas, {1.0f, 0.0f}, {-290.0f, 30.0f}, {240.0f, 180.0f}, "v");
-  indir.addComponent<ButonIndir>();
-  auto& sagaKaydir = buton("Sol", canvas, {1.0f, 0.0f}, {-30.0f, 30.0f}, {240.0f, 180.0f}, ">");
-  sagaKaydir.addComponent<ButonSagaKaydir>();
-  for (auto* b : {&solaKaydir, &dondur, &indir, &sagaKaydir}) b->setActive(butonlar);
-
-  // The coin counter and the shop, under the pause menu, which covers them when open.
-  auto& paraMenu = dukkanKur(canvas);
-
-  // Pause menu, authored in English (the session writes Turkish captions over it).
-  auto& bekle = eng::createObject("BekleMenu", &canvas);
-  tamEkran(bekle, true);
-  resim(bekle, {0.02f, 0.03f, 0.08f, 0.85f});
-  auto& panel = eng::createObject("Panel", &bekle);
-  yerlestir(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 900.0f});
-  resim(panel, {0.1f, 0.12f, 0.25f, 0.95f}, 40.0f);
-  auto satir = [&](const std::string& name, const std::string& text, glm::vec2 anchor, glm::vec2 pos, eng::TextAlign al) {
-    auto& g = eng::createObject(name, &panel);
-    yerlestir(g, anchor, anchor, pos, {360.0f, 90.0f});
-    return &yazi(g, text, 60.0f, al);
-  };
-  satir("MenuPuan", "Score:", {0.0f, 1.0f}, {60.0f, -120.0f}, eng::TextAlign::Left);
-  auto* menuPuanDeger = satir("MenuPuanText", "0", {1.0f, 1.0f}, {-60.0f, -120.0f}, eng::TextAlign::Right);
-  satir("Zaman", "Time:", {0.0f, 1.0f}, {60.0f, -240.0f}, eng::TextAlign::Left);
-  auto* zamanDeger = satir("ZamanText", "00:00", {1.0f, 1.0f}, {-60.0f, -240.0f}, eng::TextAlign::Right);
-  auto& devam = eng::createObject("Devam", &panel);
-  yerlestir(devam, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f}, {600.0f, 140.0f}, true);
-  resim(devam, {0.2f, 0.55f, 0.3f, 1.0f}, 30.0f);
-  yazi(devam, "Continue", 64.0f, eng::TextAlign::Center);
-  devam.addComponent<DevamButon>();
-  auto& anaMenu = eng::createObject("AnaMenuyeDon", &panel);
-  yerlestir(anaMenu, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 100.0f}, {600.0f, 140.0f}, true);
-  resim(anaMenu, {0.55f, 0.2f, 0.2f, 1.0f}, 30.0f);
-  yazi(anaMenu, "Main Menu", 64.0f, eng::TextAlign::Center);
-  anaMenu.addComponent<AnaMenu>();
-  bekle.setActive(false);
-
-  auto& duraklat = eng::createObject("Duraklat Panel", &canvas);
-  yerlestir(duraklat, {1.0f, 1.0f}, {1.0f, 1.0f}, {-40.0f, -40.0f}, {150.0f, 150.0f}, true);
-  resim(duraklat, kOyunButonu, 30.0f);
-  yazi(duraklat, "II", 64.0f, eng::TextAlign::Center);
-  auto& menuButon = duraklat.addComponent<MenuButon>();
-  menuButon.MenuPanel = &bekle;
-  menuButon.PuanText = menuPuanDeger;
-  menuButon.ZamanText = zamanDeger;
-
-  gecisIzgarasi(canvas);
+  // ---- the play time: a world-space clock standing over the ring ----
+  saatKur();
 
   // ---- sound ----
-  sesOyuncusuKur(true).addComponent<MuzikBaslat>();
+  sesOyuncusuKur(true);
 
   // ---- the session ----
   auto& oyunGo = eng::createObject("Oyun");
@@ -261,10 +380,10 @@ void buildOyun() {
   oyun.Nesne = &nesne;
   oyun.IlkKutu = &ilkKutu;
   kaplamalariYukle(oyun);
-  oyun.PuanText = &puanT;
-  oyun.SeviyeText = &seviyeT;
-  oyun.BekleMenu = &bekle;
-  oyun.ParaMenu = &paraMenu;
+  oyun.PuanText = ui.puan;
+  oyun.SeviyeText = ui.seviye;
+  oyun.BekleMenu = ui.bekleMenu;
+  oyun.ParaMenu = ui.paraMenu;
 
   // Input readers last: in a frame where Escape opens the pause menu, the menu's own
   // Escape handler has had its turn already, so one press does not also leave the game.

@@ -128,11 +128,8 @@ void writeState(nlohmann::json& st) {
     st["time"] = oyun->GecenZaman;
     st["held"] = oyun->Duraklat();
     st["gameOver"] = oyun->OyunBitti;
-    // The panels that hold the game, by name: open or not.
-    eng::GameObject* para = oyun->ParaMenu.get();
-    st["panels"] = {{"BekleMenu", oyun->BekleMenuGoster()}, {"ParaMenu", para && para->activeSelf()}};
   } else {
-    for (const char* key : {"next", "score", "lines", "level", "time", "held", "gameOver", "panels"}) st[key] = nullptr;
+    for (const char* key : {"next", "score", "lines", "level", "time", "held", "gameOver"}) st[key] = nullptr;
   }
   st["coins"] = Tercihler::Para();
   st["result"] = {{"OyunSonucu", GUI_SkorListesi::OyunSonucu},

@@ -32,8 +32,8 @@ TEST_F(OyunOturum, OpensWithThreePartRowsAndAFreshCount) {
   EXPECT_EQ(st["score"], 0);
   EXPECT_EQ(st["lines"], 0);
   EXPECT_EQ(st["level"], 1);
-  EXPECT_EQ(st["texts"]["Canvas/PuanText"], "0");
-  EXPECT_EQ(st["texts"]["Canvas/SeviyeText"], "1");
+  EXPECT_EQ(st["texts"]["Canvas/UstBar/PuanText"], "0");
+  EXPECT_EQ(st["texts"]["Canvas/UstBar/SeviyeText"], "1");
   const std::map<int, int> counts = {{15, 5}, {16, 9}, {17, 11}};
   for (int r = 0; r < 18; ++r) {
     const std::string line = st["board"][r];

@@ -49,8 +49,8 @@ TEST(OyunAkis, LockThatFillsTheBottomRow) {
   EXPECT_EQ(st["piece"]["kind"], "Kare");
   EXPECT_EQ(st["piece"]["height"], 0);
   EXPECT_EQ(st["gameOver"], false);
-  EXPECT_EQ(st["texts"]["Canvas/PuanText"], "25");
-  EXPECT_EQ(st["texts"]["Canvas/SeviyeText"], "1");
+  EXPECT_EQ(st["texts"]["Canvas/UstBar/PuanText"], "25");
+  EXPECT_EQ(st["texts"]["Canvas/UstBar/SeviyeText"], "1");
 }
 
 struct EndCase {

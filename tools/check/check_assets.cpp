@@ -214,6 +214,7 @@ void checkUi(const std::string& assets) {
   for (const char* need : {"ses_acik.png", "ses_kapali.png", "muzik_acik.png", "muzik_kapali.png",
                            "kontrol_acik.png", "kontrol_kapali.png", "duraklat.png", "ok_sol.png",
                            "ok_sag.png", "dondur.png", "indir.png", "para.png", "yildiz.png", "geri.png",
+                           "muzik_dugme.png", "kontrol_dugme.png", "saat.png", "seviye.png", "onizleme.png",
                            "logo.png", "dukkan.png", "video_aktif.png", "video_pasif.png", "guc_cubuk.png",
                            "guc_nokta.png", "guc_deprem.png", "guc_temizle.png"})
     if (std::find(names.begin(), names.end(), need) == names.end()) fail(std::string("ui lacks ") + need);

@@ -304,6 +304,71 @@ Canvas logo(const std::string& fontPath, bool& ok) {
   return c;
 }
 
+// The game screen's bar: the switches that only toggle (their state shows in the pause
+// menu) wear a plain ring, so they never claim an on or off state.
+Canvas ringIcon(const Shape& glyph) {
+  Canvas c(kIconSize, kIconSize);
+  const Shape disc = [](Vec2 p) { return s::circle(p, kMid, 0.43f); };
+  c.shadow(disc, {0.0f, 0.02f}, 0.04f, {0, 0, 0, 0.4f});
+  c.fill(disc, hex(0x1B2140, 0.85f));
+  c.fill([](Vec2 p) { return s::ring(p, kMid, 0.41f, 0.025f); }, hex(0x7FA0FF));
+  drawGlyph(c, glyph, true);
+  return c;
+}
+
+// A clock face at ten past ten: the play time.
+Canvas clockIcon() {
+  Canvas c(kIconSize, kIconSize);
+  const Shape face = [](Vec2 p) { return s::circle(p, kMid, 0.40f); };
+  c.shadow(face, {0.0f, 0.02f}, 0.04f, {0, 0, 0, 0.45f});
+  c.fill(face, hex(0x2A2FB0));
+  c.fill(grow(face, -0.05f), [](Vec2 p) { return mix(hex(0xFFFFFF), hex(0xD8E2FF), std::clamp(p.y, 0.0f, 1.0f)); });
+  for (int h = 0; h < 12; ++h) {
+    const float a = h * s::kPi / 6;
+    const Vec2 d{std::sin(a), -std::cos(a)};
+    const float in = h % 3 == 0 ? 0.25f : 0.28f;
+    c.fill([=](Vec2 p) { return s::segment(p, kMid + d * in, kMid + d * 0.31f, h % 3 == 0 ? 0.018f : 0.01f); },
+           hex(0x2A2FB0));
+  }
+  const auto hand = [](float a, float len, float w) {
+    return [=](Vec2 p) { return s::segment(p, kMid, kMid + Vec2{std::sin(a), -std::cos(a)} * len, w); };
+  };
+  c.fill(hand(-s::kPi / 3, 0.17f, 0.028f), hex(0x161A40));  // hour, at ten
+  c.fill(hand(s::kPi / 3, 0.25f, 0.02f), hex(0x161A40));    // minute, at two
+  c.fill([](Vec2 p) { return s::circle(p, kMid, 0.035f); }, hex(0xF0384E));
+  return c;
+}
+
+// Three rising chevrons on a gold shield: the level.
+Canvas levelIcon() {
+  Canvas c(kIconSize, kIconSize);
+  const Shape shield = poly({{0.18f, 0.14f}, {0.82f, 0.14f}, {0.82f, 0.58f}, {0.5f, 0.88f}, {0.18f, 0.58f}});
+  const Shape body = grow(shield, 0.03f);
+  c.shadow(body, {0.0f, 0.025f}, 0.04f, {0, 0, 0, 0.45f});
+  c.fill(body, hex(0xB86A00));
+  c.fill(grow(shield, 0.0f), [](Vec2 p) { return mix(hex(0xFFE27A), hex(0xFF9E1F), std::clamp(p.y, 0.0f, 1.0f)); });
+  for (int k = 0; k < 3; ++k) {
+    const float y = 0.30f + 0.16f * k;
+    const Shape chevron = [=](Vec2 p) {
+      return std::min(s::segment(p, {0.32f, y + 0.09f}, {0.5f, y}, 0.04f), s::segment(p, {0.5f, y}, {0.68f, y + 0.09f}, 0.04f));
+    };
+    c.fill(chevron, k == 0 ? hex(0xFFFFFF) : hex(0x7A3A00));
+  }
+  return c;
+}
+
+// The frame round the next-piece preview: a lit rim round a dark see-through window.
+Canvas previewFrame() {
+  Canvas c(kIconSize, kIconSize);
+  const Shape outer = [](Vec2 p) { return s::roundBox(p, kMid, {0.47f, 0.47f}, 0.1f); };
+  const Shape inner = [](Vec2 p) { return s::roundBox(p, kMid, {0.41f, 0.41f}, 0.06f); };
+  c.fill(inner, hex(0x05070F, 0.55f));
+  c.fill([&](Vec2 p) { return std::max(outer(p), -inner(p)); },
+         [](Vec2 p) { return mix(hex(0x9DB6FF), hex(0x3A43C8), std::clamp(p.y, 0.0f, 1.0f)); });
+  c.fill([&](Vec2 p) { return std::abs(inner(p)) - 0.006f; }, hex(0xFFFFFF, 0.6f));
+  return c;
+}
+
 // Settings screen: a tick box, ticked or not, and the frame round a language button
 // (gold for the chosen one, faint for the other).
 Canvas tickBox(bool ticked) {
@@ -464,6 +529,11 @@ int main(int argc, char** argv) {
   icons.emplace_back("dondur.png", badgeIcon(rotateArrow(), true, false));
   icons.emplace_back("indir.png", badgeIcon(dropArrow(), true, false));
   icons.emplace_back("geri.png", badgeIcon(backArrow(), true, false));
+  icons.emplace_back("muzik_dugme.png", ringIcon(musicNote()));
+  icons.emplace_back("kontrol_dugme.png", ringIcon(gamepad()));
+  icons.emplace_back("saat.png", clockIcon());
+  icons.emplace_back("seviye.png", levelIcon());
+  icons.emplace_back("onizleme.png", previewFrame());
   icons.emplace_back("para.png", coinIcon());
   icons.emplace_back("yildiz.png", starIcon());
   icons.emplace_back("onayli.png", tickBox(true));

@@ -22,6 +22,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Vibration.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldText.h"
 
@@ -121,6 +122,10 @@ nlohmann::json dumpState() {
   nlohmann::json texts = nlohmann::json::object();
   for (auto& r : e.roots()) collectTexts(*r, texts);
   st["texts"] = texts;
+  nlohmann::json panels = nlohmann::json::object();
+  for (Panel* p : findAll<Panel>())
+    if (!p->gameObject().destroyed()) panels[p->gameObject().name] = p->gameObject().activeInHierarchy();
+  st["panels"] = panels;
   for (auto& w : stateWriters()) w(st);
   return st;
 }

@@ -34,7 +34,7 @@ class HeadlessRunner {
 // Parses and runs a scenario file; a bad line prints "FILE: line N: ..." and gives exit code 2.
 int runScenarioFile(const std::string& path, const std::string& tracePath, const std::string& statePath);
 
-// The state dump every run writes: scene, frame, prefs, texts, then the game's own fields.
+// The state dump every run writes: scene, frame, prefs, texts, panels, then the game's own fields.
 nlohmann::json dumpState();
 
 }  // namespace eng
