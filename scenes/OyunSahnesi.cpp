@@ -135,11 +135,12 @@ struct Arayuz {
   eng::GameObject* paraMenu = nullptr;
 };
 
-// An icon button: the picture on the button's own object (so a switch can change it).
+// An icon button centred at `pos` from its anchor: the picture on the button's own object (so
+// a switch can change it).
 eng::Button& ikonButon(const std::string& ad, eng::GameObject& ebeveyn, glm::vec2 anchor, glm::vec2 pos, float boy,
                        const eng::SpritePtr& sprite) {
   auto& g = eng::createObject(ad, &ebeveyn);
-  yerlestir(g, anchor, anchor, pos, {boy, boy}, true);
+  yerlestir(g, anchor, {0.5f, 0.5f}, pos, {boy, boy}, true);
   auto& img = resim(g, kBeyaz);
   img.sprite = sprite;
   img.preserveAspect = true;
@@ -240,10 +241,13 @@ Arayuz arayuzKur(eng::GameObject& canvas) {
   gui.SesAcik = eng::loadSprite("ui/ses_acik.png");
   gui.SesKapali = eng::loadSprite("ui/ses_kapali.png");
 
-  // Top bar.
+  // Top bar: its items pinned to the screen's top corners and middle, over a band as wide as
+  // any screen.
   auto& bar = eng::createObject("UstBar", &canvas);
-  yerlestir(bar, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {UiRect::kReferenceWidth, kBarYuksekligi});
-  resim(bar, kBar, 28.0f);
+  tamEkran(bar);
+  auto& bant = eng::createObject("UstBarArka", &bar);
+  yerlestir(bant, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {4.0f * UiRect::kReferenceWidth, kBarYuksekligi});
+  resim(bant, kBar);
   out.puan = &degerSatiri(bar, "PuanIkon", "PuanText", "ui/yildiz.png", "0", -62.0f, 80.0f, 68.0f);
   out.seviye = &degerSatiri(bar, "SeviyeIkon", "SeviyeText", "ui/seviye.png", "1", -154.0f, 68.0f, 54.0f);
   onizlemeKur(bar);
