@@ -53,21 +53,24 @@ int main(int argc, char** argv) {
   int frames = 0, bench = 0, width = 0, height = 0;
   if (const char* s = std::getenv("VELNOR_SERVER")) server = s;
   if (const char* a = std::getenv("VELNOR_ASSETS")) assetRoot = a;
-  for (int i = 1; i < argc; ++i) {
+  // A bad option ends the program by returning from main, so every destructor runs.
+  bool bad = false;
+  for (int i = 1; i < argc && !bad; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) {
         std::cerr << a << " needs a value\n";
-        std::exit(2);
+        bad = true;
+        return;
       }
       out = argv[++i];
     };
     auto number = [&](int& out) {
       std::string v;
       value(v);
-      if (!toInt(v, out)) {
+      if (!bad && !toInt(v, out)) {
         std::cerr << a << " needs a non-negative integer\n";
-        std::exit(2);
+        bad = true;
       }
     };
     if (a == "--headless") headless = true;
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (bad) return 2;
   if (!assetRoot.empty()) eng::setAssetRoot(assetRoot);
   velnor::registerScenes();
 

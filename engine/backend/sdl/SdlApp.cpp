@@ -1,6 +1,8 @@
 #include "engine/backend/sdl/SdlApp.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -30,14 +32,6 @@ struct Window {
   int samples = 0;
 };
 
-bool softwareRenderer() {
-  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  std::string name = r ? r : "";
-  for (const char* sw : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
-    if (name.find(sw) != std::string::npos) return true;
-  return false;
-}
-
 void closeWindow(Window& w) {
   if (w.context) SDL_GL_DeleteContext(w.context);
   if (w.window) SDL_DestroyWindow(w.window);
@@ -45,53 +39,50 @@ void closeWindow(Window& w) {
   w.window = nullptr;
 }
 
-// OpenGL 3.3 core first, OpenGL ES 3.0 when the driver has no core profile. Multisampled
-// on real GPUs; a software rasteriser pays about five times the frame time for it, so there
-// the window is opened again without (VELNOR_MSAA=N forces N samples either way).
+// OpenGL 3.3 core first, OpenGL ES 3.0 when the driver has no core profile. One window and
+// one context, never multisampled itself: whether multisampling pays is only known once the
+// context tells what renders, and then the renderer draws into a multisampled target of its
+// own (on a GPU) or straight to the window (a software rasteriser pays about five times the
+// frame time for it).
 bool openWindow(const WindowOptions& o, Window& w) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  const char* msaaEnv = SDL_getenv("VELNOR_MSAA");
-  int wantSamples = msaaEnv ? std::clamp(SDL_atoi(msaaEnv), 0, 16) : 4;
   // VELNOR_GL=es tries the phone's flavour first, to check it on a desktop.
   const char* glEnv = SDL_getenv("VELNOR_GL");
   bool esFirst = glEnv && SDL_strcmp(glEnv, "es") == 0;
-  auto flavours = esFirst ? std::vector<gl::GlFlavour>{gl::GlFlavour::Es30, gl::GlFlavour::Core33}
-                          : std::vector<gl::GlFlavour>{gl::GlFlavour::Core33, gl::GlFlavour::Es30};
-  for (auto flavour : flavours) {
-    for (int samples : {wantSamples, 0}) {
-      SDL_GL_ResetAttributes();
-      if (flavour == gl::GlFlavour::Core33) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-      } else {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-      }
-      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-      SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-      w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-      if (!w.window) continue;
-      w.context = SDL_GL_CreateContext(w.window);
-      if (!w.context) {
-        closeWindow(w);
-        if (samples == 0) break;
-        continue;
-      }
-      if (samples > 0 && !msaaEnv && softwareRenderer()) {
-        closeWindow(w);
-        continue;
-      }
-      w.flavour = flavour;
-      w.samples = samples;
-      return true;
+  const gl::GlFlavour core = gl::GlFlavour::Core33, es = gl::GlFlavour::Es30;
+  for (auto flavour : {esFirst ? es : core, esFirst ? core : es}) {
+    SDL_GL_ResetAttributes();
+    if (flavour == gl::GlFlavour::Core33) {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    } else {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    if (!w.window) {
+      w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+      if (!w.window) return false;
+    }
+    w.context = SDL_GL_CreateContext(w.window);
+    if (!w.context) {
+      // The window is kept for the next flavour unless the driver tied it to this one.
+      SDL_DestroyWindow(w.window);
+      w.window = nullptr;
+      continue;
+    }
+    w.flavour = flavour;
+    const char* msaaEnv = SDL_getenv("VELNOR_MSAA");  // VELNOR_MSAA=N forces N samples either way
+    w.samples = msaaEnv ? std::clamp(SDL_atoi(msaaEnv), 0, 16) : gl::softwareRenderer() ? 0 : 4;
+    return true;
   }
   return false;
 }
@@ -116,27 +107,39 @@ bool anyFieldFocused() {
   return findFirst<InputField>([](InputField& f) { return f.focused && f.isActiveAndEnabled(); }) != nullptr;
 }
 
-class App {
- public:
-  explicit App(const WindowOptions& o) : o_(o) {}
-  int run();
+}  // namespace
 
- private:
+struct SdlApp::State {
+  explicit State(WindowOptions o) : o(std::move(o)) {}
   void handle(const SDL_Event& ev);
   glm::vec2 toPixels(float wx, float wy) const;
   void setPaused(bool p);
+  // Sleeps until the next frame is due, unless the swap already waited for the display.
+  void pace();
 
-  const WindowOptions& o_;
+  WindowOptions o;
+  bool fixedStep = false;
+  bool sdlUp = false, ttfUp = false, done = false;
+  int rc = 0;
   Window w_;
   gl::Renderer renderer_;
+  std::unique_ptr<al::OpenAlDevice> audio;
+  std::optional<TraceFile> trace;
+  std::optional<TraceScope> traceScope;
+  FrameStats stats;
   bool running_ = true;
   bool focused_ = true, minimized_ = false, paused_ = false;
+  bool textInput = false, screenSaverOff = false;
+  bool vsync = false;
   std::optional<SDL_FingerID> finger_;
   std::optional<glm::vec2> mouse_;  // hovering mouse, pixels y up
   bool mouseHeld_ = false;
+  int frame = 0, dw = 0, dh = 0;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start, last, nextFrame;
 };
 
-glm::vec2 App::toPixels(float wx, float wy) const {
+glm::vec2 SdlApp::State::toPixels(float wx, float wy) const {
   int ww = 1, wh = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(w_.window, &ww, &wh);
   SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
@@ -146,14 +149,14 @@ glm::vec2 App::toPixels(float wx, float wy) const {
   return {(wx + 0.5f) * sx, static_cast<float>(dh) - (wy + 0.5f) * sy};
 }
 
-void App::setPaused(bool p) {
+void SdlApp::State::setPaused(bool p) {
   if (p == paused_) return;
   paused_ = p;
   engine().appPause(p);
   if (auto* a = engine().audio) a->pauseAll(p);
 }
 
-void App::handle(const SDL_Event& ev) {
+void SdlApp::State::handle(const SDL_Event& ev) {
   auto& in = input();
   switch (ev.type) {
     case SDL_QUIT: running_ = false; break;
@@ -215,7 +218,7 @@ void App::handle(const SDL_Event& ev) {
     case SDL_RENDER_DEVICE_RESET:
       // The context lost its objects (a phone's app switch can do that): build them again
       // from what the CPU keeps.
-      if (!renderer_.init(w_.flavour)) log("the renderer could not be rebuilt");
+      if (!renderer_.init(w_.flavour, w_.samples)) log("the renderer could not be rebuilt");
       break;
     case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; setPaused(true); break;
     case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; setPaused(!focused_); break;
@@ -223,160 +226,173 @@ void App::handle(const SDL_Event& ev) {
   }
 }
 
-int App::run() {
-  bool fixedStep = !o_.screenshotPath.empty() || o_.benchFrames > 0;
+SdlApp::SdlApp(WindowOptions options) : s_(std::make_unique<State>(std::move(options))) {}
+
+SdlApp::~SdlApp() { shutdown(); }
+
+bool SdlApp::init() {
+  State& st = *s_;
+  const WindowOptions& o = st.o;
+  st.fixedStep = !o.screenshotPath.empty() || o.benchFrames > 0;
+  auto fail = [&st](const std::string& why, int rc) {
+    std::cerr << why << "\n";
+    st.rc = rc;
+    return false;
+  };
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    if (!fixedStep) {
-      std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
-      return 1;
-    }
+    if (!st.fixedStep) return fail(std::string("cannot open a window: ") + SDL_GetError(), 1);
     // A screenshot or benchmark needs no display: render through EGL off screen.
     log(std::string("no display (") + SDL_GetError() + "), rendering off screen");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-      std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
-      return 1;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+      return fail(std::string("cannot open a window: ") + SDL_GetError(), 1);
   }
+  st.sdlUp = true;
   TTF_Init();  // for the whole run: the renderer's text cache opens its fonts through it
-  struct Cleanup {
-    Window& w;
-    gl::Renderer& r;
-    ~Cleanup() {
-      if (w.context) {
-        SDL_GL_MakeCurrent(w.window, w.context);
-        r.release();
-      }
-      closeWindow(w);
-      TTF_Quit();
-      SDL_Quit();
-    }
-  } cleanup{w_, renderer_};
+  st.ttfUp = true;
 
-  if (!openWindow(o_, w_)) {
-    std::cerr << "cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: " << SDL_GetError() << "\n";
-    return 1;
-  }
-  SDL_GL_SetSwapInterval(fixedStep ? 0 : 1);
+  if (!openWindow(o, st.w_))
+    return fail(std::string("cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError(), 1);
+  // Vsync paces the frames where the display has it; elsewhere (off-screen drivers, a driver
+  // that ignores the swap interval) pace() sleeps until the next frame is due.
+  st.vsync = !st.fixedStep && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1 &&
+             SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0 && SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") != 0;
+  if (st.fixedStep) SDL_GL_SetSwapInterval(0);
   log(std::string("GL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + (w_.samples ? ", " + std::to_string(w_.samples) + "x MSAA" : ""));
-  if (!renderer_.init(w_.flavour)) {
-    std::cerr << "the renderer could not be set up (see the log)\n";
-    return 1;
-  }
-  if (w_.samples && w_.flavour == gl::GlFlavour::Core33) glEnable(GL_MULTISAMPLE);
+      reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+      (st.w_.samples ? ", " + std::to_string(st.w_.samples) + "x MSAA" : ""));
+  if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
+    return fail("the renderer could not be set up (see the log)", 1);
 
   auto& e = engine();
-  std::optional<TraceFile> trace;
-  std::optional<TraceScope> traceScope;
-  if (!o_.tracePath.empty()) {
-    trace.emplace(o_.tracePath);
-    if (!trace->ok()) {
-      std::cerr << "cannot write trace file " << o_.tracePath << "\n";
-      return 2;
-    }
-    traceScope.emplace(*trace, e.http);
+  if (!o.tracePath.empty()) {
+    st.trace.emplace(o.tracePath);
+    if (!st.trace->ok()) return fail("cannot write trace file " + o.tracePath, 2);
+    st.traceScope.emplace(*st.trace, e.http);
   }
-  auto audio = al::OpenAlDevice::open();
-  e.audio = audio.get();
+  st.audio = al::OpenAlDevice::open();
+  e.audio = st.audio.get();
 
   SDL_StopTextInput();
-  bool textInput = false, screenSaverOff = false;
   SDL_EnableScreenSaver();
 
-  int dw = o_.width, dh = o_.height;
-  SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
-  e.screenWidth = dw;
-  e.screenHeight = dh;
-  loadScene(o_.firstScene);
-
-  int rc = 0;
-  FrameStats stats;
-  const int shotAt = std::max(o_.screenshotFrame, 1);
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  auto now = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
-  double last = now(), start = last, frameStart = last;
-  for (int frame = 0; running_; ++frame) {
-    if (o_.beforeFrame) o_.beforeFrame(frame);
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(ev);
-    if (!running_) break;
-
-    double t = now();
-    float dt = fixedStep ? 1.0f / 60.0f : static_cast<float>(std::clamp(t - last, 0.0, 0.1));
-    last = t;
-    SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
-    e.screenWidth = dw;
-    e.screenHeight = dh;
-
-    double t0 = now();
-    e.frame(dt);
-    double t1 = now();
-    if (!minimized_ || fixedStep) {
-      renderer_.render(dw, dh, static_cast<float>(fixedStep ? frame / 60.0 : t - start), mouseHeld_ ? std::nullopt : mouse_);
-      if (o_.benchFrames > 0) glFinish();
-    }
-    double t2 = now();
-    if (o_.benchFrames > 0) {
-      stats.updateMs.push_back((t1 - t0) * 1000.0);
-      stats.renderMs.push_back((t2 - t1) * 1000.0);
-    }
-    if (!o_.screenshotPath.empty() && frame + 1 == shotAt) {
-      if (!gl::saveScreenshot(o_.screenshotPath, dw, dh)) {
-        std::cerr << "cannot write screenshot " << o_.screenshotPath << "\n";
-        rc = 1;
-      }
-      if (o_.benchFrames <= frame + 1) break;
-    }
-    SDL_GL_SwapWindow(w_.window);
-    if (o_.benchFrames > 0 && frame + 1 >= o_.benchFrames) break;
-    if (e.quitRequested()) break;
-
-    bool wantText = anyFieldFocused();
-    if (wantText != textInput) {
-      textInput = wantText;
-      if (wantText)
-        SDL_StartTextInput();
-      else
-        SDL_StopTextInput();
-    }
-    if (e.keepScreenOn != screenSaverOff) {
-      screenSaverOff = e.keepScreenOn;
-      if (screenSaverOff)
-        SDL_DisableScreenSaver();
-      else
-        SDL_EnableScreenSaver();
-    }
-    if (!fixedStep) {
-      // Vsync paces most displays; the cap keeps to the game's frame rate where it doesn't
-      // (off-screen drivers, high-refresh monitors) and idles while minimised.
-      int fps = e.targetFrameRate > 0 ? e.targetFrameRate : 60;
-      double budget = 1.0 / fps, spent = now() - frameStart;
-      if (minimized_) budget = std::max(budget, 0.1);
-      if (spent < budget) {
-        double wait = budget - spent;
-        if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
-        while (now() - frameStart < budget) {
-        }
-      }
-      frameStart = now();
-    }
-  }
-  if (o_.benchFrames > 0) std::cout << stats.report(dw, dh) << std::endl;
-
-  e.audio = nullptr;
-  audio.reset();
-  traceScope.reset();
-  return rc;
+  st.dw = o.width, st.dh = o.height;
+  SDL_GL_GetDrawableSize(st.w_.window, &st.dw, &st.dh);
+  e.screenWidth = st.dw;
+  e.screenHeight = st.dh;
+  loadScene(o.firstScene);
+  st.start = st.last = st.nextFrame = State::Clock::now();
+  return true;
 }
 
-}  // namespace
+bool SdlApp::step() {
+  State& st = *s_;
+  if (st.done || !st.w_.context) return false;
+  const WindowOptions& o = st.o;
+  auto& e = engine();
+  const int frame = st.frame++;
+  if (o.beforeFrame) o.beforeFrame(frame);
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) st.handle(ev);
+  if (!st.running_) return false;
+
+  auto t = State::Clock::now();
+  auto seconds = [](State::Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  float dt = st.fixedStep ? 1.0f / 60.0f : static_cast<float>(std::clamp(seconds(t - st.last), 0.0, 0.1));
+  st.last = t;
+  SDL_GL_GetDrawableSize(st.w_.window, &st.dw, &st.dh);
+  e.screenWidth = st.dw;
+  e.screenHeight = st.dh;
+
+  auto t0 = State::Clock::now();
+  e.frame(dt);
+  auto t1 = State::Clock::now();
+  if (!st.minimized_ || st.fixedStep) {
+    st.renderer_.render(st.dw, st.dh, static_cast<float>(st.fixedStep ? frame / 60.0 : seconds(t - st.start)),
+                        st.mouseHeld_ ? std::nullopt : st.mouse_);
+    if (o.benchFrames > 0) glFinish();
+  }
+  auto t2 = State::Clock::now();
+  if (o.benchFrames > 0) {
+    st.stats.updateMs.push_back(seconds(t1 - t0) * 1000.0);
+    st.stats.renderMs.push_back(seconds(t2 - t1) * 1000.0);
+  }
+  if (!o.screenshotPath.empty() && frame + 1 == std::max(o.screenshotFrame, 1)) {
+    if (!gl::saveScreenshot(o.screenshotPath, st.dw, st.dh)) {
+      std::cerr << "cannot write screenshot " << o.screenshotPath << "\n";
+      st.rc = 1;
+    }
+    if (o.benchFrames <= frame + 1) return false;
+  }
+  SDL_GL_SwapWindow(st.w_.window);
+  st.renderer_.frameSubmitted();
+  if (o.benchFrames > 0 && frame + 1 >= o.benchFrames) return false;
+  if (e.quitRequested()) return false;
+
+  bool wantText = anyFieldFocused();
+  if (wantText != st.textInput) {
+    st.textInput = wantText;
+    if (wantText)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+  if (e.keepScreenOn != st.screenSaverOff) {
+    st.screenSaverOff = e.keepScreenOn;
+    if (st.screenSaverOff)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
+  }
+  if (!st.fixedStep) st.pace();
+  return true;
+}
+
+void SdlApp::State::pace() {
+  // The game's frame rate, and a slow idle while minimised (then vsync may not wait at all).
+  int fps = engine().targetFrameRate > 0 ? engine().targetFrameRate : 60;
+  auto budget = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minimized_ ? 0.1 : 1.0 / fps));
+  auto now = Clock::now();
+  if (vsync && !minimized_) {
+    nextFrame = now;
+    return;
+  }
+  nextFrame += budget;
+  // Fell behind by more than a frame (a slow frame, a stop in a debugger): start afresh
+  // instead of racing to catch up.
+  if (nextFrame < now - budget) nextFrame = now;
+  if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+}
+
+int SdlApp::shutdown() {
+  State& st = *s_;
+  if (st.done) return st.rc;
+  st.done = true;
+  if (st.o.benchFrames > 0 && !st.stats.renderMs.empty()) std::cout << st.stats.report(st.dw, st.dh) << std::endl;
+  auto& e = engine();
+  if (e.audio == st.audio.get()) e.audio = nullptr;
+  st.audio.reset();
+  st.traceScope.reset();
+  st.trace.reset();
+  if (st.w_.context) {
+    SDL_GL_MakeCurrent(st.w_.window, st.w_.context);
+    st.renderer_.release();
+  }
+  closeWindow(st.w_);
+  if (st.ttfUp) TTF_Quit();
+  if (st.sdlUp) SDL_Quit();
+  st.ttfUp = st.sdlUp = false;
+  return st.rc;
+}
 
 int run(const WindowOptions& options) {
-  App app(options);
-  return app.run();
+  SdlApp app(options);
+  if (app.init())
+    while (app.step()) {
+    }
+  return app.shutdown();
 }
 
 }  // namespace eng::sdl

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace eng::sdl {
@@ -18,8 +19,32 @@ struct WindowOptions {
   std::function<void(int frame)> beforeFrame;
 };
 
-// Opens the window, runs the frame loop until quit; returns the process exit code.
-// Screenshot and benchmark runs step the game by a fixed 1/60 s so their frames repeat.
+// The desktop window backend as a re-entrant frame, so that a platform owning the loop can
+// drive it: init() once, step() once a frame while it returns true, shutdown() once (the
+// destructor calls it when nobody did). Screenshot and benchmark runs step the game by a
+// fixed 1/60 s so their frames repeat.
+class SdlApp {
+ public:
+  explicit SdlApp(WindowOptions options);
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // Opens the window and the sound device and loads the first scene; false when the app
+  // cannot start (shutdown() then gives the exit code).
+  bool init();
+  // One frame: events, the engine's frame, rendering, the swap and the wait for the next
+  // frame's time (a sleep, never a spin). False when the app should end.
+  bool step();
+  // Frees everything init() made; returns the process exit code. Safe to call twice.
+  int shutdown();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// init(), step() until it returns false, shutdown(): the desktop program's loop.
 int run(const WindowOptions& options);
 
 }  // namespace eng::sdl

@@ -1,8 +1,11 @@
 #include "engine/backend/sdl/gl/Renderer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <stb/stb_image_write.h>
+
+#include "engine/core/Log.h"
 
 namespace eng::gl {
 
@@ -15,9 +18,10 @@ int nextGeneration() {
 
 Renderer::~Renderer() { release(); }
 
-bool Renderer::init(GlFlavour flavour) {
+bool Renderer::init(GlFlavour flavour, int samples) {
   release();
   ctx_.flavour = flavour;
+  samples_ = samples;
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
   ready_ = scene_.init(ctx_) && ui_.init(ctx_);
@@ -31,7 +35,63 @@ void Renderer::release() {
   ui_.release();
   ctx_.texts.release();
   ctx_.textures.release();
+  releaseMsaa();
+  if (inFlight_) glDeleteSync(inFlight_);
+  inFlight_ = nullptr;
   ready_ = false;
+}
+
+void Renderer::releaseMsaa() {
+  if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+  msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+  msaaW_ = msaaH_ = 0;
+}
+
+bool Renderer::bindMsaa(int width, int height) {
+  if (samples_ <= 0) return false;
+  if (msaaFbo_ && (msaaW_ != width || msaaH_ != height)) releaseMsaa();
+  if (!msaaFbo_) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    GLsizei n = std::min<GLsizei>(samples_, std::max(most, 0));
+    if (n <= 0) {
+      samples_ = 0;
+      return false;
+    }
+    glGenFramebuffers(1, &msaaFbo_);
+    glGenRenderbuffers(1, &msaaColor_);
+    glGenRenderbuffers(1, &msaaDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log("no multisampled target on this driver: drawing without multisampling");
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      releaseMsaa();
+      samples_ = 0;
+      return false;
+    }
+    msaaW_ = width;
+    msaaH_ = height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  return true;
+}
+
+void Renderer::frameSubmitted() {
+  if (!ready_) return;
+  if (inFlight_) {
+    // The previous frame must be done before this one is queued behind it.
+    glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000);
+    glDeleteSync(inFlight_);
+  }
+  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void Renderer::render(int width, int height, float time, std::optional<glm::vec2> mouse) {
@@ -39,6 +99,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   ctx_.width = width;
   ctx_.height = height;
   ctx_.time = time;
+  const bool msaa = bindMsaa(width, height);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
@@ -46,6 +107,12 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   scene_.draw(ctx_);
   glClear(GL_DEPTH_BUFFER_BIT);
   ui_.draw(ctx_, mouse);
+  if (msaa) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   ctx_.texts.endFrame();
   if (++frames_ % 120 == 0) ctx_.textures.sweep();
 }

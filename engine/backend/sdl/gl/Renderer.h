@@ -15,11 +15,16 @@ namespace eng::gl {
 class Renderer {
  public:
   ~Renderer();
-  // Needs a current context. False (with a log line) when a shader does not build.
-  bool init(GlFlavour flavour);
+  // Needs a current context. `samples` > 0 draws into a multisampled target resolved into
+  // the window each frame. False (with a log line) when a shader does not build.
+  bool init(GlFlavour flavour, int samples = 0);
   void release();
   bool ready() const { return ready_; }
   void render(int width, int height, float time, std::optional<glm::vec2> mouse);
+  // After the swap: a driver that queues frames (a software rasteriser runs behind the
+  // program) may hold at most one frame besides the one being drawn, so neither its memory
+  // nor the picture's delay grows without bound.
+  void frameSubmitted();
 
  private:
   RenderContext ctx_;
@@ -27,6 +32,13 @@ class Renderer {
   UiRenderer ui_;
   bool ready_ = false;
   int frames_ = 0;
+  int samples_ = 0;
+  GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaW_ = 0, msaaH_ = 0;
+  GLsync inFlight_ = nullptr;
+  void releaseMsaa();
+  // Binds the multisampled target at this size, made or remade as needed; false without one.
+  bool bindMsaa(int width, int height);
 };
 
 // Writes the drawable as an opaque PNG; false when the file can't be written.

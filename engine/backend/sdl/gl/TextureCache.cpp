@@ -1,8 +1,17 @@
 #include "engine/backend/sdl/gl/TextureCache.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace eng::gl {
+
+bool softwareRenderer() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!r) return false;
+  for (const char* sw : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+    if (std::strstr(r, sw)) return true;
+  return false;
+}
 
 GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic) {
   GLuint id = 0;
@@ -31,7 +40,9 @@ void TextureCache::begin(int contextGeneration) {
   generation_ = contextGeneration;
   const uint8_t px[4] = {255, 255, 255, 255};
   white_ = uploadRgba(px, 1, 1, 1, false, false);
-  anisotropic_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+  // On a software rasteriser anisotropic filtering costs about half the frame for a barely
+  // visible gain; trilinear mipmaps alone look nearly the same there.
+  anisotropic_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !softwareRenderer();
 }
 
 GLuint TextureCache::get(const TexturePtr& t) {
