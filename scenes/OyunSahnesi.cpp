@@ -184,7 +184,13 @@ eng::GameObject& kontrolButonu(eng::GameObject& ebeveyn, const std::string& ad, 
   auto& g = eng::createObject(ad, &ebeveyn);
   yerlestir(g, {x, 0.0f}, {0.5f, 0.0f}, {0.0f, 24.0f}, {230.0f, 180.0f});
   resim(g, {0.10f, 0.13f, 0.26f, 0.80f}, 36.0f);
-  buton = &ikonButon("Buton" + ad, g, {0.5f, 0.5f}, {0.0f, 0.0f}, 150.0f, eng::loadSprite(sprite));
+  // The clickable icon fills the button less a margin, so it grows with the wobble.
+  auto& ikon = eng::createObject("Buton" + ad, &g);
+  tamEkran(ikon, true, {-40.0f, -30.0f});
+  auto& img = resim(ikon, kBeyaz);
+  img.sprite = eng::loadSprite(sprite);
+  img.preserveAspect = true;
+  buton = &ikon.addComponent<eng::Button>();
   return g;
 }
 
@@ -259,8 +265,8 @@ Arayuz arayuzKur(eng::GameObject& canvas) {
                               eng::loadSprite("ui/muzik_dugme.png"));
 
   // The four control buttons, left to right: turn left, rotate, drop, turn right. "Sag" and
-  // "Sol" are named after the direction they send; the ring turns the other way on screen
-  // from what the names say, so the picture shows what the player sees.
+  // "Sol" are named after the direction they send; on this screen Sol slides the ring's
+  // front to the right (as the right arrow key does), so its arrow points right.
   gui.Sag = &kontrolButonu(canvas, "Sag", 0.125f, "ui/ok_sol.png", gui.ButonSag);
   gui.Dondur = &kontrolButonu(canvas, "Dondur", 0.375f, "ui/dondur.png", gui.ButonDondur);
   gui.Indir = &kontrolButonu(canvas, "Indir", 0.625f, "ui/indir.png", gui.ButonIndir);

@@ -29,6 +29,10 @@ ScreenRect UiRect::screenRect(const ScreenRect& parentRect) const {
   float s = canvasScale();
   glm::vec3 lp = transform().localPosition();
   glm::vec3 ls = transform().localScale();
+  // Local z brings the object towards the viewer: nearer looks bigger.
+  const float near = kViewDistance / std::max(kViewDistance - lp.z, 1.0f);
+  ls.x *= near;
+  ls.y *= near;
   if (stretch) {
     float w = parentRect.w + size.x * s, h = parentRect.h + size.y * s;
     float cx = parentRect.x + parentRect.w * 0.5f + (position.x + lp.x) * s;

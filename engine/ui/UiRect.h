@@ -14,11 +14,14 @@ struct ScreenRect {
 // Places an interface object in a rectangle of its parent's rectangle (the whole canvas for
 // a top-level one). Units are reference pixels of a 1080 x 1920 portrait screen, scaled to
 // fit the real screen. The object's local position adds to `position` and its local scale
-// scales the size, so moves and wobbles of the transform show on the interface too.
+// scales the size, so moves and wobbles of the transform show on the interface too; its
+// local z brings it towards the viewer, who stands kViewDistance reference pixels away (z 6
+// looks about 14% bigger).
 class UiRect : public ComponentOf<UiRect>, public PointerTarget {
  public:
   static constexpr float kReferenceWidth = 1080.0f;
   static constexpr float kReferenceHeight = 1920.0f;
+  static constexpr float kViewDistance = 50.0f;
 
   glm::vec2 anchor{0.5f, 0.5f};  // point of the parent rectangle, 0..1
   glm::vec2 pivot{0.5f, 0.5f};   // point of this rectangle placed there, 0..1

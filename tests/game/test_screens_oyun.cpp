@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/WorldText.h"
 #include "prefs/Tercihler.h"
 #include "screens/GUI_Oyun.h"
@@ -123,7 +124,7 @@ TEST_F(OyunArayuz, UnderTouchControlsTheButtonsAreHiddenAndASwitchShowsThemWobbl
   EXPECT_EQ(store.getInt("KONTROL", -1), 1);
   EXPECT_THAT(events().cues("tik"), ElementsAre("tik"));
   EXPECT_THAT(events().logs(), Contains("KONTROL"));
-  float most = 0.0f;
+  float most = 0.0f, widest = 0.0f;
   for (int i = 0; i < 21; ++i) {  // 0.35 s
     for (const char* b : {"Sol", "Sag", "Indir", "Dondur"}) {
       ASSERT_TRUE(shown(b)) << b;
@@ -132,6 +133,7 @@ TEST_F(OyunArayuz, UnderTouchControlsTheButtonsAreHiddenAndASwitchShowsThemWobbl
       EXPECT_EQ(p.y, 0.0f);
       most = std::max(most, std::fabs(p.z));
     }
+    widest = std::max(widest, eng::find("Sol")->getComponent<eng::UiRect>()->screenRect().w);
     frames(1);
   }
   EXPECT_GT(most, 3.0f);  // amplitude 6 along z only
@@ -139,6 +141,10 @@ TEST_F(OyunArayuz, UnderTouchControlsTheButtonsAreHiddenAndASwitchShowsThemWobbl
   frames(5);
   for (const char* b : {"Sol", "Sag", "Indir", "Dondur"})
     EXPECT_LE(std::fabs(eng::find(b)->transform().localPosition().z), 6.0f / 1024.0f + 1e-4f) << b;
+  // On the screen the wobble is a pop towards the player, and the button comes to rest.
+  const float rest = eng::find("Sol")->getComponent<eng::UiRect>()->screenRect().w;
+  EXPECT_GT(widest, rest * 1.06f);
+  EXPECT_NEAR(rest, 230.0f * eng::UiRect::canvasScale(), 0.5f);
   // And back: hidden again, and stored.
   click("ButtonKontrolDegistir");
   EXPECT_EQ(store.getInt("KONTROL", -1), 0);
