@@ -1,26 +1,15 @@
 // The game scene in a real window: the play screen fits at every size (no two of its items
 // overlap, all on the screen, each drawn where its rectangle is), and with the pause menu
 // open its buttons, switches, score and time are drawn where their rectangles are, over
-// the dimmed game. VELNOR_SHOT_DIR keeps the screenshots for a look.
-#include <SDL.h>
-
-#include <cstdlib>
-#include <filesystem>
+// the dimmed game.
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "E2eScene.h"
-#include "PngImage.h"
-#include "engine/backend/sdl/SdlApp.h"
-#include "engine/core/Engine.h"
+#include "GameWindow.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
-#include "engine/platform/KeyValueStore.h"
-#include "engine/ui/UiRect.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -52,48 +41,25 @@ class PlayScreen : public ::testing::TestWithParam<Boy> {
   // pause button is pressed in that frame. Rectangles are read in the saved frame.
   void run(int shot, int pauseAt, const std::vector<std::string>& names, const std::string& tag) {
     const Boy b = GetParam();
-    eng::resetProcessState();
-    velnor::registerScenes();
-    const std::string dir = e2e::tempDir("play");
-    ASSERT_FALSE(dir.empty());
-    eng::KeyValueStore store;
-    ASSERT_TRUE(store.open(dir));
-    store.setInt("KONTROL", 1);
-    store.setString("DIL", "EN");
-    auto& e = eng::engine();
-    e.store = &store;
-    eng::sdl::WindowOptions o;
-    o.width = b.w;
-    o.height = b.h;
-    o.firstScene = "Oyun";
-    std::string shotDir = dir;
-    if (const char* keep = std::getenv("VELNOR_SHOT_DIR")) shotDir = keep;
-    o.screenshotPath = shotDir + "/" + tag + "-" + std::to_string(b.w) + "x" + std::to_string(b.h) + ".png";
-    o.screenshotFrame = shot;
-    o.beforeFrame = [&](int f) {
+    auto prefs = [](eng::KeyValueStore& store) {
+      store.setInt("KONTROL", 1);
+      store.setString("DIL", "EN");
+    };
+    auto shotRun = e2e::runGameWindow(b.w, b.h, shot, tag, prefs, [&](int f) {
       if (f == pauseAt)
         if (eng::GameObject* g = eng::find("ButonMenu")) eng::engine().clickObject(*g);
       if (f == shot - 1)  // the frame that is saved
         for (const auto& n : names)
           if (eng::GameObject* g = bul(n)) rects[n] = g->getComponent<eng::UiRect>()->screenRect();
-    };
-    rc = eng::sdl::run(o);
-    loaded = image.load(o.screenshotPath);
-    eng::resetProcessState();
-    e.store = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    });
+    rc = shotRun.rc;
+    loaded = shotRun.loaded;
+    image = std::move(shotRun.image);
   }
 
   template <class F>
   double share(const eng::ScreenRect& r, F test) const {
-    long n = 0, hit = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
-      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
-        ++n;
-        hit += test(image.at(x, y));
-      }
-    return n ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
+    return e2e::share(image, r, test);
   }
   e2e::Rgb centre(const eng::ScreenRect& r, int radius) const {
     return image.mean(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2), radius);

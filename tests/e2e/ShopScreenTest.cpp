@@ -1,24 +1,13 @@
 // The game scene in a real window with the shop open: the four power-up buttons are drawn
 // where their rectangles are, each with its own picture and its price, over the dimmed game.
-// VELNOR_SHOT_DIR keeps the screenshots for a look.
-#include <SDL.h>
-
 #include <array>
-#include <cstdlib>
-#include <filesystem>
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "PngImage.h"
-#include "E2eScene.h"
-#include "engine/core/ProcessReset.h"
-#include "engine/backend/sdl/SdlApp.h"
-#include "engine/core/Engine.h"
+#include "GameWindow.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/KeyValueStore.h"
-#include "engine/ui/UiRect.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -34,24 +23,8 @@ class ShopScreen : public ::testing::TestWithParam<Boy> {
  protected:
   void run() {
     const Boy b = GetParam();
-    eng::resetProcessState();
-    velnor::registerScenes();
-    const std::string dir = e2e::tempDir("shop");
-    ASSERT_FALSE(dir.empty());
-    eng::KeyValueStore store;
-    ASSERT_TRUE(store.open(dir));
-    store.setInt("para", 160);
-    auto& e = eng::engine();
-    e.store = &store;
-    eng::sdl::WindowOptions o;
-    o.width = b.w;
-    o.height = b.h;
-    o.firstScene = "Oyun";
-    std::string shotDir = dir;
-    if (const char* keep = std::getenv("VELNOR_SHOT_DIR")) shotDir = keep;
-    o.screenshotPath = shotDir + "/shop-" + std::to_string(b.w) + "x" + std::to_string(b.h) + ".png";
-    o.screenshotFrame = kShotFrame;
-    o.beforeFrame = [&](int f) {
+    auto prefs = [](eng::KeyValueStore& store) { store.setInt("para", 160); };
+    auto shot = e2e::runGameWindow(b.w, b.h, kShotFrame, "shop", prefs, [&](int f) {
       if (f == kClickFrame)
         if (eng::GameObject* g = eng::find("ParaMenuButon")) eng::engine().clickObject(*g);
       if (f == kShotFrame - 1) {  // the frame that is saved
@@ -63,25 +36,15 @@ class ShopScreen : public ::testing::TestWithParam<Boy> {
           }
         if (eng::GameObject* g = eng::find("Cubuk")) shelf = g->getComponent<eng::UiRect>()->screenRect();
       }
-    };
-    rc = eng::sdl::run(o);
-    loaded = image.load(o.screenshotPath);
-    eng::resetProcessState();
-    e.store = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    });
+    rc = shot.rc;
+    loaded = shot.loaded;
+    image = std::move(shot.image);
   }
 
-  // Share of the rectangle's pixels that pass `test`.
   template <class F>
   double share(const eng::ScreenRect& r, F test) const {
-    long n = 0, hit = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
-      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
-        ++n;
-        hit += test(image.at(x, y));
-      }
-    return n ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
+    return e2e::share(image, r, test);
   }
 
   int rc = -1;

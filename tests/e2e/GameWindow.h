@@ -1,0 +1,71 @@
+#pragma once
+// The game scene in a real window (off screen), one frame saved and read back, and the
+// pixel share the screen checks use. VELNOR_SHOT_DIR keeps the screenshots for a look.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "E2eScene.h"
+#include "PngImage.h"
+#include "engine/backend/sdl/SdlApp.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/ui/UiRect.h"
+#include "scenes/Scenes.h"
+
+namespace e2e {
+
+struct GameShot {
+  int rc = -1;
+  bool loaded = false;
+  PngImage image;
+};
+
+// Runs "Oyun" in a w x h window with a fresh preferences store (filled by `prefs`) and saves
+// frame `shot` as "<tag>-<w>x<h>.png"; `beforeFrame` runs at the start of every frame.
+inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
+                              const std::function<void(eng::KeyValueStore&)>& prefs,
+                              const std::function<void(int)>& beforeFrame) {
+  GameShot out;
+  eng::resetProcessState();
+  velnor::registerScenes();
+  const std::string dir = tempDir(tag);
+  if (dir.empty()) return out;
+  eng::KeyValueStore store;
+  if (!store.open(dir)) return out;
+  if (prefs) prefs(store);
+  auto& e = eng::engine();
+  e.store = &store;
+  eng::sdl::WindowOptions o;
+  o.width = w;
+  o.height = h;
+  o.firstScene = "Oyun";
+  std::string shotDir = dir;
+  if (const char* keep = std::getenv("VELNOR_SHOT_DIR")) shotDir = keep;
+  o.screenshotPath = shotDir + "/" + tag + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+  o.screenshotFrame = shot;
+  o.beforeFrame = beforeFrame;
+  out.rc = eng::sdl::run(o);
+  out.loaded = out.image.load(o.screenshotPath);
+  eng::resetProcessState();
+  e.store = nullptr;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return out;
+}
+
+// Share of the rectangle's pixels that pass `test`.
+template <class F>
+double share(const PngImage& image, const eng::ScreenRect& r, F test) {
+  long n = 0, hit = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+      ++n;
+      hit += test(image.at(x, y));
+    }
+  return n ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
+}
+
+}  // namespace e2e
