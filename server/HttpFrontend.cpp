@@ -2,75 +2,302 @@
 
 #include "RequestHandler.h"
 
-#include <httplib.h>
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace velnor::server {
 
 namespace {
 
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// A request is read, handled and answered on one pool thread, so the start
-// time can travel from the pre-routing hook to the logger in a thread_local.
-thread_local std::optional<Clock::time_point> tRequestStart;
-
 constexpr std::size_t kMaxLoggedPath = 200;
+// Nothing of ours has a body; the target is bounded again in RequestHandler.
+constexpr std::uint32_t kHeadLimit = 8192;
+constexpr std::uint64_t kBodyLimit = 1024;
+// How long a refused connection is read (and its bytes dropped) after the
+// answer, so that closing it does not reset the answer away.
+constexpr auto kLinger = std::chrono::seconds(1);
+constexpr auto kStopGrace = std::chrono::seconds(5);
 
 } // namespace
 
-HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads)
-    : handler_(handler), log_(std::move(log)), server_(std::make_unique<httplib::Server>())
-{
-    const auto n = static_cast<std::size_t>(threads > 0 ? threads : 1);
-    server_->new_task_queue = [n] { return new httplib::ThreadPool(n); };
-    // Nothing of ours has a body; GET requests are bounded in RequestHandler.
-    server_->set_payload_max_length(1024);
-    server_->set_read_timeout(5, 0);
-    server_->set_write_timeout(5, 0);
-    server_->set_keep_alive_timeout(2);
-    // Headers and body go out in separate writes; without this, Nagle and
-    // delayed ACKs add about 40 ms to every answer on a kept-alive connection.
-    server_->set_tcp_nodelay(true);
+struct HttpFrontend::Impl {
+    Impl(RequestHandler& h, LogLine l, int t, const Limits& lim)
+        : handler(h), log(std::move(l)), threads(std::max(1, t)), limits(lim)
+    {
+    }
 
-    server_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        tRequestStart = Clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    bool admit(const std::string& peer)
+    {
+        std::lock_guard lock(peersMutex);
+        if (open >= limits.maxConnections)
+            return false;
+        std::size_t& n = perPeer[peer];
+        if (n >= limits.maxPerPeer) {
+            if (n == 0)
+                perPeer.erase(peer);
+            return false;
+        }
+        ++n;
+        ++open;
+        return true;
+    }
 
-    // One route for everything, so that routing (and 404) stays in RequestHandler.
-    server_->Get(R"([\s\S]*)", [this](const httplib::Request& req, httplib::Response& res) {
+    void release(const std::string& peer)
+    {
+        std::lock_guard lock(peersMutex);
+        const auto it = perPeer.find(peer);
+        if (it != perPeer.end() && --it->second == 0)
+            perPeer.erase(it);
+        --open;
+    }
+
+    void accept();
+
+    RequestHandler& handler;
+    LogLine log;
+    const int threads;
+    const Limits limits;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> inFlight{0};
+    mutable std::mutex peersMutex;
+    std::size_t open = 0;
+    std::unordered_map<std::string, std::size_t> perPeer;
+    // After what the sessions use: destroying it destroys the sessions left.
+    net::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    net::steady_timer acceptRetry{ioc};
+};
+
+namespace {
+
+// One connection: reads a request head (under one deadline), hands the
+// request on, writes its answer, and only then reads the next one, so that
+// pipelined requests are answered in order.
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(HttpFrontend::Impl& srv, tcp::socket&& socket, std::string peer)
+        : srv_(srv), stream_(std::move(socket)), peer_(std::move(peer))
+    {
+    }
+    ~Session() { srv_.release(peer_); }
+
+    void start()
+    {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+    }
+
+private:
+    void read()
+    {
+        if (srv_.stopping)
+            return;
+        parser_.emplace();
+        parser_->header_limit(kHeadLimit);
+        parser_->body_limit(kBodyLimit);
+        stream_.expires_after(srv_.limits.headDeadline);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                beast::bind_front_handler(&Session::onHead, shared_from_this()));
+    }
+
+    void onHead(beast::error_code ec, std::size_t)
+    {
+        if (ec)
+            return readFailed(ec);
+        auto& req = parser_->get();
+        method_ = HttpFrontend::printablePath(std::string(req.method_string()));
+        if (req.method() != http::verb::get && req.method() != http::verb::head) {
+            path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
+            return answer(RequestHandler::refusal(405, "method not allowed"), false);
+        }
+        if (!parser_->is_done()) {
+            http::async_read(stream_, buffer_, *parser_,
+                             beast::bind_front_handler(&Session::onBody, shared_from_this()));
+            return;
+        }
+        handle();
+    }
+
+    void onBody(beast::error_code ec, std::size_t)
+    {
+        if (ec)
+            return readFailed(ec);
+        handle();
+    }
+
+    void readFailed(beast::error_code ec)
+    {
+        // A malformed request is answered; a connection that closed, timed
+        // out (the stream is closed already) or broke is not.
+        const auto& parseErrors = http::make_error_code(http::error::end_of_stream).category();
+        if (ec.category() != parseErrors || ec == http::error::end_of_stream || ec == http::error::partial_message)
+            return;
+        method_.assign(1, '-');
+        path_.assign(1, '-');
+        if (ec == http::error::header_limit)
+            return answer(RequestHandler::refusal(414, "request head too large"), false);
+        if (ec == http::error::body_limit)
+            return answer(RequestHandler::refusal(413, "request too large"), false);
+        answer(RequestHandler::refusal(400, "bad request"), false);
+    }
+
+    void handle()
+    {
+        stream_.expires_never(); // while the board works on it
+        auto& req = parser_->get();
+        head_ = req.method() == http::verb::head;
+        keepAlive_ = req.keep_alive();
+        start_ = Clock::now();
+        timed_ = true;
+        const std::string target(req.target());
         std::string path;
         QueryParams params;
-        splitTarget(req.target, path, params);
-        Reply r = handler_.handle(path, params, req.target.size(), req.remote_addr);
-        res.status = r.status;
-        res.set_content(std::move(r.body), r.contentType.c_str());
-    });
+        splitTarget(target, path, params);
+        path_ = HttpFrontend::printablePath(path);
+        ++srv_.inFlight;
+        counted_ = true;
+        srv_.handler.handle(path, params, target.size(), peer_, [self = shared_from_this()](Reply r) {
+            // Maybe on the board's writer thread: back to this connection's strand.
+            net::post(self->stream_.get_executor(),
+                      [self, r = std::move(r)]() mutable { self->answer(std::move(r), self->keepAlive_); });
+        });
+    }
 
-    server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        if (!log_)
-            return;
-        // "-" when the request never got as far as routing (unparsable, URI too long).
-        char ms[32] = "-";
-        if (tRequestStart) {
-            const double d = std::chrono::duration<double, std::milli>(Clock::now() - *tRequestStart).count();
-            std::snprintf(ms, sizeof ms, "%.2fms", d);
+    void answer(Reply r, bool keepAlive)
+    {
+        const unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
+        res_.emplace();
+        res_->version(version);
+        res_->result(static_cast<unsigned>(r.status));
+        res_->set(http::field::content_type, r.contentType);
+        if (r.status == 405)
+            res_->set(http::field::allow, "GET, HEAD");
+        res_->keep_alive(keepAlive && !srv_.stopping);
+        res_->body() = std::move(r.body);
+        res_->prepare_payload();
+        if (head_)
+            res_->body().clear(); // Content-Length stays that of the GET
+        stream_.expires_after(srv_.limits.writeDeadline);
+        http::async_write(stream_, *res_, beast::bind_front_handler(&Session::onWritten, shared_from_this()));
+    }
+
+    void onWritten(beast::error_code ec, std::size_t)
+    {
+        logLine();
+        if (counted_) {
+            --srv_.inFlight;
+            counted_ = false;
         }
-        tRequestStart.reset();
-        std::string line = req.method.empty() ? std::string("-") : printablePath(req.method);
+        if (ec)
+            return;
+        const bool again = res_->keep_alive();
+        res_.reset();
+        head_ = false;
+        if (again)
+            return read();
+        linger();
+    }
+
+    void logLine()
+    {
+        if (!srv_.log)
+            return;
+        char ms[32] = "-";
+        if (timed_)
+            std::snprintf(ms, sizeof ms, "%.2fms",
+                          std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+        timed_ = false;
+        std::string line = method_.empty() ? std::string("-") : method_;
         line += ' ';
-        line += req.path.empty() ? std::string("-") : printablePath(req.path);
+        line += path_.empty() ? std::string("-") : path_;
         line += ' ';
-        line += std::to_string(res.status);
+        line += std::to_string(res_->result_int());
         line += ' ';
         line += ms;
-        log_(line);
+        srv_.log(line);
+    }
+
+    // Half-closes, then drops what the client still sends until it closes
+    // too (or a second passes).
+    void linger()
+    {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(kLinger);
+        drain();
+    }
+
+    void drain()
+    {
+        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (!ec)
+                self->drain();
+        });
+    }
+
+    HttpFrontend::Impl& srv_;
+    beast::tcp_stream stream_;
+    std::string peer_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> res_;
+    std::string method_, path_;
+    Clock::time_point start_;
+    bool timed_ = false, counted_ = false, keepAlive_ = true, head_ = false;
+    char scratch_[512];
+};
+
+} // namespace
+
+void HttpFrontend::Impl::accept()
+{
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        if (!acceptor.is_open())
+            return;
+        if (ec) {
+            // Out of descriptors or memory: wait a little instead of spinning.
+            acceptRetry.expires_after(std::chrono::milliseconds(20));
+            acceptRetry.async_wait([this](beast::error_code e) {
+                if (!e)
+                    accept();
+            });
+            return;
+        }
+        beast::error_code e;
+        const auto endpoint = socket.remote_endpoint(e);
+        std::string peer = e ? std::string() : endpoint.address().to_string();
+        if (!e && admit(peer)) {
+            socket.set_option(tcp::no_delay(true), e);
+            std::make_shared<Session>(*this, std::move(socket), std::move(peer))->start();
+        } else {
+            socket.close(e); // refused at once: the client sees the connection end
+        }
+        accept();
     });
+}
+
+HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads, const Limits& limits)
+    : impl_(std::make_unique<Impl>(handler, std::move(log), threads, limits))
+{
 }
 
 HttpFrontend::~HttpFrontend()
@@ -80,24 +307,75 @@ HttpFrontend::~HttpFrontend()
 
 int HttpFrontend::bind(const std::string& host, int port)
 {
-    if (port == 0)
-        return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    beast::error_code ec;
+    const auto address = net::ip::make_address(host, ec);
+    if (ec)
+        return -1;
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    auto& a = impl_->acceptor;
+    a.open(endpoint.protocol(), ec);
+    if (!ec)
+        a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec)
+        a.bind(endpoint, ec);
+    if (!ec)
+        a.listen(impl_->limits.backlog, ec);
+    if (ec) {
+        a.close(ec);
+        return -1;
+    }
+    return a.local_endpoint().port();
 }
 
 bool HttpFrontend::run()
 {
-    return server_->listen_after_bind();
+    Impl& s = *impl_;
+    if (!s.acceptor.is_open() || s.stopping)
+        return false;
+    s.accept();
+    s.running = true;
+    std::vector<std::thread> extra;
+    for (int i = 1; i < s.threads; ++i)
+        extra.emplace_back([&s] { s.ioc.run(); });
+    s.ioc.run();
+    for (std::thread& t : extra)
+        t.join();
+    s.running = false;
+    return true;
 }
 
 void HttpFrontend::stop()
 {
-    server_->stop();
+    Impl& s = *impl_;
+    if (s.stopping.exchange(true))
+        return;
+    net::post(s.ioc, [&s] {
+        beast::error_code ignored;
+        s.acceptor.close(ignored);
+        s.acceptRetry.cancel();
+    });
+    // The requests in hand are answered first (their writes may still be
+    // waiting for a batch).
+    const auto end = Clock::now() + kStopGrace;
+    while (s.running && s.inFlight > 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    s.ioc.stop();
 }
 
 bool HttpFrontend::isRunning() const
 {
-    return server_->is_running();
+    return impl_->running;
+}
+
+void HttpFrontend::post(std::function<void()> task)
+{
+    net::post(impl_->ioc, std::move(task));
+}
+
+std::size_t HttpFrontend::openConnections() const
+{
+    std::lock_guard lock(impl_->peersMutex);
+    return impl_->open;
 }
 
 std::string HttpFrontend::printablePath(const std::string& path)

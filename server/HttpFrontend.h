@@ -1,45 +1,62 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace httplib {
-class Server;
-}
 
 namespace velnor::server {
 
 class RequestHandler;
 
-// Serves a RequestHandler over HTTP/1.1 with cpp-httplib and reports one line
-// per request: method, path (never the query, which carries the device
-// identifier and the token), status and milliseconds.
+// Serves a RequestHandler over HTTP/1.1 (Boost.Beast on Asio), event-driven:
+// a few threads serve every connection, and a connection holds a thread only
+// while one of its requests is being handled, never while it is idle, slow to
+// send or slow to read. Reports one line per request: method, path (never the
+// query, which carries the device identifier and the token), status and
+// milliseconds.
 class HttpFrontend {
 public:
     using LogLine = std::function<void(const std::string&)>;
 
-    HttpFrontend(RequestHandler& handler, LogLine log, int threads = 8);
+    struct Limits {
+        std::size_t maxConnections = 10000; // past it, new connections are closed at once
+        std::size_t maxPerPeer = 1000;      // the same, per peer address
+        // For the whole request head, from the moment the server waits for
+        // it (so also how long an idle kept-alive connection stays).
+        std::chrono::milliseconds headDeadline{10000};
+        std::chrono::milliseconds writeDeadline{10000}; // for a whole answer
+        int backlog = 4096;
+    };
+
+    HttpFrontend(RequestHandler& handler, LogLine log, int threads = 2) : HttpFrontend(handler, log, threads, Limits{}) {}
+    HttpFrontend(RequestHandler& handler, LogLine log, int threads, const Limits& limits);
     ~HttpFrontend();
     HttpFrontend(const HttpFrontend&) = delete;
     HttpFrontend& operator=(const HttpFrontend&) = delete;
 
     // Binds the address; port 0 picks a free one. Returns the port, or -1.
     int bind(const std::string& host, int port);
-    // Serves until stop(); false if it could not serve.
+    // Serves on `threads` threads (this one among them) until stop(); false
+    // if it could not serve.
     bool run();
-    // Safe from any thread; makes run() return once in-flight requests end.
+    // Safe from any thread: stops accepting, lets the requests in hand be
+    // answered (for a few seconds at most), then makes run() return.
     void stop();
     bool isRunning() const;
+    // Runs a task on one of the serving threads.
+    void post(std::function<void()> task);
+    std::size_t openConnections() const;
 
     // The path as it may be written to a log: spaces, control bytes and bytes past
     // 200 are replaced, so a client cannot forge or flood log lines.
     static std::string printablePath(const std::string& path);
 
+    struct Impl; // public only so that the connections in the .cpp can name it
+
 private:
-    RequestHandler& handler_;
-    LogLine log_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace velnor::server

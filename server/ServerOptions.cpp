@@ -16,11 +16,25 @@ bool toInt(const std::string& s, int lo, int hi, int& out)
     return true;
 }
 
+struct Number {
+    const char* flag;
+    int lo, hi;
+    int ServerOptions::*field;
+};
+
+constexpr Number kNumbers[] = {
+    {"--threads", 1, 256, &ServerOptions::threads},
+    {"--max-connections", 1, 1000000, &ServerOptions::maxConnections},
+    {"--max-per-peer", 1, 1000000, &ServerOptions::maxPerPeer},
+    {"--write-wait", 1, 600000, &ServerOptions::writeWaitMs},
+};
+
 } // namespace
 
 const char* ServerOptions::usage()
 {
-    return "usage: velnor-server --db FILE --listen HOST:PORT [--threads N] [--geoip DIR|none]";
+    return "usage: velnor-server --db FILE --listen HOST:PORT [--threads N] [--geoip DIR|none]\n"
+           "                     [--max-connections N] [--max-per-peer N] [--write-wait MS]";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args, std::string& error)
@@ -29,20 +43,25 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
     bool haveListen = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--threads" && a != "--geoip")) {
+        const Number* number = nullptr;
+        for (const Number& n : kNumbers)
+            if (a == n.flag)
+                number = &n;
+        if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--geoip" && !number)) {
             error = "unknown or incomplete argument: " + a;
             return std::nullopt;
         }
         const std::string& v = args[++i];
-        if (a == "--db") {
+        if (number) {
+            if (!toInt(v, number->lo, number->hi, o.*(number->field))) {
+                error = std::string(number->flag) + " wants " + std::to_string(number->lo) + ".." +
+                        std::to_string(number->hi);
+                return std::nullopt;
+            }
+        } else if (a == "--db") {
             o.db = v;
         } else if (a == "--geoip") {
             o.geoipDir = v == "none" ? std::string() : v;
-        } else if (a == "--threads") {
-            if (!toInt(v, 1, 256, o.threads)) {
-                error = "--threads wants 1..256";
-                return std::nullopt;
-            }
         } else {
             // HOST:PORT, with [v6] for IPv6 hosts.
             const auto colon = v.rfind(':');

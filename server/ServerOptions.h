@@ -2,6 +2,7 @@
 
 #include "GeoIpCountryLookup.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,13 +10,16 @@
 namespace velnor::server {
 
 // velnor-server --db FILE --listen HOST:PORT [--threads N] [--geoip DIR|none]
+//   [--max-connections N] [--max-per-peer N] [--write-wait MS]
 struct ServerOptions {
     std::string db;
     std::string host;
-    int port = 0; // 0: any free port
-    int threads = 8;
+    int port = 0;    // 0: any free port
+    int threads = 0; // 0: one per CPU the process may run on
     std::string geoipDir = GeoIpCountryLookup::kDebianDir; // "" for none
-
+    int maxConnections = 10000;
+    int maxPerPeer = 1000;
+    int writeWaitMs = 5000; // a write that can't get the database this long is answered 503
 
     // nullopt with `error` set when the arguments are not usable.
     static std::optional<ServerOptions> parse(const std::vector<std::string>& args, std::string& error);

@@ -267,6 +267,7 @@ BatchResult SqliteBoardStore::commit(std::span<const BoardWrite> batch, std::chr
     sqlite3_busy_timeout(w.db.handle(), static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
     BatchResult result;
     result.writes.resize(batch.size());
+    const auto turn = checkpointer_->writeTurn();
     Transaction tx(w.db, w.begin, w.commit);
     for (std::size_t i = 0; i < batch.size(); ++i)
         writeOne(batch[i], result.writes[i]);

@@ -13,7 +13,7 @@ void limitJournal(SqliteConnection& db)
 } // namespace
 
 WalCheckpointer::WalCheckpointer(const std::string& path, int pages, int resetPages)
-    : db_(path, SqliteConnection::Mode::ReadWrite), pages_(pages), resetPages_(resetPages), thread_([this] { run(); })
+    : db_(path, SqliteConnection::Mode::ReadWrite, kResetWaitMs), pages_(pages), resetPages_(resetPages), thread_([this] { run(); })
 {
     limitJournal(db_);
 }
@@ -34,6 +34,15 @@ void WalCheckpointer::attach(SqliteConnection& writer)
     limitJournal(writer);
     // Replaces SQLite's auto-checkpoint, which is itself a WAL hook.
     sqlite3_wal_hook(writer.handle(), &WalCheckpointer::onCommit, this);
+}
+
+std::unique_lock<std::mutex> WalCheckpointer::writeTurn()
+{
+    std::unique_lock turn(turn_);
+    // A RESTART that is waiting goes first: the writer would otherwise take
+    // the turn back every time it is let go.
+    turnFree_.wait(turn, [this] { return !resetWaiting_; });
+    return turn;
 }
 
 int WalCheckpointer::onCommit(void* self, sqlite3*, const char*, int frames)
@@ -62,12 +71,20 @@ void WalCheckpointer::run()
         lock.unlock();
         // A failed or partial checkpoint is simply tried again after a later commit;
         // closing the last connection checkpoints whatever is left.
-        const int mode = reset ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
-        if (sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, mode, nullptr, nullptr) == SQLITE_OK) {
-            ++done_;
-            if (reset)
+        int rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (reset) {
+            // Most frames are copied by now, so the writer waits only for the rest.
+            resetWaiting_ = true;
+            std::unique_lock turn(turn_);
+            rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            resetWaiting_ = false;
+            turn.unlock();
+            turnFree_.notify_all();
+            if (rc == SQLITE_OK)
                 ++resets_;
         }
+        if (rc == SQLITE_OK)
+            ++done_;
         lock.lock();
     }
 }

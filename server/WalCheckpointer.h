@@ -17,15 +17,18 @@ namespace velnor::server {
 // every write queued behind it. A passive checkpoint blocks neither readers
 // nor the writer, but under constant writes it never reaches the WAL's end,
 // so the WAL is never started over and grows without bound. Past resetPages
-// frames the checkpoint is a RESTART: it waits for the writer's current
-// transaction, holds the next one back while it copies the rest, and the
-// next write starts the WAL from its beginning (cut back to
-// kJournalSizeLimit bytes).
+// frames a passive pass copies what it can, then the checkpointer takes the
+// writer's turn (writeTurn), so that SQLite's busy retries need not win a race
+// against a writer that never pauses, and RESTARTs: the next write starts the
+// WAL from its beginning, and the file is cut back to kJournalSizeLimit.
 class WalCheckpointer {
 public:
     static constexpr int kDefaultPages = 1000;       // SQLite's own auto-checkpoint size
     static constexpr int kDefaultResetPages = 4096;  // 16 MB of 4 KB pages
     static constexpr std::int64_t kJournalSizeLimit = 16 << 20;
+    // How long a RESTART waits for readers on older snapshots while it holds
+    // the writer back; past it, the reset is tried after a later commit.
+    static constexpr int kResetWaitMs = 200;
 
     explicit WalCheckpointer(const std::string& path, int pages = kDefaultPages, int resetPages = kDefaultResetPages);
     ~WalCheckpointer();
@@ -35,6 +38,8 @@ public:
     // Replaces the writer's auto-checkpoint: each commit that leaves at least
     // `pages` frames in the WAL wakes the thread. The writer must not outlive this.
     void attach(SqliteConnection& writer);
+    // Held by the writer around each write transaction.
+    std::unique_lock<std::mutex> writeTurn();
     // Checkpoints that SQLite carried out (passive ones may stop short of the WAL's end).
     std::int64_t checkpointsDone() const { return done_.load(); }
     std::int64_t resetsDone() const { return resets_.load(); }
@@ -46,6 +51,9 @@ private:
     SqliteConnection db_;
     const int pages_;
     const int resetPages_;
+    std::mutex turn_;
+    std::condition_variable turnFree_;
+    std::atomic<bool> resetWaiting_{false}; // set before the turn is asked for, cleared under it
     std::mutex mutex_;
     std::condition_variable wake_;
     bool due_ = false;

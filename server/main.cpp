@@ -1,3 +1,4 @@
+#include "AsyncLog.h"
 #include "GeoIpCountryLookup.h"
 #include "HttpFrontend.h"
 #include "RequestHandler.h"
@@ -5,19 +6,42 @@
 #include "ServerOptions.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace velnor::server;
+
+namespace {
+
+int cpusAvailable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 2;
+    return std::clamp(CPU_COUNT(&set), 1, 16);
+}
+
+// Every connection is a descriptor: take all the system allows.
+void raiseDescriptorLimit()
+{
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,66 +58,63 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1); // from main itself: run() ended on its own
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
 
+    BoardOptions boardOptions;
+    boardOptions.writes.maxWait = std::chrono::milliseconds(options->writeWaitMs);
     std::unique_ptr<ScoreBoard> board;
     try {
-        board = openScoreBoard(options->db);
+        board = openScoreBoard(options->db, boardOptions);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velnor-server: %s\n", e.what());
         return 1;
     }
 
-    std::mutex logMutex;
-    auto log = [&logMutex](const std::string& line) {
-        std::lock_guard lock(logMutex);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    };
+    AsyncLog log(1);
+    auto logLine = [&log](const std::string& line) { log.line(line); };
 
     std::unique_ptr<GeoIpCountryLookup> countries;
     if (!options->geoipDir.empty()) {
         countries = std::make_unique<GeoIpCountryLookup>(options->geoipDir);
         if (!countries->hasData()) {
-            log("no country data in " + options->geoipDir + ": countries stay empty");
+            log.line("no country data in " + options->geoipDir + ": countries stay empty");
             countries.reset();
         }
     }
-    RequestHandler handler(*board, countries.get());
 
-    HttpFrontend http(handler, log, options->threads);
-    const int port = http.bind(options->host, options->port);
+    HttpFrontend::Limits limits;
+    limits.maxConnections = static_cast<std::size_t>(options->maxConnections);
+    limits.maxPerPeer = static_cast<std::size_t>(options->maxPerPeer);
+    std::unique_ptr<HttpFrontend> http;
+    // The rows after a new score are read on a request thread, not the writer's.
+    RequestHandler handler(*board, countries.get(), [&http](std::function<void()> task) { http->post(std::move(task)); });
+    http = std::make_unique<HttpFrontend>(handler, logLine, options->threads > 0 ? options->threads : cpusAvailable(),
+                                          limits);
+    const int port = http->bind(options->host, options->port);
     if (port < 0) {
         std::fprintf(stderr, "velnor-server: cannot listen on %s:%d\n", options->host.c_str(), options->port);
         return 1;
     }
-    log("velnor-server listening on " + options->host + ":" + std::to_string(port));
+    log.line("velnor-server listening on " + options->host + ":" + std::to_string(port));
 
-    std::atomic<bool> served{false};
-    std::atomic<bool> signalled{false};
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
-        if (served)
+        if (sig == SIGUSR1)
             return;
-        signalled = true;
-        // stop() does nothing until the server loop has started, so repeat it
-        // until run() has returned.
-        while (!served) {
-            http.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        http->stop();
     });
 
-    const bool ok = http.run();
-    served = true;
-    if (!signalled)
-        pthread_kill(waiter.native_handle(), SIGTERM); // wake the waiter
+    const bool ok = http->run();
+    pthread_kill(waiter.native_handle(), SIGUSR1);
     waiter.join();
 
-    log("velnor-server stopped");
-    // Destroying the store closes the database and checkpoints the WAL.
-    return ok || signalled ? 0 : 1;
+    // Writes still queued are committed (their answers go nowhere), then the
+    // store closes the database and checkpoints the WAL.
+    board.reset();
+    log.line("velnor-server stopped");
+    return ok ? 0 : 1;
 }

@@ -10,7 +10,17 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -154,7 +164,214 @@ TEST_F(HttpFrontendTest, RefusalsOverTheWire)
     httplib::Client c("127.0.0.1", port);
     auto post = c.Post("/yeniskor", "id=dev", "application/x-www-form-urlencoded");
     ASSERT_TRUE(post);
-    EXPECT_EQ(post->status, 404) << "only GET is served";
+    EXPECT_EQ(post->status, 405) << "only GET and HEAD are served";
+}
+
+// Raw sockets, for what an HTTP client library would not send.
+class Socket {
+public:
+    explicit Socket(int port, const char* from = "127.0.0.1") : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~Socket() { ::close(fd_); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) const
+    {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Reads until the peer closes, `enough` holds or the time is up.
+    std::string read(std::chrono::milliseconds limit, const std::function<bool(const std::string&)>& enough = {}) const
+    {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (enough && enough(got))
+                return got;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return got;
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) {
+                closedByPeer_ = true;
+                return got;
+            }
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    bool closedByPeer() const { return closedByPeer_; }
+
+private:
+    int fd_;
+    bool connected_ = false;
+    mutable bool closedByPeer_ = false;
+};
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(HttpFrontendTest, PipelinedRequestsAreAllAnsweredInOrder)
+{
+    Socket s(port);
+    ASSERT_TRUE(s.connected());
+    std::string requests;
+    for (int i = 0; i < 10; ++i)
+        requests += "GET " + loginUrl("p" + std::to_string(i)) + " HTTP/1.1\r\nHost: a\r\n" +
+                    (i == 9 ? "Connection: close\r\n" : "") + "\r\n";
+    ASSERT_TRUE(s.send(requests));
+    const std::string answers = s.read(std::chrono::seconds(10));
+    EXPECT_EQ(count(answers, "HTTP/1.1 200 OK\r\n"), 10u) << answers;
+    // Each login made the next player, so their names give the order of the answers.
+    std::size_t last = 0;
+    for (int i = 1; i <= 10; ++i) {
+        const auto at = answers.find("{\"isim\":\"Oyuncu" + std::to_string(i) + "\"");
+        ASSERT_NE(at, std::string::npos) << i;
+        EXPECT_GT(at, last) << i;
+        last = at;
+    }
+}
+
+TEST_F(HttpFrontendTest, OtherMethodsAre405AtOnceAndHeadHasNoBody)
+{
+    const std::string heads[] = {
+        "BREW / HTTP/1.1\r\nHost: a\r\n\r\n",
+        "DELETE /giris?id=a HTTP/1.1\r\nHost: a\r\n\r\n",
+        // The body never comes, and is not waited for.
+        "POST /yeniskor HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\n",
+        "PUT / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n",
+    };
+    for (const std::string& head : heads) {
+        SCOPED_TRACE(head);
+        Socket s(port);
+        ASSERT_TRUE(s.send(head));
+        const std::string answer = s.read(std::chrono::seconds(2), [](const std::string& got) {
+            return got.find("\r\n\r\n") != std::string::npos;
+        });
+        EXPECT_EQ(answer.rfind("HTTP/1.1 405 ", 0), 0u) << answer;
+        EXPECT_NE(answer.find("Allow: GET, HEAD\r\n"), std::string::npos) << answer;
+    }
+    Socket s(port);
+    ASSERT_TRUE(s.send("HEAD / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+    const std::string answer = s.read(std::chrono::seconds(2));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Content-Length: 2\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "") << "no body after HEAD";
+}
+
+// Each connection takes a descriptor on both ends, so these tests need more than a login shell's 1,024.
+void allowManyDescriptors()
+{
+    rlimit r{};
+    getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+}
+
+template <class Pred>
+bool eventually(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST_F(HttpFrontendTest, ConnectionsPastTheCapsAreRefusedAtOnce)
+{
+    HttpFrontend::Limits limits;
+    limits.maxConnections = 3;
+    limits.maxPerPeer = 2;
+    HttpFrontend capped(handler, {}, 2, limits);
+    const int cport = capped.bind("127.0.0.1", 0);
+    ASSERT_GT(cport, 0);
+    testsupport::ServingThread serving([&] { capped.run(); }, [&] { return capped.isRunning(); }, [&] { capped.stop(); });
+
+    auto a1 = std::make_unique<Socket>(cport, "127.0.0.1");
+    Socket a2(cport, "127.0.0.1");
+    ASSERT_TRUE(eventually([&] { return capped.openConnections() == 2; }));
+    Socket a3(cport, "127.0.0.1");
+    a3.read(std::chrono::seconds(2));
+    EXPECT_TRUE(a3.closedByPeer()) << "a third from one address";
+
+    Socket b1(cport, "127.0.0.2");
+    ASSERT_TRUE(eventually([&] { return capped.openConnections() == 3; }));
+    Socket c1(cport, "127.0.0.3");
+    c1.read(std::chrono::seconds(2));
+    EXPECT_TRUE(c1.closedByPeer()) << "a fourth in all";
+
+    a1.reset();
+    ASSERT_TRUE(eventually([&] { return capped.openConnections() == 2; }));
+    Socket again(cport, "127.0.0.1");
+    ASSERT_TRUE(again.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+    const std::string answer = again.read(std::chrono::seconds(2), [](const std::string& got) {
+        return got.find("[]") != std::string::npos;
+    });
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "room again once one closed";
+}
+
+// 300 connections sending their request head a byte a second and 500 that
+// send nothing hold no thread: a fresh client is answered at once.
+TEST_F(HttpFrontendTest, SlowAndIdleConnectionsDoNotHoldUpAFreshClient)
+{
+    allowManyDescriptors();
+    ASSERT_EQ(getJson(scoreUrl("dev", 300, 40, 2)).size(), 1u);
+    std::vector<std::unique_ptr<Socket>> idle, drip;
+    for (int i = 0; i < 500; ++i)
+        idle.push_back(std::make_unique<Socket>(port));
+    for (int i = 0; i < 300; ++i)
+        drip.push_back(std::make_unique<Socket>(port));
+    ASSERT_TRUE(eventually([&] { return http.openConnections() >= 800; })) << http.openConnections();
+
+    std::atomic<bool> stop{false};
+    std::thread dripper([&] {
+        const std::string head = "GET / HTTP/1.1\r\nHost: a\r\nX-Slow: ";
+        for (std::size_t k = 0; !stop; ++k) {
+            for (auto& s : drip)
+                s->send(std::string(1, k < head.size() ? head[k] : 'x'));
+            for (int i = 0; i < 100 && !stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    // A bound of 100 ms for what takes well under one here; one probe in five
+    // may miss it on a loaded machine, none may go unanswered.
+    int fast = 0;
+    for (int probe = 0; probe < 5; ++probe) {
+        const auto start = std::chrono::steady_clock::now();
+        Socket fresh(port);
+        ASSERT_TRUE(fresh.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+        const std::string answer = fresh.read(std::chrono::seconds(2), [](const std::string& got) {
+            return got.find("\"puan\":300") != std::string::npos;
+        });
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "probe " << probe << ": " << answer;
+        fast += took < std::chrono::milliseconds(100);
+    }
+    stop = true;
+    dripper.join();
+    EXPECT_GE(fast, 4);
 }
 
 TEST_F(HttpFrontendTest, LogHasOneLinePerRequestAndNoQuery)

@@ -11,8 +11,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testsupport::ServerProcess;
@@ -81,6 +86,122 @@ TEST(ServerProcess, StopsCleanlyOnTermAndInt)
         EXPECT_NE(server.output().find("velnor-server stopped\n"), std::string::npos) << server.output();
         EXPECT_EQ(server.output().find("quiet-device"), std::string::npos) << "device ids stay out of the log";
     }
+}
+
+int exitCode(ServerProcess& server)
+{
+    const auto status = server.wait();
+    if (!status || !WIFEXITED(*status))
+        return -1;
+    return WEXITSTATUS(*status);
+}
+
+TEST(ServerProcess, ASecondServerOnTheSameFileIsRefused)
+{
+    TempDir dir;
+    const std::string db = dir / "board.db";
+    ServerProcess first({"--db", db, "--listen", "127.0.0.1:0"});
+    const int port = first.port();
+    ASSERT_GT(port, 0) << first.output();
+
+    ServerProcess second({"--db", db, "--listen", "127.0.0.1:0"}, true);
+    EXPECT_EQ(exitCode(second), 1) << second.output();
+    EXPECT_NE(second.output().find(db), std::string::npos) << second.output();
+    EXPECT_NE(second.output().find("lock"), std::string::npos) << second.output();
+
+    auto res = fetch(port, scoreUrl("phone", 10, 1, 1));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << "the first one serves on";
+}
+
+TEST(ServerProcess, RefusesADatabaseItCannotWriteAtStart)
+{
+    TempDir dir;
+    const std::string readOnly = dir / "read-only.db";
+    {
+        ServerProcess make({"--db", readOnly, "--listen", "127.0.0.1:0"});
+        ASSERT_GT(make.port(), 0);
+    }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string garbage = dir / "garbage.db";
+    {
+        std::ofstream out(garbage);
+        out << std::string(8192, 'x');
+    }
+    std::filesystem::create_directory(dir / "a-folder.db");
+    for (const std::string& db : {readOnly, garbage, std::string(dir / "a-folder.db"), (dir / "no") + "/such.db"}) {
+        SCOPED_TRACE(db);
+        ServerProcess server({"--db", db, "--listen", "127.0.0.1:0"}, true);
+        EXPECT_EQ(exitCode(server), 1) << server.output();
+        EXPECT_EQ(server.output().find("listening"), std::string::npos) << server.output();
+    }
+}
+
+// Nobody reads the server's stdout here, so the pipe fills after a few
+// thousand log lines; the requests go on being answered.
+TEST(ServerProcess, AStdoutNobodyReadsDoesNotStopIt)
+{
+    TempDir dir;
+    ServerProcess server({"--db", dir / "board.db", "--listen", "127.0.0.1:0"});
+    const int port = server.port();
+    ASSERT_GT(port, 0) << server.output();
+    httplib::Client c("127.0.0.1", port);
+    c.set_keep_alive(true);
+    c.set_read_timeout(5, 0);
+    int answered = 0;
+    for (int i = 0; i < 6000; ++i) {
+        auto res = c.Get("/giris?id=same-phone");
+        if (!res || res->status != 200)
+            break;
+        ++answered;
+    }
+    EXPECT_EQ(answered, 6000);
+}
+
+// Another program holds the database's write lock: writes wait their bound
+// and are answered 503, while reads are answered all along.
+TEST(ServerProcess, ReadsGoOnWhileAnotherProcessHoldsTheWriteLock)
+{
+    TempDir dir;
+    const std::string db = dir / "board.db";
+    ServerProcess server({"--db", db, "--listen", "127.0.0.1:0", "--threads", "2", "--write-wait", "1500"});
+    const int port = server.port();
+    ASSERT_GT(port, 0) << server.output();
+    ASSERT_EQ(fetch(port, scoreUrl("known", 50, 1, 1))->status, 200);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::vector<std::thread> writers;
+    std::vector<int> writeStatus(16, 0);
+    for (int i = 0; i < 16; ++i)
+        writers.emplace_back([&, i] {
+            auto res = fetch(port, scoreUrl("w" + std::to_string(i), 10 + i, 1, 1));
+            writeStatus[static_cast<std::size_t>(i)] = res ? res->status : -1;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the writes are queued by now
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        auto best = fetch(port, "/");
+        ASSERT_TRUE(best);
+        EXPECT_EQ(best->status, 200);
+        auto login = fetch(port, "/giris?id=known");
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->status, 200);
+    }
+    // Not a timing figure: the reads all came back before the writes' bound ran out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+    for (std::thread& t : writers)
+        t.join();
+    for (int s : writeStatus)
+        EXPECT_EQ(s, 503);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    auto res = fetch(port, scoreUrl("w0", 99, 1, 1));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << "writes go on once the lock is let go";
 }
 
 TEST(ServerProcess, RefusesBadArguments)

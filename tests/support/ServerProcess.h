@@ -1,7 +1,7 @@
 #pragma once
-// The real score server (VELNOR_SERVER_BINARY) as a child process, its standard output read
-// through a pipe. The output is read only when asked, so a test that sends more than a few
-// thousand requests must read as it goes, or the server blocks on a full pipe.
+// The real score server (VELNOR_SERVER_BINARY) as a child process, its standard output (and
+// with withStderr its standard error) read through a pipe. The output is read only when
+// asked; past what the pipe holds the server drops log lines rather than block.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,12 +25,13 @@ namespace testsupport {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> args) {
+  explicit ServerProcess(std::vector<std::string> args, bool withStderr = false) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+    if (withStderr) posix_spawn_file_actions_adddup2(&fa, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     posix_spawn_file_actions_addclose(&fa, fds[1]);
     args.insert(args.begin(), VELNOR_SERVER_BINARY);
