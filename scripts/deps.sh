@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libutf8proc-dev libssl-dev libcpp-httplib-dev libboost-dev libsqlite3-dev libgeoip-dev geoip-database
   libgtest-dev libgmock-dev
   libgl1-mesa-dri libegl-mesa0 librsvg2-bin npm
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

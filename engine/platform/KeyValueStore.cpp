@@ -64,9 +64,14 @@ bool KeyValueStore::load(std::string* reason, bool* missing, bool* unreadable) {
     *unreadable = !*missing;
     return false;
   }
-  const auto doc = parseJson(*text);
+  return parse(*text, ints_, texts_, reason);
+}
+
+bool KeyValueStore::parse(const std::string& text, std::map<std::string, int>& ints_,
+                          std::map<std::string, std::string>& texts_, std::string* reason) {
+  const auto doc = parseJson(text);
   if (!doc) {
-    *reason = text->empty() ? "empty file" : "not valid JSON";
+    *reason = text.empty() ? "empty file" : "not valid JSON";
     return false;
   }
   if (!doc->is_object()) {

@@ -40,6 +40,11 @@ public:
   nlohmann::json dump() const;
   const std::string& path() const;
 
+  // Reads the text of a store file into the two tables; false, with the reason, when the
+  // text is damaged (the tables may then hold part of it).
+  static bool parse(const std::string& text, std::map<std::string, int>& ints,
+                    std::map<std::string, std::string>& texts, std::string* reason);
+
 private:
   bool load(std::string* reason, bool* missing, bool* unreadable);
   void moveAside(const std::string& reason);
