@@ -2,6 +2,10 @@
 
 namespace velnor {
 
+// Radius of the board's ring: the "box" mesh is one block of a ring of the board's columns
+// round a cylinder this wide (registered with the scenes).
+constexpr float kHalkaYaricapi = 2.4f;
+
 // One builder per scene; each creates the scene objects, widgets and audio sources and
 // wires the fields of the game components.
 void buildMenu();

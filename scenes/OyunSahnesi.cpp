@@ -4,7 +4,7 @@
 // player and the input readers.
 //
 // Box mesh convention. Every box ("box" mesh) has its pivot on the cylinder's axis and its
-// body centred at local (0, -kBoxRingRadius, 0): the outer face looks along local -y, the
+// body centred at local (0, -kHalkaYaricapi, 0): the outer face looks along local -y, the
 // row height runs along local z and the column width along local x. A box of column c gets
 // the local rotation (270, -24 * c, 0) (degrees, applied z, then x, then y): x = 270 turns
 // local -y to +z and local z to up, then y = -24 * c carries it round the ring. So column 0
@@ -340,7 +340,7 @@ void buildOyun() {
   auto& map = board.addComponent<Map>();
   auto& silindir = eng::createObject("Silindir", &board);
   silindir.transform().setLocalPosition({0.0f, 8.5f, 0.0f});
-  silindir.transform().setLocalScale({eng::kBoxRingRadius - 0.5f, 18.0f, eng::kBoxRingRadius - 0.5f});
+  silindir.transform().setLocalScale({kHalkaYaricapi - 0.5f, 18.0f, kHalkaYaricapi - 0.5f});
   auto& silindirR = silindir.addComponent<eng::MeshRenderer>();
   silindirR.mesh = "cylinder";
   silindirR.material.color = {0.12f, 0.14f, 0.22f, 1.0f};

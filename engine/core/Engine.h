@@ -61,6 +61,8 @@ class Engine {
   // Loads at the end of the current frame (or at once when no frame is running).
   void loadScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // The scene a run opens with unless told otherwise; the game names it with its scenes.
+  std::string startScene;
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   // Components of the current scene in creation order (dead ones skipped).
   std::vector<Component*> allComponents() const;

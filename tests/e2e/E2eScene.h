@@ -11,9 +11,18 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 
 namespace e2e {
+
+// The ring the scenes build on: "box" is one block of a ring of 15 round a cylinder of this
+// radius, as the game's board has it.
+constexpr float kRingRadius = 2.4f;
+inline const bool kRingDefined = [] {
+  eng::defineRingSegmentMesh("box", {15, kRingRadius, 1.0f});
+  return true;
+}();
 
 // A square picture: a darker frame round a plain middle, like a box face.
 inline eng::TexturePtr tile(const std::string& name, glm::vec3 rgb, int size = 64) {

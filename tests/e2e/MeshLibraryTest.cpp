@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "E2eScene.h"
 #include "engine/backend/sdl/gl/MeshData.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
@@ -39,7 +40,7 @@ TEST(MeshLibrary, BoxOfColumnCFillsItsSliceOfTheRing) {
     EXPECT_GT(hi - lo, 22.0f) << "column " << c;
     EXPECT_NEAR(minY, -0.5f, 0.05f);
     EXPECT_NEAR(maxY, 0.5f, 0.05f);
-    EXPECT_NEAR((minR + maxR) * 0.5f, eng::kBoxRingRadius, 0.1f);
+    EXPECT_NEAR((minR + maxR) * 0.5f, e2e::kRingRadius, 0.1f);
     EXPECT_GT(minR, 1.5f) << "the body stays off the axis";
   }
 }
@@ -55,7 +56,7 @@ TEST(MeshLibrary, BoxFrontLooksAlongMinusYAndShowsTheTextureUpright) {
   float topV = 2, bottomV = -1, leftU = 2, rightU = -1;
   for (auto& v : box->vertices) {
     glm::vec2 radial = glm::normalize(glm::vec2(v.position));
-    bool outer = glm::length(glm::vec2(v.position)) > eng::kBoxRingRadius + 0.4f &&
+    bool outer = glm::length(glm::vec2(v.position)) > e2e::kRingRadius + 0.4f &&
                  glm::dot(glm::vec2(v.normal), radial) > 0.999f && std::fabs(v.normal.z) < 1e-3f;
     if (!outer) continue;
     if (v.position.z > 0.3f) topV = std::min(topV, v.uv.y);

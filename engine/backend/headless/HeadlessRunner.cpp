@@ -208,7 +208,7 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     std::stable_sort(events.begin(), events.end(),
                      [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->frame < b->frame; });
     size_t next = 0;
-    e.loadScene(sc.scene);
+    e.loadScene(sc.scene.empty() ? e.startScene : sc.scene);
     for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
       for (; next < events.size() && events[next]->frame <= f; ++next)
         if (events[next]->frame == f) applyEvent(*events[next]);

@@ -40,7 +40,7 @@ struct Scenario {
   std::optional<uint32_t> seed;
   float dt = 1.0f / 60.0f;
   int screenWidth = 1080, screenHeight = 1920;
-  std::string scene = "Menu";
+  std::string scene;  // "" opens the engine's start scene
   std::string language = "English";
   std::string deviceId, server, dataDir;
   std::vector<ScenarioPref> prefs;

@@ -282,7 +282,7 @@ bool SdlApp::init() {
   SDL_GL_GetDrawableSize(st.w_.window, &st.dw, &st.dh);
   e.screenWidth = st.dw;
   e.screenHeight = st.dh;
-  loadScene(o.firstScene);
+  loadScene(o.firstScene.empty() ? engine().startScene : o.firstScene);
   st.start = st.last = st.nextFrame = State::Clock::now();
   return true;
 }

@@ -9,7 +9,7 @@ struct WindowOptions {
   int width = 540;  // portrait, window pixels before high-DPI scaling
   int height = 960;
   std::string title = "Velnor";
-  std::string firstScene = "Menu";
+  std::string firstScene;  // "" opens the engine's start scene
   std::string screenshotPath;  // save frame `screenshotFrame` as PNG and exit
   int screenshotFrame = 0;
   int benchFrames = 0;         // render this many frames, print the frame-time report, exit

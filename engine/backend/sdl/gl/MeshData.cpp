@@ -155,22 +155,21 @@ void emitBlock(MeshData& m, const FlatBlock& b, Bend bend) {
 
 }  // namespace
 
-MeshData makeRingBox() {
-  // One block of a ring of 15: 24 degrees of the ring wide, one row high, sitting on the
-  // surface of the cylinder of radius kBoxRingRadius round the local z axis, its outer face
-  // towards local -y. Small gaps between neighbours and chamfered edges let the ring read as
-  // separate blocks; the front is curved so the whole ring reads as a cylinder.
-  const float R = kBoxRingRadius;
+MeshData makeRingSegment(const std::string& name, const RingSegment& shape) {
+  // One block of the ring, sitting on the surface of the cylinder round the local z axis,
+  // its outer face towards local -y. Small gaps between neighbours and chamfered edges let
+  // the ring read as separate blocks; the front is curved so the whole ring reads as a cylinder.
+  const float R = shape.radius;
   const float gapAngle = glm::radians(0.9f);
-  const float halfAngle = glm::radians(12.0f) - gapAngle * 0.5f;
+  const float halfAngle = glm::radians(180.0f / static_cast<float>(shape.count)) - gapAngle * 0.5f;
   FlatBlock b;
-  b.hx = R * halfAngle;  // flat half-width: the arc length at the centre radius
-  b.hw = 0.45f;          // radial half-depth
-  b.hz = 0.475f;         // half-height: one row less a small gap
+  b.hx = R * halfAngle;           // flat half-width: the arc length at the centre radius
+  b.hw = 0.45f;                   // radial half-depth
+  b.hz = 0.475f * shape.height;   // half-height: one row less a small gap
   b.bevel = 0.07f;
   b.segmentsAcross = 8;
   MeshData m;
-  m.name = "box";
+  m.name = name;
   emitBlock(m, b, [&](const FlatVertex& f) {
     float theta = f.p.x / b.hx * halfAngle;
     float r = R + f.p.y;
@@ -258,14 +257,18 @@ MeshData makeCylinder(int segments) {
 }
 
 const std::map<std::string, MeshData>& libraryMeshes() {
-  static const std::map<std::string, MeshData> lib = [] {
-    std::map<std::string, MeshData> l;
-    l["box"] = makeRingBox();
-    l["cube"] = makeCube();
-    l["quad"] = makeQuad();
-    l["cylinder"] = makeCylinder();
-    return l;
-  }();
+  static std::map<std::string, MeshData> lib;
+  static std::map<std::string, RingSegment> builtRings;
+  // Rebuilt only when the game's ring segments change, which it does before the window opens:
+  // the GPU copies point into this map.
+  if (lib.empty() || builtRings != ringSegmentMeshes()) {
+    lib.clear();
+    lib["cube"] = makeCube();
+    lib["quad"] = makeQuad();
+    lib["cylinder"] = makeCylinder();
+    builtRings = ringSegmentMeshes();
+    for (const auto& [name, shape] : builtRings) lib[name] = makeRingSegment(name, shape);
+  }
   return lib;
 }
 

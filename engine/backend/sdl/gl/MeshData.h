@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/MeshRenderer.h"
+
 namespace eng::gl {
 
 struct MeshVertex {
@@ -24,13 +26,14 @@ struct MeshData {
   glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
 };
 
-// The meshes MeshRenderer names: "box", "cube", "quad", "cylinder". Null for an unknown name.
+// The meshes MeshRenderer names: "cube", "quad", "cylinder" and the ring segments the game
+// defined. Null for an unknown name.
 const MeshData* libraryMesh(const std::string& name);
 // The whole library by name.
 const std::map<std::string, MeshData>& libraryMeshes();
 
 // Builders (exposed for tests).
-MeshData makeRingBox();
+MeshData makeRingSegment(const std::string& name, const RingSegment& shape);
 MeshData makeCube();
 MeshData makeQuad();
 MeshData makeCylinder(int segments = 48);
