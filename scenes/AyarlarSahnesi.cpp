@@ -97,7 +97,7 @@ void buildAyarlar() {
   resim(alan, kSatir, 20.0f);
   auto& alanYazi = eng::createObject("IsimAlanText", &alan);
   tamEkran(alanYazi, false, {-40.0f, 0.0f});
-  yazi(alanYazi, "", 52.0f, eng::TextAlign::Left);
+  tekSatir(yazi(alanYazi, "", 52.0f, eng::TextAlign::Left));
   auto& alanBilesen = alan.addComponent<eng::InputField>();
   alanBilesen.characterLimit = 32;  // what the score server keeps of a name
   ay.Isim = &alanBilesen;

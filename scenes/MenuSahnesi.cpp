@@ -37,7 +37,7 @@ void buildMenu() {
     resim(satir, kSatir, 14.0f);
     auto& sira = eng::createObject("Sira" + n, &satir);
     yerlestir(sira, {0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, 0.0f}, {80.0f, 80.0f});
-    yazi(sira, n + ".", 44.0f, eng::TextAlign::Left, true, kAltin);
+    tekSatir(yazi(sira, n + ".", 44.0f, eng::TextAlign::Left, true, kAltin));
     auto& bayrak = eng::createObject("Bayrak" + n, &satir);
     yerlestir(bayrak, {0.0f, 0.5f}, {0.0f, 0.5f}, {110.0f, 0.0f}, {90.0f, 60.0f});
     auto& b = resim(bayrak, kBeyaz);
@@ -46,10 +46,10 @@ void buildMenu() {
     *bayraklar[i] = &b;
     auto& isim = eng::createObject("Isim" + n, &satir);
     yerlestir(isim, {0.0f, 0.5f}, {0.0f, 0.5f}, {230.0f, 0.0f}, {440.0f, 80.0f});
-    *isimler[i] = &yazi(isim, "-", 44.0f, eng::TextAlign::Left);
+    *isimler[i] = &tekSatir(yazi(isim, "-", 44.0f, eng::TextAlign::Left));
     auto& puan = eng::createObject("Puan" + n, &satir);
     yerlestir(puan, {1.0f, 0.5f}, {1.0f, 0.5f}, {-24.0f, 0.0f}, {220.0f, 80.0f});
-    *puanlar[i] = &yazi(puan, "", 44.0f, eng::TextAlign::Right, true);
+    *puanlar[i] = &tekSatir(yazi(puan, "", 44.0f, eng::TextAlign::Right, true));
   }
 
   auto& enIyiBaslik = eng::createObject("EnIyiSkorText", &kanvas);

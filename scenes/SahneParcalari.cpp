@@ -40,6 +40,12 @@ eng::Text& yazi(eng::GameObject& go, const std::string& metin, float boy, eng::T
   return t;
 }
 
+eng::Text& tekSatir(eng::Text& t) {
+  t.overflow = eng::TextOverflow::Shrink;
+  t.minFontSize = 28.0f;  // reference pixels: about 1/38 of the screen's width
+  return t;
+}
+
 eng::Image& resim(eng::GameObject& go, glm::vec4 renk, float kose) {
   auto& i = go.addComponent<eng::Image>();
   i.color = renk;

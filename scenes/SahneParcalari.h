@@ -32,6 +32,9 @@ eng::UiRect& tamEkran(eng::GameObject& go, bool raycast = false, glm::vec2 kenar
 eng::Text& yazi(eng::GameObject& go, const std::string& metin, float boy, eng::TextAlign hiza, bool kalin = false,
                 glm::vec4 renk = kBeyaz);
 eng::Image& resim(eng::GameObject& go, glm::vec4 renk, float kose = 0.0f);
+// A text of a list row (names and scores from the server, the typed name): it stays on one
+// line inside its cell, smaller down to a size still easy to read, then cut with "…".
+eng::Text& tekSatir(eng::Text& t);
 
 // The interface root: a full-screen rectangle with the group opacity that transitions fade,
 // and a backdrop unless `arkaPlan` is fully transparent.

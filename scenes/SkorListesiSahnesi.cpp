@@ -20,15 +20,15 @@ eng::GameObject& satirSablonu(eng::GameObject& liste) {
 
   auto& sira = eng::createObject("SiraText", &satir);
   yerlestir(sira, {0.0f, 0.5f}, {0.0f, 0.5f}, {20.0f, 0.0f}, {120.0f, 60.0f});
-  yazi(sira, "1.", 40.0f, eng::TextAlign::Left, true, kAltin);
+  tekSatir(yazi(sira, "1.", 40.0f, eng::TextAlign::Left, true, kAltin));
 
   auto& isim = eng::createObject("IsimText", &satir);
   yerlestir(isim, {0.0f, 0.5f}, {0.0f, 0.5f}, {250.0f, 0.0f}, {470.0f, 60.0f});
-  yazi(isim, "", 40.0f, eng::TextAlign::Left);
+  tekSatir(yazi(isim, "", 40.0f, eng::TextAlign::Left));
 
   auto& puan = eng::createObject("PuanText", &satir);
   yerlestir(puan, {1.0f, 0.5f}, {1.0f, 0.5f}, {-24.0f, 0.0f}, {220.0f, 60.0f});
-  yazi(puan, "", 40.0f, eng::TextAlign::Right, true);
+  tekSatir(yazi(puan, "", 40.0f, eng::TextAlign::Right, true));
 
   auto& bayrak = eng::createObject("Bayrak", &satir);
   yerlestir(bayrak, {0.0f, 0.5f}, {0.0f, 0.5f}, {146.0f, 0.0f}, {78.0f, 52.0f});

@@ -77,6 +77,20 @@ std::string_view prefix(std::string_view s, std::size_t limit) {
   return s.substr(0, end);
 }
 
+std::string_view suffix(std::string_view s, std::size_t limit) {
+  const std::size_t total = codePoints(s);
+  if (total <= limit) return s;
+  std::size_t start = s.size();
+  bool found = false;
+  eachBoundary(s, [&](std::size_t at, std::size_t before) {
+    if (!found && total - before <= limit) {
+      start = at;
+      found = true;
+    }
+  });
+  return s.substr(start);
+}
+
 std::size_t lastCharacterStart(std::string_view s) {
   std::size_t last = 0;
   eachBoundary(s, [&](std::size_t at, std::size_t) {

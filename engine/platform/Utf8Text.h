@@ -18,6 +18,10 @@ std::size_t codePoints(std::string_view s);
 // variation selector or combining mark is cut in half. Linear in the length.
 std::string_view prefix(std::string_view s, std::size_t limit);
 
+// The longest end of `s` with at most `limit` code points that starts between two
+// user-perceived characters.
+std::string_view suffix(std::string_view s, std::size_t limit);
+
 // Where the last user-perceived character of `s` begins (0 for empty text): what a
 // Backspace removes.
 std::size_t lastCharacterStart(std::string_view s);

@@ -8,6 +8,7 @@
 
 #include "engine/backend/sdl/gl/TextureCache.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Utf8Text.h"
 #include "engine/render/Texture.h"
 
 namespace eng::gl {
@@ -62,6 +63,48 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
 int TextCache::lineHeight(int pixelSize, bool bold) {
   TTF_Font* f = font(pixelSize, bold);
   return f ? TTF_FontLineSkip(f) : 0;
+}
+
+int TextCache::width(const std::string& text, int pixelSize, bool bold) {
+  TTF_Font* f = font(pixelSize, bold);
+  int w = 0, h = 0;
+  if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+const TextCache::Fitted& TextCache::fitLine(const std::string& text, int pixelSize, int minPixelSize, bool bold,
+                                            int boxW, int boxH, bool keepEnd) {
+  pixelSize = std::clamp(pixelSize, 4, 400);
+  minPixelSize = std::clamp(minPixelSize, 4, pixelSize);
+  FitKey key{text, pixelSize, minPixelSize, bold, boxW, boxH, keepEnd};
+  auto it = fits_.find(key);
+  if (it != fits_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second;
+  }
+  Fitted out;
+  out.text = text;
+  out.pixelSize = pixelSize;
+  auto fits = [&](const std::string& s, int px) { return width(s, px, bold) <= boxW && lineHeight(px, bold) <= boxH; };
+  while (out.pixelSize > minPixelSize && !fits(text, out.pixelSize)) --out.pixelSize;
+  if (!fits(text, out.pixelSize)) {
+    // The most whole characters that fit beside the ellipsis.
+    const std::string ellipsis = "\xE2\x80\xA6";  // …
+    auto cut = [&](std::size_t n) {
+      return keepEnd ? ellipsis + std::string(utf8::suffix(text, n)) : std::string(utf8::prefix(text, n)) + ellipsis;
+    };
+    std::size_t lo = 0, hi = utf8::codePoints(text);
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (fits(cut(mid), out.pixelSize))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    out.text = cut(lo);
+  }
+  out.lastUsed = frame_;
+  return fits_[std::move(key)] = std::move(out);
 }
 
 const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
@@ -122,6 +165,12 @@ void TextCache::endFrame() {
 }
 
 void TextCache::evict(bool full) {
+  for (auto it = fits_.begin(); it != fits_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames)
+      it = fits_.erase(it);
+    else
+      ++it;
+  }
   // Over the cap (a text that changes every frame): drop everything not used this frame.
   for (auto it = entries_.begin(); it != entries_.end();) {
     uint64_t age = frame_ - it->second.lastUsed;
@@ -137,6 +186,7 @@ void TextCache::evict(bool full) {
 void TextCache::release() {
   for (auto& [k, e] : entries_) glDeleteTextures(1, &e.id);
   entries_.clear();
+  fits_.clear();
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   fonts_.clear();

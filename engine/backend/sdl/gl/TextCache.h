@@ -37,8 +37,20 @@ class TextCache {
   // Pixels from one line to the next at this size (0 without a font).
   int lineHeight(int pixelSize, bool bold);
 
+  // A text fitted to one line of boxW x boxH pixels: drawn at the largest size from
+  // pixelSize down to minPixelSize at which it fits, else at minPixelSize cut with an
+  // ellipsis, at its end, or at its start when keepEnd (a field being typed in).
+  struct Fitted {
+    std::string text;
+    int pixelSize = 0;
+    uint64_t lastUsed = 0;
+  };
+  const Fitted& fitLine(const std::string& text, int pixelSize, int minPixelSize, bool bold, int boxW, int boxH,
+                        bool keepEnd);
+
  private:
   TTF_Font* font(int pixelSize, bool bold);
+  int width(const std::string& text, int pixelSize, bool bold);
   void evict(bool full);
   using Key = std::tuple<std::string, int, bool, int, int>;
   using KeyView = std::tuple<std::string_view, int, bool, int, int>;
@@ -55,6 +67,8 @@ class TextCache {
   };
   std::map<Key, Entry, KeyLess> entries_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  using FitKey = std::tuple<std::string, int, int, bool, int, int, bool>;
+  std::map<FitKey, Fitted> fits_;
   uint64_t frame_ = 0;
   bool warned_ = false;
 };

@@ -191,9 +191,19 @@ void UiRenderer::drawText(RenderContext& ctx, const Widget& w, const Text& txt, 
   int px = static_cast<int>(std::lround(txt.fontSize * scale));
   // Layout at the unscaled size; a wobble of the transform scales the finished quad.
   float boxW = w.rect.w / sx;
-  const TextCache::Entry* e = ctx.texts.get(txt.text, px, txt.bold, 0, txt.align);
-  if (e && e->w > boxW + 1.0f && boxW >= 8.0f)
-    e = ctx.texts.get(txt.text, px, txt.bold, static_cast<int>(boxW), txt.align);
+  const TextCache::Entry* e = nullptr;
+  if (txt.overflow == TextOverflow::Shrink && boxW >= 8.0f) {
+    // One line inside the rect, the end kept in view while it is typed into.
+    const int minPx = static_cast<int>(std::lround(txt.minFontSize * scale));
+    const auto& fit = ctx.texts.fitLine(txt.text, px, minPx, txt.bold, static_cast<int>(boxW),
+                                        static_cast<int>(std::ceil(w.rect.h / sy)), caret);
+    px = fit.pixelSize;
+    e = ctx.texts.get(fit.text, px, txt.bold, 0, txt.align);
+  } else {
+    e = ctx.texts.get(txt.text, px, txt.bold, 0, txt.align);
+    if (e && e->w > boxW + 1.0f && boxW >= 8.0f)
+      e = ctx.texts.get(txt.text, px, txt.bold, static_cast<int>(boxW), txt.align);
+  }
   float tw = e ? e->w * sx : 0.0f, th = e ? e->h * sy : ctx.texts.lineHeight(px, txt.bold) * sy;
   float x = w.rect.x;
   if (txt.align == TextAlign::Center) x += (w.rect.w - tw) * 0.5f;
