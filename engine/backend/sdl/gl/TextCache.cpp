@@ -86,7 +86,15 @@ const TextCache::Fitted& TextCache::fitLine(const std::string& text, int pixelSi
   out.text = text;
   out.pixelSize = pixelSize;
   auto fits = [&](const std::string& s, int px) { return width(s, px, bold) <= boxW && lineHeight(px, bold) <= boxH; };
-  while (out.pixelSize > minPixelSize && !fits(text, out.pixelSize)) --out.pixelSize;
+  if (!fits(text, out.pixelSize)) {
+    // Glyphs scale with the size: start from the proportional guess, so that only a size or
+    // two more get opened and measured.
+    const double w = std::max(width(text, pixelSize, bold), 1), h = std::max(lineHeight(pixelSize, bold), 1);
+    const double f = std::min(boxW / w, boxH / h);
+    out.pixelSize = std::clamp(static_cast<int>(pixelSize * f), minPixelSize, std::max(pixelSize - 1, minPixelSize));
+    while (out.pixelSize > minPixelSize && !fits(text, out.pixelSize)) --out.pixelSize;
+    while (out.pixelSize + 1 < pixelSize && fits(text, out.pixelSize + 1)) ++out.pixelSize;
+  }
   if (!fits(text, out.pixelSize)) {
     // The most whole characters that fit beside the ellipsis.
     const std::string ellipsis = "\xE2\x80\xA6";  // …
