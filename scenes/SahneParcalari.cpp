@@ -91,7 +91,7 @@ eng::GameObject& butonKur(eng::GameObject& ebeveyn, const std::string& ad, const
 
 eng::GameObject& sesOyuncusuKur(bool muzikli) {
   auto& go = eng::createObject("Ses");
-  std::vector<std::string> klipler = eng::listAssetFolder(eng::assetRoot(), "sounds", [](const std::string& l) { eng::log(l); });
+  std::vector<std::string> klipler = eng::listAssetFolder("sounds", [](const std::string& l) { eng::log(l); });
   if (klipler.empty()) {
     // Assets not built: the same clip names, so cues still resolve (and trace) headless.
     for (const char* ad : {"olmadi", "kaydir", "donder", "hizli", "kon", "yoket", "seviye", "menuac", "menukapat",

@@ -9,7 +9,9 @@ namespace eng {
 
 namespace {
 std::vector<std::function<void()>>& resetHooks() {
-  static std::vector<std::function<void()>> h;
+  // The engine's own reset is the first step: the scene's objects go before the module state
+  // they may still point into.
+  static std::vector<std::function<void()>> h{[] { Engine::instance().resetForTests(); }};
   return h;
 }
 }  // namespace
@@ -17,8 +19,9 @@ std::vector<std::function<void()>>& resetHooks() {
 void registerProcessResetHook(std::function<void()> hook) { resetHooks().push_back(std::move(hook)); }
 
 void resetProcessState() {
-  Engine::instance().resetForTests();
-  for (auto& h : resetHooks()) h();
+  // By index: a step may register another (a module first used while resetting).
+  auto& hooks = resetHooks();
+  for (size_t i = 0; i < hooks.size(); ++i) hooks[i]();
 }
 
 }  // namespace eng

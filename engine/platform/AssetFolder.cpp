@@ -11,10 +11,37 @@ std::string& rootRef() {
   static std::string r = VELNOR_DEFAULT_ASSET_DIR;
   return r;
 }
+
+AssetReader& readerRef() {
+  static AssetReader r;
+  return r;
+}
+
+std::optional<std::string> readUnder(const std::string& root, const std::string& path, std::string* error) {
+  return readWholeFile((root.empty() ? std::string(".") : root) + "/" + path, error);
+}
+
+std::vector<std::string> manifestList(const std::string& folder, const std::optional<std::string>& text,
+                                      const std::string& error, const std::function<void(const std::string&)>& logLine) {
+  if (!text) {
+    const std::string line = "assets: no manifest for folder \"" + folder + "\" (" + error + ")";
+    if (logLine) logLine(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+    return {};
+  }
+  return parseAssetManifest(folder, *text);
+}
 }  // namespace
 
 const std::string& assetRoot() { return rootRef(); }
 void setAssetRoot(const std::string& dir) { rootRef() = dir; }
+
+std::optional<std::string> readAsset(const std::string& path, std::string* error) {
+  if (const auto& reader = readerRef()) return reader(path, error);
+  return readUnder(assetRoot(), path, error);
+}
+
+void setAssetReader(AssetReader reader) { readerRef() = std::move(reader); }
 
 std::string fileStem(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -38,19 +65,18 @@ std::vector<std::string> parseAssetManifest(const std::string& folder, const std
   return out;
 }
 
-std::vector<std::string> listAssetFolder(const std::string& assetRoot, const std::string& folder,
-                                         std::function<void(const std::string&)> logLine) {
-  const std::string manifest =
-      (assetRoot.empty() ? std::string(".") : assetRoot) + "/" + folder + "/manifest.txt";
+std::vector<std::string> listAssetFolder(const std::string& folder, std::function<void(const std::string&)> logLine) {
   std::string error;
-  const auto text = readWholeFile(manifest, &error);
-  if (!text) {
-    const std::string line = "assets: no manifest for folder \"" + folder + "\" (" + error + ")";
-    if (logLine) logLine(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
-    return {};
-  }
-  return parseAssetManifest(folder, *text);
+  const auto text = readAsset(folder + "/manifest.txt", &error);
+  return manifestList(folder, text, error, logLine);
+}
+
+std::vector<std::string> listAssetFolder(const std::string& root, const std::string& folder,
+                                         std::function<void(const std::string&)> logLine) {
+  if (root == assetRoot()) return listAssetFolder(folder, logLine);
+  std::string error;
+  const auto text = readUnder(root, folder + "/manifest.txt", &error);
+  return manifestList(folder, text, error, logLine);
 }
 
 }  // namespace eng

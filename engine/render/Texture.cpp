@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <climits>
 #include <map>
 
 #include <stb/stb_image.h>
@@ -17,9 +18,13 @@ std::string Texture::name() const { return fileStem(path_); }
 bool Texture::loadPixels() const {
   if (tried_) return !rgba_.empty();
   tried_ = true;
-  std::string full = assetRoot() + "/" + path_;
+  const auto bytes = readAsset(path_);
   int n = 0;
-  unsigned char* data = stbi_load(full.c_str(), &w_, &h_, &n, 4);
+  unsigned char* data =
+      bytes && bytes->size() <= static_cast<size_t>(INT_MAX)
+          ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
+                                  &w_, &h_, &n, 4)
+          : nullptr;
   if (!data) {
     log("Resim okunamadı: " + path_);
     w_ = h_ = 0;
@@ -47,7 +52,7 @@ SpritePtr loadSprite(const std::string& assetPath) {
 
 std::vector<SpritePtr> loadSpriteFolder(const std::string& folder) {
   std::vector<SpritePtr> out;
-  for (const auto& file : listAssetFolder(assetRoot(), folder, [](const std::string& l) { log(l); }))
+  for (const auto& file : listAssetFolder(folder, [](const std::string& l) { log(l); }))
     out.push_back(loadSprite(file));
   return out;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/AssetFolder.h"
+#include "engine/render/Texture.h"
 #include "engine/platform/Vibration.h"
 #include "test_platform_support.h"
 
@@ -46,4 +47,37 @@ TEST(PlatformAssets, MissingManifestGivesEmptyListAndLogLine) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find("sounds"), std::string::npos) << log[0];
   EXPECT_NE(log[1].find("nowhere"), std::string::npos) << log[1];
+}
+
+// A platform whose assets are no files (the APK) installs its reader: manifests and pictures
+// then come from it alone, the asset root is never looked at.
+TEST(PlatformAssets, EveryAssetGoesThroughTheInstalledReader) {
+  // A 1x1 true-colour TGA, stored blue, green, red.
+  const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\x20", 18) + "\x30\x20\x10";
+  struct Restore {
+    std::string root = eng::assetRoot();
+    ~Restore() {
+      eng::setAssetReader({});
+      eng::setAssetRoot(root);
+    }
+  } restore;
+  std::vector<std::string> asked;
+  eng::setAssetReader([&](const std::string& path, std::string* error) -> std::optional<std::string> {
+    asked.push_back(path);
+    if (path == "pics/manifest.txt") return std::string("dot.tga\n");
+    if (path == "pics/dot.tga") return tga;
+    if (error) *error = "not in the package";
+    return std::nullopt;
+  });
+  eng::setAssetRoot("/nowhere");
+  std::vector<std::string> log;
+  EXPECT_EQ(eng::listAssetFolder("pics", [&](const std::string& l) { log.push_back(l); }),
+            std::vector<std::string>{"pics/dot.tga"});
+  eng::Texture dot("pics/dot.tga");
+  ASSERT_TRUE(dot.loadPixels());
+  EXPECT_EQ(dot.pixels(), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xff}));
+  EXPECT_TRUE(eng::listAssetFolder("sounds", [&](const std::string& l) { log.push_back(l); }).empty());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("not in the package"), std::string::npos) << log[0];
+  EXPECT_EQ(asked, (std::vector<std::string>{"pics/manifest.txt", "pics/dot.tga", "sounds/manifest.txt"}));
 }

@@ -108,7 +108,6 @@ class MapOyunSonu : public playtest::PlayTest {};
 
 TEST_F(MapOyunSonu, HandsOverWholeSecondsAndTheLevelOfTheLines) {
   start({"T"}, {{0, "..............."}});
-  GUI_SkorListesi::OyunSonucu = false;
   oyun().Puan(321);
   oyun().fYokEdilenCubukSayisi = 74;
   oyun().GecenZaman = 59.9f;

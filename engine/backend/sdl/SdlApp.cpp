@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/backend/sdl/SdlAssets.h"
 #include "engine/backend/sdl/FrameStats.h"
 #include "engine/backend/sdl/gl/Renderer.h"
 #include "engine/backend/sdl/openal/OpenAlDevice.h"
@@ -18,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AssetFolder.h"
 #include "engine/platform/TraceFile.h"
 #include "engine/ui/InputField.h"
 
@@ -240,6 +242,10 @@ bool SdlApp::init() {
     return false;
   };
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+#ifdef __ANDROID__
+  // The APK's assets are no files: they are read through SDL.
+  setAssetReader([](const std::string& p, std::string* err) { return readAssetWithRWops(p, err); });
+#endif
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     if (!st.fixedStep) return fail(std::string("cannot open a window: ") + SDL_GetError(), 1);

@@ -1,7 +1,6 @@
 #include "engine/backend/sdl/gl/TextCache.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -9,6 +8,7 @@
 #include "engine/backend/sdl/gl/TextureCache.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Utf8Text.h"
+#include "engine/platform/AssetFolder.h"
 #include "engine/render/Texture.h"
 
 namespace eng::gl {
@@ -17,24 +17,22 @@ namespace {
 constexpr uint64_t kKeepFrames = 120;
 constexpr size_t kMaxEntries = 600;
 
-bool readable(const std::string& path) { return std::ifstream(path).good(); }
+}  // namespace
 
-// The game's font (DejaVu Sans has every Turkish letter): the copy in the assets first, the
-// system's as a fallback. A bold face file when there is one, else the regular face emboldened.
-std::string fontPath(bool bold, bool& synthesiseBold) {
-  const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-  for (std::string dir : {assetRoot() + "/fonts/", std::string("/usr/share/fonts/truetype/dejavu/")}) {
-    if (readable(dir + file)) {
-      synthesiseBold = false;
-      return dir + file;
+// The game's font is the one the build puts into the assets (DejaVu Sans has every Turkish
+// letter): a bold face file when there is one, else the regular face emboldened. SDL_ttf reads
+// the face from memory for as long as the font is open, so the bytes are kept here.
+const std::string* TextCache::fontBytes(bool bold, bool& synthesiseBold) {
+  for (const char* file : {bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf", "fonts/DejaVuSans.ttf"}) {
+    auto it = fontFiles_.find(file);
+    if (it == fontFiles_.end()) it = fontFiles_.emplace(file, readAsset(file)).first;
+    if (it->second) {
+      synthesiseBold = bold && it->first == "fonts/DejaVuSans.ttf";
+      return &*it->second;
     }
   }
-  synthesiseBold = bold;
-  for (std::string dir : {assetRoot() + "/fonts/", std::string("/usr/share/fonts/truetype/dejavu/")})
-    if (readable(dir + "DejaVuSans.ttf")) return dir + "DejaVuSans.ttf";
-  return {};
+  return nullptr;
 }
-}  // namespace
 
 TextCache::~TextCache() { release(); }
 
@@ -47,10 +45,11 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   bool synth = false;
-  std::string path = fontPath(bold, synth);
-  TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+  const std::string* bytes = fontBytes(bold, synth);
+  SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!f) {
-    if (!warned_) log("font not found: DejaVuSans.ttf (looked in the assets and the system fonts)");
+    if (!warned_) log("font not found: fonts/DejaVuSans.ttf (looked in the assets)");
     warned_ = true;
   } else {
     if (synth) TTF_SetFontStyle(f, TTF_STYLE_BOLD);

@@ -10,7 +10,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/AssetFolder.h"
 
 namespace eng::al {
 
@@ -71,11 +71,12 @@ unsigned OpenAlDevice::bufferFor(const AudioClipPtr& clip) {
     buffers_.erase(it);
   }
   Buffer b{clip, 0};
-  std::string path = assetRoot() + "/" + clip->path;
+  const auto bytes = readAsset(clip->path);
+  SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
   SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &len)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &data, &len)) {
     log("sound file could not be read: " + clip->path);
   } else {
     // Whatever the file holds, AL gets 16-bit mono or stereo at the file's rate.
