@@ -18,5 +18,7 @@ void buildAyarlar();
 void registerPlayFieldScenario();
 // The score list's ("game-result") and its rows in the state dump.
 void registerScoreListScenario();
+// The adverts' part of the state dump ("elmasReklamHazir").
+void registerAdState();
 
 }  // namespace velnor

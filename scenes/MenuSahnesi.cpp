@@ -1,6 +1,10 @@
+#include "ads/AdManager.h"
+#include "ads/IARManager.h"
+#include "ads/OylamaPaneli.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Panel.h"
 #include "fx/LogoEfekt.h"
 #include "scenes/Builders.h"
 #include "scenes/SahneParcalari.h"
@@ -9,6 +13,41 @@
 namespace velnor {
 
 using namespace sahne;
+
+namespace {
+
+// The rating prompt: its open button in the top corner and the panel over the whole menu,
+// laid out in English (the panel writes Turkish texts over it).
+void oylamaKur(eng::GameObject& kanvas) {
+  auto& iarGo = eng::createObject("IARManager", &kanvas);
+  auto& iar = iarGo.addComponent<IARManager>();
+  auto& oyla = butonKur(kanvas, "oylaButon", "oylaButonText", "★", {1.0f, 1.0f}, {-90.0f, -90.0f}, {120.0f, 120.0f},
+                        kIkinciButon);
+  iar.oylaButon = oyla.getComponent<eng::Button>();
+
+  auto& panel = eng::createObject("oylaPanel", &kanvas);
+  tamEkran(panel, true);
+  resim(panel, {0.02f, 0.03f, 0.08f, 0.85f});
+  panel.addComponent<eng::Panel>();
+  auto& kutu = eng::createObject("OylaKutu", &panel);
+  yerlestir(kutu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 640.0f});
+  resim(kutu, {0.1f, 0.12f, 0.25f, 0.97f}, 40.0f);
+  auto& mesaj = eng::createObject("MesajText", &kutu);
+  yerlestir(mesaj, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -60.0f}, {760.0f, 300.0f});
+  auto& paneli = panel.addComponent<OylamaPaneli>();
+  paneli.iar = &iar;
+  paneli.MesajText = &yazi(mesaj, "If you enjoy Velnor, please take a moment to rate it!", 54.0f, eng::TextAlign::Center);
+  auto& rate = butonKur(kutu, "RateButon", "OylaText", "Rate", {0.5f, 0.0f}, {-190.0f, 110.0f}, {330.0f, 130.0f}, kButon);
+  paneli.RateButon = rate.getComponent<eng::Button>();
+  paneli.OylaText = rate.child(0).getComponent<eng::Text>();
+  auto& kapat =
+      butonKur(kutu, "CloseButon", "KapatText", "Close", {0.5f, 0.0f}, {190.0f, 110.0f}, {330.0f, 130.0f}, kIkinciButon);
+  paneli.CloseButon = kapat.getComponent<eng::Button>();
+  paneli.KapatText = kapat.child(0).getComponent<eng::Text>();
+  iar.oylaPanel = &panel;
+}
+
+}  // namespace
 
 // The main menu, laid out in Turkish; the screen writes English captions over it.
 void buildMenu() {
@@ -89,6 +128,9 @@ void buildMenu() {
   auto& versiyon = eng::createObject("VersiyonText", &kanvas);
   yerlestir(versiyon, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 30.0f}, {1000.0f, 110.0f});
   menu.VersiyonText = &yazi(versiyon, "", 30.0f, eng::TextAlign::Center, false, kSoluk);
+
+  eng::createObject("AdManager").addComponent<AdManager>();
+  oylamaKur(kanvas);
 }
 
 }  // namespace velnor

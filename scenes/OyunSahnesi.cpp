@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 
+#include "ads/AdManager.h"
 #include "controls/FareKaydirma.h"
 #include "controls/Klavye.h"
 #include "engine/core/GameObject.h"
@@ -383,6 +384,9 @@ void buildOyun() {
 
   // ---- sound ----
   sesOyuncusuKur(true);
+
+  // The adverts, for a game started straight into this scene.
+  eng::createObject("AdManager").addComponent<AdManager>();
 
   // ---- the session ----
   auto& oyunGo = eng::createObject("Oyun");

@@ -17,6 +17,7 @@ void registerScenes() {
   e.registerScene("Ayarlar", buildAyarlar);
   registerScoreListScenario();
   registerPlayFieldScenario();
+  registerAdState();
 }
 
 }  // namespace velnor

@@ -289,6 +289,7 @@ void Engine::frame(float dt) {
   if (frame_ > 0) time_ += static_cast<double>(dt) * timeScale;
   // Answers that arrived since the last frame complete now, on the frame thread.
   runStep(Step::Services);
+  frameQueue_.drain();
   runInputPhase();
 
   // Set-ups, in creation order; ones created by a set-up get theirs in the same pass.
@@ -322,6 +323,7 @@ void Engine::resetForTests() {
   sceneName_.clear();
   pendingLoads_.clear();
   pauseEvents_.clear();
+  frameQueue_.clear();
   random_ = Random();
   frame_ = -1;
   time_ = 0.0;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -20,12 +21,14 @@ class Component;
 class KeyValueStore;
 class HttpClient;
 class Vibration;
+class AdService;
+class ReviewService;
 class AudioDevice;
 
 // The frame loop and everything that lives for the process: time, random numbers, input,
 // the current scene, routines, delayed calls, services. One instance per process.
 //
-// Frame order: input -> set-ups -> per-frame hooks -> routine steps -> delayed calls ->
+// Frame order: answers handed over by other threads -> input -> set-ups -> per-frame hooks -> routine steps -> delayed calls ->
 // tweens -> deferred destruction -> pending scene load. Rendering is the backend's, after.
 class Engine {
  public:
@@ -40,6 +43,9 @@ class Engine {
   float timeScale = 1.0f;
 
   Random& random() { return random_; }
+  // Where other threads hand work to the frame thread; drained at the start of each frame,
+  // after the Services step and before input.
+  FrameQueue& frameQueue() { return frameQueue_; }
 
   // Steps of the frame that belong to the layers above the core. Each module sets its own
   // the first time it is used, so the core never names them:
@@ -75,6 +81,8 @@ class Engine {
   KeyValueStore* store = nullptr;
   HttpClient* http = nullptr;
   Vibration* vibration = nullptr;
+  AdService* ads = nullptr;
+  ReviewService* review = nullptr;
   AudioDevice* audio = nullptr;
   TraceSink* trace = nullptr;
   // Application settings by name ("server", "platform", "asset-root", "data-dir", ...).
@@ -147,6 +155,7 @@ class Engine {
   bool quit_ = false;
   bool building_ = false;
   Random random_;
+  FrameQueue frameQueue_;
   std::function<void()> steps_[static_cast<size_t>(Step::Count)];
   std::map<std::string, SceneBuilder> builders_;
   std::string sceneName_;

@@ -17,6 +17,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolderLock.h"
+#include "engine/platform/FakeAdService.h"
+#include "engine/platform/FakeReviewService.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/KeyValueStore.h"
@@ -80,7 +82,12 @@ void waitForAnswers(HttpClient& http) {
   }
 }
 
-void applyEvent(const ScenarioEvent& ev) {
+struct Fakes {
+  FakeAdService& ads;
+  FakeReviewService& review;
+};
+
+void applyEvent(const ScenarioEvent& ev, Fakes& fakes) {
   auto& e = engine();
   auto& in = input();
   if (ev.kind == "key-down" || ev.kind == "key-up") {
@@ -109,6 +116,10 @@ void applyEvent(const ScenarioEvent& ev) {
       log("scenario line " + std::to_string(ev.line) + ": no active input field named '" + ev.name + "'");
   } else if (ev.kind == "app-pause" || ev.kind == "app-resume") {
     e.appPause(ev.kind == "app-pause");
+  } else if (ev.kind == "ad") {
+    fakes.ads.answerNow(ev.args);
+  } else if (ev.kind == "review") {
+    fakes.review.answerNow(ev.args);
   }
 }
 }  // namespace
@@ -156,6 +167,15 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
   KeyValueStore store;
   HttpClient http;
   FakeVibration vibration;  // the trace is the record; nothing buzzes in a headless run
+  FakeAdService ads;
+  FakeReviewService review;
+  Fakes fakes{ads, review};
+  for (auto& [service, words] : sc.serviceAnswers) {
+    if (service == "ad")
+      ads.setStanding(words);
+    else
+      review.setStanding(words);
+  }
   {
     TraceScope traced(trace, &http);
     std::filesystem::create_directories(dataDir, ec);
@@ -178,6 +198,8 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     e.store = &store;
     e.http = &http;
     e.vibration = &vibration;
+    e.ads = &ads;
+    e.review = &review;
     e.audio = nullptr;
     e.settings["data-dir"] = dataDir;
     e.settings["language"] = sc.language;
@@ -211,7 +233,9 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     e.loadScene(sc.scene.empty() ? e.startScene : sc.scene);
     for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
       for (; next < events.size() && events[next]->frame <= f; ++next)
-        if (events[next]->frame == f) applyEvent(*events[next]);
+        if (events[next]->frame == f) applyEvent(*events[next], fakes);
+      ads.beginFrame(f);
+      review.beginFrame(f);
       if (sc.waitHttp && f > 0) waitForAnswers(http);
       e.frame(sc.dt);
     }
@@ -231,6 +255,8 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
   e.store = nullptr;
   e.http = nullptr;
   e.vibration = nullptr;
+  e.ads = nullptr;
+  e.review = nullptr;
   e.settings.clear();
   return result;
 }

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/platform/FakeAdService.h"
+#include "engine/platform/FakeReviewService.h"
+
 namespace eng {
 
 namespace {
@@ -19,6 +22,11 @@ bool toFloat(const std::string& s, float& v) {
   } catch (...) {
     return false;
   }
+}
+
+// The answer words of an "ad" or "review" line; "" when they are fine.
+std::string checkServiceAnswer(const std::string& service, const std::vector<std::string>& words) {
+  return service == "ad" ? FakeAdService::check(words) : FakeReviewService::check(words);
 }
 
 bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -170,6 +178,10 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
         e.text = restAfter(raw, 4);
       } else if (e.kind == "app-pause" || e.kind == "app-resume") {
         if (w.size() != 3) return fail(e.kind + " takes no arguments");
+      } else if (e.kind == "ad" || e.kind == "review") {
+        e.args.assign(w.begin() + 3, w.end());
+        std::string why = checkServiceAnswer(e.kind, e.args);
+        if (!why.empty()) return fail(why);
       } else {
         return fail("unknown event '" + e.kind + "'");
       }
@@ -179,6 +191,11 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
       if (!need(2) || !toInt(w[1], n) || n < 0) return fail("run needs a number of frames");
       sc.frames = n;
       sawRun = true;
+    } else if (d == "ad" || d == "review") {
+      std::vector<std::string> args(w.begin() + 1, w.end());
+      std::string why = checkServiceAnswer(d, args);
+      if (!why.empty()) return fail(why);
+      sc.serviceAnswers.push_back({d, args});
     } else if (d == "wait-http") {
       if (!need(1)) return fail("wait-http takes no arguments");
       sc.waitHttp = true;

@@ -17,10 +17,11 @@ namespace eng {
 struct ScenarioEvent {
   int frame = 0;
   int line = 0;
-  std::string kind;               // key-down, key-up, pointer-down, pointer-move, pointer-up, click, type, app-pause, app-resume
+  std::string kind;               // key-down, key-up, pointer-down, pointer-move, pointer-up, click, type, app-pause, app-resume, ad, review
   Key key = Key::Up;              // for key events
   float x = 0, y = 0;             // for pointer events
   std::string name, text;         // for click / type
+  std::vector<std::string> args;  // for ad / review: the answer's words
 };
 
 struct ScenarioPref {
@@ -47,6 +48,8 @@ struct Scenario {
   std::vector<std::pair<int, std::vector<int>>> randoms;
   std::vector<ScenarioEvent> events;
   std::vector<ScenarioExtension> extensions;
+  // Standing answers of the advert and review fakes, in order: ("ad" | "review", words).
+  std::vector<std::pair<std::string, std::vector<std::string>>> serviceAnswers;
   bool waitHttp = false;  // each frame after the first waits for the answers under way
   int frames = 0;
 };
