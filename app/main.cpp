@@ -15,6 +15,7 @@
 #include "engine/platform/Vibration.h"
 #include "engine/render/Texture.h"
 #include "engine/backend/sdl/SdlApp.h"
+#include "engine/backend/sdl/SdlSystem.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   // server its scenario names, or none.
   e.settings["server"] = server.empty() ? VELNOR_SERVER_URL : server;
   if (!dataDir.empty()) e.settings["data-dir"] = dataDir;
+  eng::sdl::SdlSystem system;
+  e.system = &system;
   // One game per data folder, for the whole run: a second one leaves the folder untouched.
   const std::string folder = eng::app::dataDirectory();
   eng::DataFolderLock folderLock;
@@ -150,5 +153,6 @@ int main(int argc, char** argv) {
   e.store = nullptr;
   e.http = nullptr;
   e.vibration = nullptr;
+  e.system = nullptr;
   return rc;
 }

@@ -7,7 +7,7 @@
 #include "common/Sifirlama.h"
 #include "engine/platform/App.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/KeyValueStore.h"
+#include "engine/platform/KeyValueStorage.h"
 #include "fx/Ses.h"
 
 namespace velnor {
@@ -21,7 +21,7 @@ std::optional<Kontroller> secilenKontrol;
 int32_t para = kBos;
 int32_t calisitirmaSayisi = kBos;
 
-eng::KeyValueStore* depo() { return eng::engine().store; }
+eng::KeyValueStorage* depo() { return eng::engine().store; }
 
 int32_t intOku(const std::string& key, int32_t def) {
   auto* s = depo();

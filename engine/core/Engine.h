@@ -18,8 +18,9 @@ namespace eng {
 
 class GameObject;
 class Component;
-class KeyValueStore;
-class HttpClient;
+class KeyValueStorage;
+class HttpService;
+class System;
 class Vibration;
 class AdService;
 class ReviewService;
@@ -78,8 +79,9 @@ class Engine {
   std::function<void()> onFirstFrameSetUp;
 
   // ---- services (owned elsewhere; may be null) ----
-  KeyValueStore* store = nullptr;
-  HttpClient* http = nullptr;
+  KeyValueStorage* store = nullptr;
+  HttpService* http = nullptr;
+  System* system = nullptr;
   Vibration* vibration = nullptr;
   AdService* ads = nullptr;
   ReviewService* review = nullptr;

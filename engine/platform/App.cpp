@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/Paths.h"
+#include "engine/platform/System.h"
 #include "engine/platform/Vibration.h"
 
 namespace eng::app {
@@ -11,7 +11,8 @@ namespace eng::app {
 std::string dataDirectory() {
   auto& e = engine();
   std::string d = e.setting("data-dir");
-  return d.empty() ? eng::dataDirectory("velnor") : d;
+  if (!d.empty()) return d;
+  return e.system ? e.system->dataDirectory("velnor") : std::string();
 }
 
 std::string deviceUniqueId() {
@@ -29,8 +30,10 @@ std::string deviceUniqueId() {
 }
 
 std::string systemLanguage() {
-  std::string l = engine().setting("language");
-  return l.empty() ? eng::systemLanguage() : l;
+  auto& e = engine();
+  std::string l = e.setting("language");
+  if (!l.empty()) return l;
+  return e.system ? languageNameFromLocale(e.system->preferredLocale()) : eng::systemLanguage();
 }
 
 std::string appVersion() { return engine().version(); }

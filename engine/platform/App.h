@@ -16,7 +16,8 @@ void setTargetFrameRate(int fps);
 void setKeepScreenOn(bool on);
 // Vibrates for `ms` milliseconds (ms < 0: the platform default) and records it.
 void vibrate(int ms);
-// Where writable files live (the preferences directory).
+// Where writable files live (the preferences directory): the setting "data-dir", else the
+// system's folder for the app ("" without a system).
 std::string dataDirectory();
 
 }  // namespace eng::app

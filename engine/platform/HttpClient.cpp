@@ -103,7 +103,7 @@ struct HttpClient::State {
 HttpClient::HttpClient() : state_(std::make_unique<State>()) {
   // Whichever client the engine is given, its answers complete at the start of a frame.
   engine().setStep(Engine::Step::Services, [] {
-    if (HttpClient* h = engine().http) h->poll();
+    if (HttpService* h = engine().http) h->poll();
   });
   initCurlOnce();
   state_->multi = curl_multi_init();

@@ -7,35 +7,30 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/HttpService.h"
+
 namespace eng {
 
-struct HttpRequest {
-  std::string url;
-  bool done = false;
-  long status = 0;     // HTTP status, 0 when no answer came
-  std::string error;   // transport error text ("" when an HTTP answer arrived, whatever its status)
-  std::string body;    // empty whenever `error` is set
-};
-
-class HttpClient {
+// The libcurl client: HTTPS verified, every transfer inside one multi handle.
+class HttpClient : public HttpService {
 public:
   static constexpr long kDefaultTimeoutSeconds = 15;
   static constexpr std::size_t kDefaultMaxBodyBytes = 4u << 20;  // 4 MiB
 
   HttpClient();
-  ~HttpClient();  // requests still under way end with done = true and error "cancelled"
+  ~HttpClient() override;  // requests still under way end with done = true and error "cancelled"
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Starts a GET at once and never blocks. HTTPS is verified against the system's
   // certificates (or the ones given to setCaCertificates); only http and https are allowed,
   // also for redirects (at most 5 are followed).
-  std::shared_ptr<HttpRequest> get(const std::string& url);
+  std::shared_ptr<HttpRequest> get(const std::string& url) override;
   // Advances every transfer and completes the finished ones; call once per frame.
-  void poll();
-  std::size_t pending() const;
+  void poll() override;
+  std::size_t pending() const override;
   // Told of every request started (for the trace), fake ones included.
-  void setObserver(std::function<void(const std::string& url)> f);
+  void setObserver(std::function<void(const std::string& url)> f) override;
   void setTimeoutSeconds(long s);  // whole-transfer limit for later requests; 0 = none
   // Bodies over this size are refused with an error, so a hostile server cannot exhaust memory.
   void setMaxBodyBytes(std::size_t bytes);

@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/KeyValueStorage.h"
+
 namespace eng {
 
-class KeyValueStore {
+class KeyValueStore : public KeyValueStorage {
 public:
   using LogFn = std::function<void(const std::string&)>;
 
@@ -29,15 +31,15 @@ public:
   // failed write is logged). Never throws.
   bool open(const std::string& dir, LogFn logLine = {});
 
-  int getInt(const std::string& key, int def = 0) const;
+  int getInt(const std::string& key, int def = 0) const override;
   // A key stored as an int reads here as `def` (and a text key reads as `def` from getInt).
-  std::string getString(const std::string& key, const std::string& def = "") const;
-  void setInt(const std::string& key, int v);  // writes the whole file atomically now
-  void setString(const std::string& key, const std::string& v);
-  bool hasKey(const std::string& key) const;
-  void deleteKey(const std::string& key);
+  std::string getString(const std::string& key, const std::string& def = "") const override;
+  void setInt(const std::string& key, int v) override;  // writes the whole file atomically now
+  void setString(const std::string& key, const std::string& v) override;
+  bool hasKey(const std::string& key) const override;
+  void deleteKey(const std::string& key) override;
   // {"KEY": value, ...} for every stored key (ints as numbers, texts as strings).
-  nlohmann::json dump() const;
+  nlohmann::json dump() const override;
   const std::string& path() const;
 
   // Reads the text of a store file into the two tables; false, with the reason, when the

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/HttpClient.h"
+#include "engine/platform/HttpService.h"
 #include "engine/platform/Json.h"
 
 namespace eng {
@@ -25,7 +25,7 @@ void TraceFile::record(const nlohmann::json& event) {
   std::fflush(file_);
 }
 
-TraceScope::TraceScope(TraceSink& sink, HttpClient* http) : http_(http) {
+TraceScope::TraceScope(TraceSink& sink, HttpService* http) : http_(http) {
   auto& e = engine();
   e.trace = &sink;
   logSink_ = addLogSink([&e](const std::string& line) { e.record({{"kind", "log"}, {"text", line}}); });

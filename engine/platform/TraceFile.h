@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class HttpClient;
+class HttpService;
 
 // The trace as a file of one JSON object a line, flushed line by line so that a run that
 // dies keeps what it did up to then. An empty path writes nothing.
@@ -29,13 +29,13 @@ class TraceFile : public TraceSink {
 // of `http` (when given).
 class TraceScope {
  public:
-  TraceScope(TraceSink& sink, HttpClient* http);
+  TraceScope(TraceSink& sink, HttpService* http);
   ~TraceScope();
   TraceScope(const TraceScope&) = delete;
   TraceScope& operator=(const TraceScope&) = delete;
 
  private:
-  HttpClient* http_;
+  HttpService* http_;
   int logSink_;
 };
 

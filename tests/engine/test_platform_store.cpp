@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/backend/sdl/SdlSystem.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/KeyValueStore.h"
-#include "engine/platform/Paths.h"
 #include "test_platform_support.h"
 
 using platform_test::filesStartingWith;
@@ -389,13 +389,13 @@ TEST(PlatformPaths, DataDirectoryFollowsXdgThenHome) {
 
   setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
   setenv("HOME", (dir / "home").c_str(), 1);
-  EXPECT_EQ(eng::dataDirectory("velnor"), dir / "xdg/velnor");
+  EXPECT_EQ(eng::sdl::SdlSystem().dataDirectory("velnor"), dir / "xdg/velnor");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "xdg/velnor"));
 
   setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  EXPECT_EQ(eng::dataDirectory("velnor"), dir / "home/.local/share/velnor");
+  EXPECT_EQ(eng::sdl::SdlSystem().dataDirectory("velnor"), dir / "home/.local/share/velnor");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(eng::dataDirectory("velnor"), dir / "home/.local/share/velnor");
+  EXPECT_EQ(eng::sdl::SdlSystem().dataDirectory("velnor"), dir / "home/.local/share/velnor");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "home/.local/share/velnor"));
 
   if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
