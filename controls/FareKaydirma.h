@@ -14,10 +14,16 @@ class FareKaydirma : public eng::ComponentOf<FareKaydirma> {
 
   glm::vec3 ilkTikKonum{0.0f};
   glm::vec3 sonTikKonum{0.0f};
+  // The press began on an interface button (the bar, the shop, the pause menu): that press
+  // is the button's, not a gesture on the board.
+  bool butondaBasladi = false;
 
   void update() override;
   // ParmakCekme: the finger was lifted this frame.
   void HareketEttir(bool ParmakCekme);
+
+ private:
+  static bool ButonAltinda(glm::vec2 p);
 };
 
 }  // namespace velnor

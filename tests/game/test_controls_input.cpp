@@ -83,7 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"NothingUnderTheButtonScheme", "pref int KONTROL 1\n", swipe(-40, 0) + swipe(0, 0, 10, 11),
                                 14, 0, 0, false, false},
                       InputCase{"NothingWhileHeld", "", "at 1 key-down Escape\n" + swipe(-40, 0) + swipe(0, 0, 10, 11), 14, 0,
-                                0, false, true}),
+                                0, false, true},
+                      // (710, 1815) is the bar's music switch: a tap or a swipe begun on a button
+                      // is the button's alone.
+                      InputCase{"TapOnABarButtonIsNotATap", "",
+                                "at 2 pointer-down 710 1815\nat 3 pointer-up 710 1815\n", 6, 0, 0, false, false},
+                      InputCase{"SwipeBegunOnABarButtonIsNotASwipe", "",
+                                "at 2 pointer-down 710 1815\nat 3 pointer-move 650 1815\nat 4 pointer-up 650 1815\n", 8, 0,
+                                0, false, false}),
     [](const ::testing::TestParamInfo<InputCase>& i) { return i.param.name; });
 
 }  // namespace
