@@ -121,6 +121,7 @@ bool BatchWriter::commitTogether(std::vector<Item>& items, std::size_t first, st
             changes.push_back(BoardChange{r.removed, *r.added});
     }
     ranks_.apply(changes, result.version);
+    generation_.fetch_add(1, std::memory_order_release);
     for (std::size_t i = 0; i < count; ++i)
         items[first + i].done(&result.writes[i], nullptr);
     return true;

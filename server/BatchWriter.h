@@ -2,7 +2,9 @@
 
 #include "BoardStore.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -26,7 +28,7 @@ class BatchWriter {
 public:
     struct Options {
         std::chrono::microseconds window{1000};
-        std::size_t maxBatch = 256;
+        std::size_t maxBatch = 1024;
         std::size_t maxQueued = 20000;
         std::chrono::milliseconds maxWait{5000};
     };
@@ -43,6 +45,9 @@ public:
     void enqueue(BoardWrite write, Done done);
 
     std::int64_t batchesCommitted() const;
+    // Moves on after every COMMIT, before any of its writes is answered: a
+    // read cached under one generation is current while it stays.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -68,6 +73,7 @@ private:
     std::deque<Item> queue_;
     bool stop_ = false;
     std::int64_t batches_ = 0;
+    std::atomic<std::uint64_t> generation_{0};
     std::thread thread_; // last: starts after everything it uses
 };
 

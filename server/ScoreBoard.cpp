@@ -45,9 +45,24 @@ ScoreBoard::~ScoreBoard() = default;
 
 std::vector<Skor> ScoreBoard::best(int limit)
 {
+    // Read before the rows: a COMMIT after this moves it, so rows read later
+    // are never kept under an older generation than theirs.
+    const std::uint64_t generation = writer_.generation();
+    if (limit == kBoardRows) {
+        std::shared_lock lock(topMutex_);
+        if (topGeneration_ == generation)
+            return top_;
+    }
     std::vector<Skor> rows;
     for (const BoardRow& r : store_->top(limit))
         rows.push_back(toSkor(r, static_cast<std::int64_t>(rows.size()) + 1));
+    if (limit == kBoardRows) {
+        std::unique_lock lock(topMutex_);
+        if (!topGeneration_ || *topGeneration_ < generation) {
+            top_ = rows;
+            topGeneration_ = generation;
+        }
+    }
     return rows;
 }
 

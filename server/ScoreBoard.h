@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,11 @@ public:
 private:
     std::unique_ptr<BoardStore> store_;
     std::unique_ptr<RankIndex> ranks_;
+    // The first rows, as read under a writer generation: most reads of a busy
+    // board are best scores, and between two commits they are all the same.
+    std::shared_mutex topMutex_;
+    std::optional<std::uint64_t> topGeneration_;
+    std::vector<Skor> top_;
     BatchWriter writer_; // last: stopped first, while the store and the index still stand
 };
 
