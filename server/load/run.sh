@@ -2,7 +2,8 @@
 # Load figures of velnor-server at 10^6 players, printed as the tables of the server README.
 # Not part of the tests. usage: server/load/run.sh [BUILD_DIR]
 #   SERVER_CPUS (default 0-1): the cores the server is pinned to; WRK_CPUS (default 2-5): wrk's.
-#   DURATION (default 10s) per run.
+#   DURATION (default 10s) per run; KINDS (best login newscore) and CONNS (16 64 1000) to run fewer;
+#   CHECKS=no skips the kill and slow-client checks; SERVER_ARGS are added to the server's.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
@@ -33,7 +34,7 @@ python3 "$here/sign_urls.py" 200000 > urls.txt
 
 serve() {
   cp seed.db board.db; rm -f board.db-wal board.db-shm
-  taskset -c "$SERVER_CPUS" "$server" --db board.db --listen 127.0.0.1:0 > server.out & pid=$!
+  taskset -c "$SERVER_CPUS" "$server" --db board.db --listen 127.0.0.1:0 ${SERVER_ARGS:-} > server.out & pid=$!
   for _ in $(seq 100); do grep -q listening server.out 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' server.out)
 }
@@ -46,8 +47,8 @@ echo "Server on cores $SERVER_CPUS, wrk on $WRK_CPUS, $(nproc) cores, load avera
 echo
 echo "| Request | Connections | Requests/s | p50 ms | p99 ms | Errors |"
 echo "|---|---|---|---|---|---|"
-for kind in best login newscore; do
-  for c in 16 64 1000; do
+for kind in ${KINDS:-best login newscore}; do
+  for c in ${CONNS:-16 64 1000}; do
     serve
     case $kind in
       best) args=("http://127.0.0.1:$port/") ;;
@@ -62,6 +63,7 @@ for kind in best login newscore; do
   done
 done
 
+[ "${CHECKS:-yes}" = no ] && exit 0
 echo
 echo "| Check | Result |"
 echo "|---|---|"
