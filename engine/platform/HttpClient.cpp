@@ -6,8 +6,6 @@
 
 #include <curl/curl.h>
 
-#include "engine/core/Engine.h"
-
 namespace eng {
 namespace {
 
@@ -101,10 +99,6 @@ struct HttpClient::State {
 };
 
 HttpClient::HttpClient() : state_(std::make_unique<State>()) {
-  // Whichever client the engine is given, its answers complete at the start of a frame.
-  engine().setStep(Engine::Step::Services, [] {
-    if (HttpService* h = engine().http) h->poll();
-  });
   initCurlOnce();
   state_->multi = curl_multi_init();
 }

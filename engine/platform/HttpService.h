@@ -19,6 +19,9 @@ struct HttpRequest {
 
 class HttpService {
  public:
+  // Whichever service the engine is given, its answers complete at the start of a frame: the
+  // first one made adds the poll to the engine's frame.
+  HttpService();
   virtual ~HttpService() = default;
   // Starts a GET and never blocks; the request completes in a later poll().
   virtual std::shared_ptr<HttpRequest> get(const std::string& url) = 0;
