@@ -10,10 +10,13 @@
 #include "engine/core/Log.h"
 #include "app/SecondGame.h"
 #include "engine/platform/DataFolderLock.h"
+#include "engine/platform/DesktopAdService.h"
+#include "engine/platform/DesktopReviewService.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Vibration.h"
 #include "engine/render/Texture.h"
+#include "engine/backend/sdl/OpenUrl.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlSystem.h"
 #include "scenes/Scenes.h"
@@ -30,6 +33,8 @@ void usage() {
                "  --window WxH          window size in pixels (default 540x960)\n"
                "  --bench-frames N      render N frames and print the frame-time report\n"
                "  --trace FILE          write the trace of a run (JSON lines)\n"
+               "  --ad NAME=VALUE       desktop advert network: fill-rate (0..1, default 0.8), load-seconds (1.5),\n"
+               "                        reward (10), video-seconds (15), interstitial-seconds (10), closable-after (5)\n"
                "  --headless --scenario FILE [--trace FILE] [--state FILE]\n";
 }
 
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
   bool headless = false;
   std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot;
   int frames = 0, bench = 0, width = 0, height = 0;
+  eng::DesktopAdSettings adSettings;
   if (const char* s = std::getenv("VELNOR_SERVER")) server = s;
   if (const char* a = std::getenv("VELNOR_ASSETS")) assetRoot = a;
   // A bad option ends the program by returning from main, so every destructor runs.
@@ -92,6 +98,15 @@ int main(int argc, char** argv) {
       if (x == std::string::npos || !toInt(v.substr(0, x), width) || !toInt(v.substr(x + 1), height) || width == 0 ||
           height == 0) {
         std::cerr << "--window needs WIDTHxHEIGHT\n";
+        return 2;
+      }
+    }
+    else if (a == "--ad") {
+      std::string v, why;
+      value(v);
+      const auto eq = v.find('=');
+      if (!bad && (eq == std::string::npos || !eng::parseAdSetting(v.substr(0, eq), v.substr(eq + 1), adSettings, why))) {
+        std::cerr << "--ad " << v << ": " << (why.empty() ? "needs NAME=VALUE" : why) << "\n";
         return 2;
       }
     }
@@ -138,7 +153,14 @@ int main(int argc, char** argv) {
   e.store = &store;
   e.http = &http;
   e.vibration = &vibration;
+  // The advert network and the store's review as a desktop has them: a simulated network
+  // shown in the window, and the store page (a build setting) opened in the browser.
+  eng::DesktopAdService ads(adSettings, e.frameQueue());
+  eng::DesktopReviewService review(VELNOR_STORE_PAGE_URL, eng::sdl::openUrl, e.frameQueue());
+  e.ads = &ads;
+  e.review = &review;
   eng::sdl::WindowOptions opt;
+  opt.adNetwork = &ads;
   opt.firstScene = scene;
   if (width > 0) {
     opt.width = width;
@@ -154,5 +176,7 @@ int main(int argc, char** argv) {
   e.http = nullptr;
   e.vibration = nullptr;
   e.system = nullptr;
+  e.ads = nullptr;
+  e.review = nullptr;
   return rc;
 }

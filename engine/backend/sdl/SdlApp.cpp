@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/backend/sdl/AdOverlay.h"
 #include "engine/backend/sdl/SdlAssets.h"
 #include "engine/backend/sdl/FrameStats.h"
 #include "engine/backend/sdl/gl/Renderer.h"
@@ -116,6 +117,8 @@ struct SdlApp::State {
   void handle(const SDL_Event& ev);
   glm::vec2 toPixels(float wx, float wy) const;
   void setPaused(bool p);
+  // An advert covers the game: no frames, no sound until it is closed.
+  void holdForAdvert(bool on);
   // Sleeps until the next frame is due, unless the swap already waited for the display.
   void pace();
 
@@ -125,6 +128,8 @@ struct SdlApp::State {
   int rc = 0;
   Window w_;
   gl::Renderer renderer_;
+  AdOverlay advert_;
+  bool heldForAdvert_ = false;
   std::unique_ptr<al::OpenAlDevice> audio;
   std::optional<TraceFile> trace;
   std::optional<TraceScope> traceScope;
@@ -155,10 +160,18 @@ void SdlApp::State::setPaused(bool p) {
   if (p == paused_) return;
   paused_ = p;
   engine().appPause(p);
-  if (auto* a = engine().audio) a->pauseAll(p);
+  if (auto* a = engine().audio) a->pauseAll(p || heldForAdvert_);
+}
+
+void SdlApp::State::holdForAdvert(bool on) {
+  if (on == heldForAdvert_) return;
+  heldForAdvert_ = on;
+  if (auto* a = engine().audio) a->pauseAll(on || paused_);
 }
 
 void SdlApp::State::handle(const SDL_Event& ev) {
+  // The input under an advert is the advert's.
+  if (advert_.handle(ev, w_.window)) return;
   auto& in = input();
   switch (ev.type) {
     case SDL_QUIT: running_ = false; break;
@@ -221,6 +234,7 @@ void SdlApp::State::handle(const SDL_Event& ev) {
       // The context lost its objects (a phone's app switch can do that): build them again
       // from what the CPU keeps.
       if (!renderer_.init(w_.flavour, w_.samples)) log("the renderer could not be rebuilt");
+      if (!advert_.init(w_.flavour)) log("the advert screen could not be rebuilt");
       break;
     case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; setPaused(true); break;
     case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; setPaused(!focused_); break;
@@ -271,6 +285,10 @@ bool SdlApp::init() {
       (st.w_.samples ? ", " + std::to_string(st.w_.samples) + "x MSAA" : ""));
   if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
     return fail("the renderer could not be set up (see the log)", 1);
+  if (!st.advert_.init(st.w_.flavour))
+    log("the advert screen could not be set up (adverts will not show)");
+  else if (o.adNetwork)
+    o.adNetwork->setScreen(&st.advert_);
 
   auto& e = engine();
   if (!o.tracePath.empty()) {
@@ -313,11 +331,18 @@ bool SdlApp::step() {
   e.screenHeight = st.dh;
 
   auto t0 = State::Clock::now();
-  e.frame(dt);
+  if (st.advert_.active())
+    st.advert_.advance(dt);
+  else
+    e.frame(dt);
+  st.holdForAdvert(st.advert_.active());
   auto t1 = State::Clock::now();
   if (!st.minimized_ || st.fixedStep) {
-    st.renderer_.render(st.dw, st.dh, static_cast<float>(st.fixedStep ? frame / 60.0 : seconds(t - st.start)),
-                        st.mouseHeld_ ? std::nullopt : st.mouse_);
+    if (st.advert_.active())
+      st.advert_.draw(st.renderer_.context().texts, st.dw, st.dh);
+    else
+      st.renderer_.render(st.dw, st.dh, static_cast<float>(st.fixedStep ? frame / 60.0 : seconds(t - st.start)),
+                          st.mouseHeld_ ? std::nullopt : st.mouse_);
     if (o.benchFrames > 0) glFinish();
   }
   auto t2 = State::Clock::now();
@@ -382,8 +407,10 @@ int SdlApp::shutdown() {
   st.audio.reset();
   st.traceScope.reset();
   st.trace.reset();
+  if (st.o.adNetwork) st.o.adNetwork->setScreen(nullptr);
   if (st.w_.context) {
     SDL_GL_MakeCurrent(st.w_.window, st.w_.context);
+    st.advert_.release();
     st.renderer_.release();
   }
   closeWindow(st.w_);

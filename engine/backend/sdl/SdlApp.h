@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+namespace eng {
+class DesktopAdService;
+}
+
 namespace eng::sdl {
 
 struct WindowOptions {
@@ -17,6 +21,8 @@ struct WindowOptions {
   // Called at the start of every frame, before the window's events are read, with the index
   // of the frame about to run (tests push events from here).
   std::function<void(int frame)> beforeFrame;
+  // The desktop advert network: its adverts are shown over the game in this window.
+  DesktopAdService* adNetwork = nullptr;
 };
 
 // The desktop window backend as a re-entrant frame, so that a platform owning the loop can

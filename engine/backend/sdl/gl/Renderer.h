@@ -25,6 +25,8 @@ class Renderer {
   // program) may hold at most one frame besides the one being drawn, so neither its memory
   // nor the picture's delay grows without bound.
   void frameSubmitted();
+  // The frame's shared caches (the advert screen draws its texts through them).
+  RenderContext& context() { return ctx_; }
 
  private:
   RenderContext ctx_;
