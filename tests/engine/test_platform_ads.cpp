@@ -117,10 +117,14 @@ TEST(DesktopAds, LoadAnswersAfterItsDelayThroughTheQueueOnly) {
   auto ad = net.createRewardedAd("unit-r");
   EXPECT_TRUE(log.has("ad network: rewarded video unit 'unit-r'"));
   VideoEvents ev(*ad);
+  const auto asked = Clock::now();
   ad->load({});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Wait for the network's answer without draining: it sits in the queue.
+  const auto until = asked + std::chrono::seconds(5);
+  while (q.pending() == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(q.pending(), 1u);
+  EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(50));  // not before the load time
   EXPECT_FALSE(ad->isLoaded());  // the answer is in, but the frame has not taken it yet
-  EXPECT_GE(q.pending(), 1u);
   q.drain();
   EXPECT_TRUE(ad->isLoaded());
   EXPECT_TRUE(log.has("ad network: rewarded video ready for unit 'unit-r'"));

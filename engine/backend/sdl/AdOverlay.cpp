@@ -4,26 +4,18 @@
 #include <cmath>
 #include <string>
 
+#include "engine/backend/sdl/gl/UiRenderer.h"
+
 namespace eng::sdl {
 
 namespace {
 
-const char* kVs = R"(
-layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;
-uniform vec2 uScreen;
-out vec2 vLocal;
-void main() {
-  vLocal = aCorner;
-  vec2 px = uRect.xy + aCorner * uRect.zw;
-  gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 
 // 0: a rounded solid rectangle; 1: a text texture tinted; 2: the advert's picture, a slow
 // gradient between its two colours with drifting rings and soft diagonal bands.
 const char* kFs = R"(
 in vec2 vLocal;
+in vec2 vUv;
 uniform vec4 uRect;
 uniform vec4 uColor;
 uniform int uMode;
@@ -35,7 +27,7 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
   if (uMode == 1) {
-    fragColor = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y)) * uColor;
+    fragColor = texture(uTex, vUv) * uColor;
     return;
   }
   if (uMode == 2) {
@@ -156,7 +148,7 @@ bool AdOverlay::handle(const SDL_Event& ev, SDL_Window* window) {
 
 bool AdOverlay::init(gl::GlFlavour flavour) {
   release();
-  if (!shader_.build(flavour, "advert", kVs, kFs)) return false;
+  if (!shader_.build(flavour, "advert", gl::kUiQuadVertexShader, kFs)) return false;
   uRect_ = shader_.uniform("uRect");
   uScreen_ = shader_.uniform("uScreen");
   uColor_ = shader_.uniform("uColor");
@@ -166,6 +158,8 @@ bool AdOverlay::init(gl::GlFlavour flavour) {
   uB_ = shader_.uniform("uB");
   uRadius_ = shader_.uniform("uRadius");
   uTex_ = shader_.uniform("uTex");
+  shader_.use();
+  glUniform4f(shader_.uniform("uUv"), 0.0f, 0.0f, 1.0f, 1.0f);
   const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   quad_.create(corners, sizeof(corners), 0, {{2, 0}});
   return true;

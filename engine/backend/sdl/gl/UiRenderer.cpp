@@ -17,20 +17,6 @@ namespace eng::gl {
 
 namespace {
 
-const char* kUiVs = R"(
-layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;
-uniform vec2 uScreen;
-uniform vec4 uUv;
-out vec2 vLocal;
-out vec2 vUv;
-void main() {
-  vLocal = aCorner;
-  vUv = vec2(mix(uUv.x, uUv.z, aCorner.x), mix(uUv.w, uUv.y, aCorner.y));
-  vec2 px = uRect.xy + aCorner * uRect.zw;
-  gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 
 // A rounded-rectangle mask by signed distance (also anti-aliases fractional edges), an
 // optional soft edge for drop shadows and a faint vertical sheen for plain panels.
@@ -81,8 +67,23 @@ float luminance(const glm::vec4& c) { return 0.299f * c.r + 0.587f * c.g + 0.114
 
 }  // namespace
 
+const char* const kUiQuadVertexShader = R"(
+layout(location = 0) in vec2 aCorner;
+uniform vec4 uRect;
+uniform vec2 uScreen;
+uniform vec4 uUv;
+out vec2 vLocal;
+out vec2 vUv;
+void main() {
+  vLocal = aCorner;
+  vUv = vec2(mix(uUv.x, uUv.z, aCorner.x), mix(uUv.w, uUv.y, aCorner.y));
+  vec2 px = uRect.xy + aCorner * uRect.zw;
+  gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
 bool UiRenderer::Program::build(GlFlavour flavour, const char* name, const char* fragmentBody) {
-  if (!shader.build(flavour, name, kUiVs, fragmentBody)) return false;
+  if (!shader.build(flavour, name, kUiQuadVertexShader, fragmentBody)) return false;
   rect = shader.uniform("uRect");
   screen = shader.uniform("uScreen");
   uv = shader.uniform("uUv");

@@ -19,6 +19,11 @@ class Text;
 
 namespace eng::gl {
 
+// The vertex stage of every interface quad: a unit square placed at uRect (pixels, origin
+// bottom-left) on a uScreen-sized target, passing vLocal (0..1 across the quad) and vUv
+// (uUv's corners, top row first as pictures are stored).
+extern const char* const kUiQuadVertexShader;
+
 // The interface pass, over the 3D picture: every widget with a UiRect in hierarchy order
 // (later is on top), group opacity multiplied down the tree, button looks, text through
 // SDL_ttf at the exact pixel size, and the caret of a focused input field.
