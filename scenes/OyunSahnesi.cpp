@@ -17,6 +17,7 @@
 #include "controls/Klavye.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/AssetFolder.h"
+#include "engine/render/CachedLayer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -339,6 +340,8 @@ void buildOyun() {
   // ---- the board ----
   auto& board = eng::createObject("Map");
   auto& map = board.addComponent<Map>();
+  // The ring and its locked boxes change only while the board turns, glides or clears.
+  board.addComponent<eng::CachedLayer>();
   auto& silindir = eng::createObject("Silindir", &board);
   silindir.transform().setLocalPosition({0.0f, 8.5f, 0.0f});
   silindir.transform().setLocalScale({kHalkaYaricapi - 0.5f, 18.0f, kHalkaYaricapi - 0.5f});

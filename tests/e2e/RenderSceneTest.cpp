@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/CachedLayer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
@@ -64,6 +65,8 @@ void buildScene() {
   cam.addComponent<eng::Camera>().fieldOfView = 50.0f;
 
   auto& ring = eng::createObject("Ring");
+  // The ring goes through the renderer's cached layer; everything else is drawn over it.
+  ring.addComponent<eng::CachedLayer>();
   auto orange = e2e::tile("orange", kOrange), blue = e2e::tile("blue", kBlue), green = e2e::tile("green", kGreen);
   auto grey = e2e::tile("grey", kGrey), magenta = e2e::tile("magenta", kMagenta);
   for (int c = 0; c < 15; ++c) {

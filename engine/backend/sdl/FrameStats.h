@@ -2,11 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/gl/FrameDraws.h"
+
 namespace eng::sdl {
 
 // Frame times of a benchmark run, split into the engine's update and the rendering.
 struct FrameStats {
   std::vector<double> updateMs, renderMs;
+  std::vector<int> draws, sceneDraws, uiDraws;  // per frame
+  void addDraws(const gl::FrameDraws& d) {
+    draws.push_back(d.total());
+    sceneDraws.push_back(d.sceneMeshes + d.layerMeshes);
+    uiDraws.push_back(d.ui);
+  }
 
   // The p-th percentile (0..100) by nearest rank; 0 for no samples.
   static double percentile(std::vector<double> v, double p);

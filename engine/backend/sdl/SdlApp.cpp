@@ -344,6 +344,8 @@ bool SdlApp::step() {
       st.renderer_.render(st.dw, st.dh, static_cast<float>(st.fixedStep ? frame / 60.0 : seconds(t - st.start)),
                           st.mouseHeld_ ? std::nullopt : st.mouse_);
     if (o.benchFrames > 0) glFinish();
+    if (o.afterFrame) o.afterFrame(frame, st.renderer_.draws());
+    if (o.benchFrames > 0) st.stats.addDraws(st.renderer_.draws());
   }
   auto t2 = State::Clock::now();
   if (o.benchFrames > 0) {

@@ -6,6 +6,7 @@
 namespace eng {
 class DesktopAdService;
 }
+#include "engine/backend/sdl/gl/FrameDraws.h"
 
 namespace eng::sdl {
 
@@ -23,6 +24,8 @@ struct WindowOptions {
   std::function<void(int frame)> beforeFrame;
   // The desktop advert network: its adverts are shown over the game in this window.
   DesktopAdService* adNetwork = nullptr;
+  // Called after every rendered frame with its draw calls (tests count them).
+  std::function<void(int frame, const gl::FrameDraws& draws)> afterFrame;
 };
 
 // The desktop window backend as a re-entrant frame, so that a platform owning the loop can

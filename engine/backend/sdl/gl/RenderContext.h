@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/backend/sdl/gl/FrameDraws.h"
 #include "engine/backend/sdl/gl/Shader.h"
 #include "engine/backend/sdl/gl/TextCache.h"
 #include "engine/backend/sdl/gl/TextureCache.h"
@@ -12,6 +13,9 @@ struct RenderContext {
   TextCache texts;
   int width = 0, height = 0;  // drawable pixels
   float time = 0.0f;          // seconds since start, for subtle animation of the backdrop
+  GLuint target = 0;          // the framebuffer the frame is drawn into
+  bool multisampled = false;  // the target is: nothing can be copied into it
+  FrameDraws draws;
 };
 
 }  // namespace eng::gl

@@ -100,6 +100,9 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   ctx_.height = height;
   ctx_.time = time;
   const bool msaa = bindMsaa(width, height);
+  ctx_.target = msaa ? msaaFbo_ : 0;
+  ctx_.multisampled = msaa;
+  ctx_.draws = {};
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);

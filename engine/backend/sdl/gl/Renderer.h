@@ -27,6 +27,8 @@ class Renderer {
   void frameSubmitted();
   // The frame's shared caches (the advert screen draws its texts through them).
   RenderContext& context() { return ctx_; }
+  // Draw calls of the last frame rendered.
+  const FrameDraws& draws() const { return ctx_.draws; }
 
  private:
   RenderContext ctx_;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/CachedLayer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -160,12 +162,17 @@ void main() {
 }
 )";
 
+// Over a cached layer they show only where its alpha says backdrop (0), not where it holds
+// the board (1); without one the mask is a single clear texel.
 const char* kStarFs = R"(
 in vec2 vLocal;
 in float vBright;
+uniform sampler2D uMask;
+uniform vec2 uPixel;
 out vec4 fragColor;
 void main() {
   float a = clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8;
+  a *= 1.0 - texture(uMask, gl_FragCoord.xy * uPixel).a;
   fragColor = vec4(0.85, 0.9, 1.0, a);
 }
 )";
@@ -204,6 +211,12 @@ bool SceneRenderer::init(RenderContext& ctx) {
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
   if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
+  stars_.use();
+  glUniform1i(stars_.uniform("uMask"), 0);
+  {
+    const uint8_t clearTexel[4] = {0, 0, 0, 0};
+    noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
+  }
   mu_ = {mesh_.uniform("uModel"),    mesh_.uniform("uViewProj"), mesh_.uniform("uNormalMat"), mesh_.uniform("uTex"),
         mesh_.uniform("uColor"),    mesh_.uniform("uEmission"), mesh_.uniform("uAlphaCut"),  mesh_.uniform("uCamPos"),
         mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),       mesh_.uniform("uGround"),
@@ -226,6 +239,10 @@ bool SceneRenderer::init(RenderContext& ctx) {
 }
 
 void SceneRenderer::release() {
+  releaseLayer();
+  layerUsable_ = true;
+  if (noMask_) glDeleteTextures(1, &noMask_);
+  noMask_ = 0;
   mesh_.release();
   sprite_.release();
   backdrop_.release();
@@ -236,9 +253,11 @@ void SceneRenderer::release() {
   stream_.release();
 }
 
-void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent) {
+void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool inLayer) {
   if (!go.activeSelf() || go.destroyed()) return;
   glm::mat4 world = parent * go.transform().localMatrix();
+  for (const auto& c : go.components())
+    if (c->enabled && dynamic_cast<const CachedLayer*>(c.get())) inLayer = true;
   for (const auto& c : go.components()) {
     if (!c->enabled) continue;
     if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
@@ -250,7 +269,7 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent) {
       item.renderer = mr;
       glm::vec4 centre = view_ * world * glm::vec4(it->second.data()->centre, 1.0f);
       item.depth = -centre.z;
-      (translucent(mr->material) ? trans_ : opaque_).push_back(item);
+      (translucent(mr->material) ? trans_ : inLayer ? layerItems_ : opaque_).push_back(item);
     } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
       if (ps->particles().empty()) continue;
       Item item{Item::Particles};
@@ -268,7 +287,7 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent) {
       trans_.push_back(item);
     }
   }
-  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world);
+  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world, inLayer);
 }
 
 void SceneRenderer::buildBackdrop() {
@@ -305,7 +324,7 @@ void SceneRenderer::buildBackdrop() {
                     {{2, 0}, {2, 2 * sizeof(float)}, {2, 4 * sizeof(float)}});
 }
 
-void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
+void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
@@ -317,7 +336,13 @@ void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
   glUniform3fv(bu_.glow, 1, glm::value_ptr(l.glow));
   glBindVertexArray(grid_.vao);
   glDrawElements(GL_TRIANGLES, gridCount_, GL_UNSIGNED_SHORT, nullptr);
+  ++ctx.draws.sceneOther;
+}
 
+void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glBindTexture(GL_TEXTURE_2D, mask);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
   stars_.use();
@@ -325,6 +350,7 @@ void SceneRenderer::drawBackdrop(RenderContext& ctx, const Lighting& l) {
   glUniform1f(bu_.time, ctx.time);
   glBindVertexArray(starField_.vao);
   glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
+  ++ctx.draws.sceneOther;
   glDisable(GL_BLEND);
 }
 
@@ -385,6 +411,7 @@ void SceneRenderer::drawParticles(RenderContext& ctx, const Item& it) {
   glUniform4fv(su_.color, 1, glm::value_ptr(col));
   glBindTexture(GL_TEXTURE_2D, ctx.textures.get(ps.material.mainTexture));
   streamQuads(scratch_);
+  ++ctx.draws.sceneOther;
 }
 
 void SceneRenderer::drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne) {
@@ -405,37 +432,10 @@ void SceneRenderer::drawLabel(RenderContext& ctx, const Item& it, float pixelsPe
   glUniform4fv(su_.color, 1, glm::value_ptr(wt.color));
   glBindTexture(GL_TEXTURE_2D, e->id);
   streamQuads(scratch_);
+  ++ctx.draws.sceneOther;
 }
 
-void SceneRenderer::draw(RenderContext& ctx) {
-  Camera* cam = Camera::main();
-  glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
-  glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
-  Lighting l = lightingFor(camWorld, clear);
-  drawBackdrop(ctx, l);
-  if (!cam || ctx.width <= 0 || ctx.height <= 0) return;
-
-  float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
-  view_ = glm::inverse(camWorld);  // what Camera::view() gives
-  viewProj_ = cam->projection(aspect) * view_;
-  camPos_ = glm::vec3(camWorld[3]);
-  camRight_ = glm::vec3(camWorld[0]);
-  camUp_ = glm::vec3(camWorld[1]);
-  float pixelsPerUnitAtOne = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
-
-  opaque_.clear();
-  trans_.clear();
-  for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f));
-  // Opaque front to back (cheaper: hidden fragments fail the depth test), translucent back to front.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
-  std::stable_sort(trans_.begin(), trans_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glActiveTexture(GL_TEXTURE0);
-
+void SceneRenderer::setFrameUniforms(const Lighting& l) {
   // The sprite program's frame uniforms hold however often the translucent pass switches to it.
   sprite_.use();
   glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
@@ -453,13 +453,250 @@ void SceneRenderer::draw(RenderContext& ctx) {
   glUniform3fv(mu_.rim, 1, glm::value_ptr(l.rim));
   glUniform3fv(mu_.fogColor, 1, glm::value_ptr(l.fogColor));
   glUniform3fv(mu_.fog, 1, glm::value_ptr(l.fog));
+}
 
-  // Opaque: depth writes on; cut-out texels (alpha near 0) are dropped, the rest blends.
+void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int& counter) {
+  // Front to back (cheaper: hidden fragments fail the depth test). Depth writes on; cut-out
+  // texels (alpha near 0) are dropped, the rest blends. Needs the mesh program in use.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glDepthMask(GL_TRUE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUniform1f(mu_.alphaCut, 0.02f);
-  for (const auto& it : opaque_) drawMesh(ctx, it);
+  for (const auto& it : items) {
+    drawMesh(ctx, it);
+    ++counter;
+  }
+}
+
+void SceneRenderer::releaseLayer() {
+  if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
+  if (layerColor_) glDeleteTextures(1, &layerColor_);
+  if (layerDepth_) glDeleteRenderbuffers(1, &layerDepth_);
+  layerFbo_ = layerColor_ = layerDepth_ = 0;
+  layerW_ = layerH_ = 0;
+  layerValid_ = false;
+}
+
+bool SceneRenderer::prepareLayer(RenderContext& ctx) {
+  if (!layerUsable_ || ctx.multisampled) return false;
+  if (layerFbo_ && layerW_ == ctx.width && layerH_ == ctx.height) return true;
+  releaseLayer();
+  // A depth copy needs the very format of the target's depth buffer.
+  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+  GLint depthBits = 0, stencilBits = 0;
+  GLenum depthAttachment = ctx.target ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+  GLenum stencilAttachment = ctx.target ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilAttachment, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+  GLenum depthFormat = 0;
+  if (depthBits == 24 && stencilBits == 8) depthFormat = GL_DEPTH24_STENCIL8;
+  else if (depthBits == 24 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT24;
+  else if (depthBits == 16 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT16;
+  else if (depthBits == 32 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT32F;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  bool ok = depthFormat != 0;
+  if (ok) {
+    glGenFramebuffers(1, &layerFbo_);
+    glGenTextures(1, &layerColor_);
+    glBindTexture(GL_TEXTURE_2D, layerColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ctx.width, ctx.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &layerDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, layerDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, ctx.width, ctx.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, layerDepth_);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+      // One trial copy: a driver that refuses it says so now, before a frame depends on it.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
+      glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      ok = glGetError() == GL_NO_ERROR;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+  if (!ok) {
+    releaseLayer();
+    layerUsable_ = false;
+    return false;
+  }
+  layerW_ = ctx.width;
+  layerH_ = ctx.height;
+  return true;
+}
+
+bool SceneRenderer::overlayBounds(const RenderContext& ctx, int& x0, int& y0, int& x1, int& y1) const {
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  bool any = false;
+  // False when a point reaches behind the camera: then no rectangle bounds the item.
+  auto point = [&](const glm::vec3& w) {
+    glm::vec4 p = viewProj_ * glm::vec4(w, 1.0f);
+    if (p.w <= 1e-4f) return false;
+    minX = std::min(minX, p.x / p.w), maxX = std::max(maxX, p.x / p.w);
+    minY = std::min(minY, p.y / p.w), maxY = std::max(maxY, p.y / p.w);
+    return true;
+  };
+  // A camera-facing square or rectangle around `c`.
+  auto card = [&](const glm::vec3& c, float halfW, float halfH) {
+    const glm::vec3 ax = camRight_ * halfW, ay = camUp_ * halfH;
+    return point(c - ax - ay) && point(c + ax - ay) && point(c + ax + ay) && point(c - ax + ay);
+  };
+  auto add = [&](const Item& it) -> bool {
+    any = true;
+    switch (it.kind) {
+      case Item::Mesh: {
+        const MeshData* d = it.mesh->data();
+        if (!d) return false;
+        for (int k = 0; k < 8; ++k) {
+          glm::vec3 c{(k & 1) ? d->boundsMax.x : d->boundsMin.x, (k & 2) ? d->boundsMax.y : d->boundsMin.y,
+                      (k & 4) ? d->boundsMax.z : d->boundsMin.z};
+          if (!point(glm::vec3(it.model * glm::vec4(c, 1.0f)))) return false;
+        }
+        return true;
+      }
+      case Item::Particles:
+        for (const auto& p : it.particles->particles())
+          if (!card(p.position, p.size, p.size)) return false;  // spun quads stay within the size
+        return true;
+      case Item::Label: {
+        // No glyph is wider than a line is high, whatever the letters (bytes over-count them).
+        const WorldText& wt = *it.label;
+        const float lines = 1.0f + static_cast<float>(std::count(wt.text.begin(), wt.text.end(), '\n'));
+        const float sx = glm::length(glm::vec3(it.model[0])), sy = glm::length(glm::vec3(it.model[1]));
+        return card(glm::vec3(it.model[3]), 0.5f * wt.height * static_cast<float>(wt.text.size()) * sx,
+                    0.5f * wt.height * lines * sy * 1.5f);
+      }
+    }
+    return false;
+  };
+  bool bounded = true;
+  for (const auto& it : opaque_) bounded = bounded && add(it);
+  for (const auto& it : trans_) bounded = bounded && add(it);
+  if (!bounded) {
+    x0 = y0 = 0, x1 = ctx.width, y1 = ctx.height;
+    return true;
+  }
+  if (!any) return false;
+  auto px = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * static_cast<float>(size); };
+  x0 = std::clamp(static_cast<int>(std::floor(px(minX, ctx.width))) - 2, 0, ctx.width);
+  x1 = std::clamp(static_cast<int>(std::ceil(px(maxX, ctx.width))) + 2, 0, ctx.width);
+  y0 = std::clamp(static_cast<int>(std::floor(px(minY, ctx.height))) - 2, 0, ctx.height);
+  y1 = std::clamp(static_cast<int>(std::ceil(px(maxY, ctx.height))) + 2, 0, ctx.height);
+  return x1 > x0 && y1 > y0;
+}
+
+bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clear) {
+  // Everything the layer's pixels follow from, in the scene's own (stable) order: the view,
+  // the backdrop's colour and each mesh's pose, look and mesh.
+  nextKey_.clear();
+  auto put = [this](const void* p, size_t bytes) {
+    const size_t at = nextKey_.size();
+    nextKey_.resize(at + (bytes + 3) / 4, 0u);
+    std::memcpy(nextKey_.data() + at, p, bytes);
+  };
+  put(&ctx.width, sizeof ctx.width);
+  put(&ctx.height, sizeof ctx.height);
+  put(&viewProj_, sizeof viewProj_);
+  put(&camPos_, sizeof camPos_);
+  put(&clear, sizeof clear);
+  for (const auto& it : layerItems_) {
+    const Material& m = it.renderer->material;
+    const void* tex = m.mainTexture.get();
+    const GpuMesh* mesh = it.mesh;
+    put(&it.model, sizeof it.model);
+    put(&m.color, sizeof m.color);
+    put(&m.emission, sizeof m.emission);
+    put(&tex, sizeof tex);
+    put(&mesh, sizeof mesh);
+  }
+  bool changed = !layerValid_ || nextKey_ != layerKey_;
+  std::swap(layerKey_, nextKey_);
+  return changed;
+}
+
+void SceneRenderer::draw(RenderContext& ctx) {
+  Camera* cam = Camera::main();
+  glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
+  glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
+  Lighting l = lightingFor(camWorld, clear);
+  if (!cam || ctx.width <= 0 || ctx.height <= 0) {
+    drawGradient(ctx, l);
+    drawStars(ctx, noMask_);
+    return;
+  }
+
+  float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
+  view_ = glm::inverse(camWorld);  // what Camera::view() gives
+  viewProj_ = cam->projection(aspect) * view_;
+  camPos_ = glm::vec3(camWorld[3]);
+  camRight_ = glm::vec3(camWorld[0]);
+  camUp_ = glm::vec3(camWorld[1]);
+  float pixelsPerUnitAtOne = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
+
+  opaque_.clear();
+  trans_.clear();
+  layerItems_.clear();
+  for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f), false);
+  // Translucent back to front.
+  std::stable_sort(trans_.begin(), trans_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  glActiveTexture(GL_TEXTURE0);
+
+  const bool layered = !layerItems_.empty() && prepareLayer(ctx);
+  if (layered) {
+    if (layerChanged(ctx, clear)) {
+      // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
+      glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+      glDepthMask(GL_TRUE);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+      drawGradient(ctx, l);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      setFrameUniforms(l);
+      drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
+      glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+      layerValid_ = true;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
+    glBlitFramebuffer(0, 0, ctx.width, ctx.height, 0, 0, ctx.width, ctx.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+    ++ctx.draws.sceneOther;
+    drawStars(ctx, layerColor_);
+    // The layer's depth only where something is drawn over it this frame: a full-screen
+    // depth copy costs a software rasteriser more than the rest of the frame.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (overlayBounds(ctx, x0, y0, x1, y1)) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
+      glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+      ++ctx.draws.sceneOther;
+    }
+  } else {
+    opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
+    drawGradient(ctx, l);
+    drawStars(ctx, noMask_);
+  }
+
+  setFrameUniforms(l);
+  drawOpaque(ctx, opaque_, ctx.draws.sceneMeshes);
 
   // Translucent: no depth writes, so what lies behind still shows through.
   glDepthMask(GL_FALSE);
@@ -473,6 +710,7 @@ void SceneRenderer::draw(RenderContext& ctx) {
         meshProgram = true;
       }
       drawMesh(ctx, it);
+      ++ctx.draws.sceneMeshes;
     } else {
       if (meshProgram) {
         sprite_.use();

@@ -23,7 +23,10 @@ namespace eng::gl {
 
 // The 3D pass: the backdrop, then every visible mesh renderer of the scene in its own
 // material (opaque first, then translucent ones back to front together with particles and
-// world-space text), seen by the main camera.
+// world-space text), seen by the main camera. The backdrop's gradient and the opaque meshes
+// under a CachedLayer are drawn into a kept layer (colour and depth) only when one of them
+// changed; each frame copies its colour to the screen (its depth only where something is drawn
+// over it) and draws the rest over it.
 class SceneRenderer {
  public:
   bool init(RenderContext& ctx);
@@ -47,10 +50,24 @@ class SceneRenderer {
     const WorldText* label = nullptr;
     float depth = 0.0f;  // distance along the view direction
   };
-  // Fills opaque_ and trans_.
-  void collect(const GameObject& go, const glm::mat4& parent);
+  // Fills opaque_, layerItems_ and trans_.
+  void collect(const GameObject& go, const glm::mat4& parent, bool inLayer);
   void buildBackdrop();
-  void drawBackdrop(RenderContext& ctx, const Lighting& l);
+  void drawGradient(RenderContext& ctx, const Lighting& l);
+  void drawStars(RenderContext& ctx, GLuint mask);
+  // The frame uniforms of the mesh and sprite programs.
+  void setFrameUniforms(const Lighting& l);
+  // Opaque meshes, front to back (`items` is sorted here).
+  void drawOpaque(RenderContext& ctx, std::vector<Item>& items, int& counter);
+  // The layer's framebuffer at the frame's size, made (and checked to copy) when needed;
+  // false when this driver can't copy it to the target.
+  bool prepareLayer(RenderContext& ctx);
+  void releaseLayer();
+  // This frame's key of what the layer shows; true when it differs from the layer's.
+  bool layerChanged(const RenderContext& ctx, const glm::vec4& clear);
+  // The screen rectangle (pixels) that this frame's meshes over the layer may cover; false
+  // when nothing is drawn over it.
+  bool overlayBounds(const RenderContext& ctx, int& x0, int& y0, int& x1, int& y1) const;
   void drawMesh(RenderContext& ctx, const Item& it);
   void drawParticles(RenderContext& ctx, const Item& it);
   void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);
@@ -69,6 +86,7 @@ class SceneRenderer {
   static constexpr int kGridX = 12, kGridY = 24, kStars = 160;
 
   Shader mesh_, sprite_, backdrop_, stars_;
+  GLuint noMask_ = 0;
   MeshUniforms mu_{};
   SpriteUniforms su_{};
   BackdropUniforms bu_{};
@@ -77,7 +95,13 @@ class SceneRenderer {
   GLsizei gridCount_ = 0;
   GLsizeiptr streamSize_ = 0;
   // Per-frame lists, kept so their storage is reused.
-  std::vector<Item> opaque_, trans_;
+  std::vector<Item> opaque_, trans_, layerItems_;
+  // The cached layer.
+  GLuint layerFbo_ = 0, layerColor_ = 0, layerDepth_ = 0;
+  int layerW_ = 0, layerH_ = 0;
+  bool layerValid_ = false;     // holds the picture of layerKey_
+  bool layerUsable_ = true;     // false once the driver refused to copy it
+  std::vector<uint32_t> layerKey_, nextKey_;
   std::vector<std::pair<float, size_t>> order_;
   std::vector<float> scratch_;
   // This frame's camera.

@@ -148,6 +148,7 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
   }
   glBindTexture(GL_TEXTURE_2D, tex);
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  ++ctx_->draws.ui;
 }
 
 void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {

@@ -1,0 +1,57 @@
+// Draw calls of the game scene in a real window: the board and its locked boxes come from the
+// renderer's cached layer, so a steady frame draws only what moves over it (the piece, the
+// ghost, the turning top cube); the interface is left out of the count, it grows with the art.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "E2eScene.h"
+#include "engine/backend/sdl/SdlApp.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/platform/KeyValueStore.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
+  eng::resetProcessState();
+  velnor::registerScenes();
+  const std::string dir = e2e::tempDir("draws");
+  ASSERT_FALSE(dir.empty());
+  eng::KeyValueStore store;
+  ASSERT_TRUE(store.open(dir));
+  eng::engine().store = &store;
+  std::vector<eng::gl::FrameDraws> frames;
+  eng::sdl::WindowOptions o;
+  o.firstScene = "Oyun";
+  o.benchFrames = 180;
+  o.afterFrame = [&](int, const eng::gl::FrameDraws& d) { frames.push_back(d); };
+  EXPECT_EQ(eng::sdl::run(o), 0);
+  eng::resetProcessState();
+  eng::engine().store = nullptr;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+
+  ASSERT_EQ(frames.size(), 180u);
+  // The first frame puts the ring and its opening boxes into the layer.
+  EXPECT_GT(frames.front().layerMeshes, 15);
+  // Once the opening boxes have landed, most frames reuse the layer as it is.
+  int reused = 0;
+  for (size_t f = 120; f < frames.size(); ++f) {
+    const auto& d = frames[f];
+    if (d.layerMeshes != 0) continue;
+    ++reused;
+    // Four piece boxes, four ghost boxes, the top cube: a little room, never the board's 30.
+    EXPECT_LE(d.sceneMeshes, 12) << "frame " << f;
+    EXPECT_GE(d.sceneMeshes, 4) << "frame " << f;
+    // Layer copies, backdrop stars, the world clock.
+    EXPECT_LE(d.sceneOther, 6) << "frame " << f;
+  }
+  EXPECT_GE(reused, 40);
+}
+
+}  // namespace
