@@ -3,10 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/gl/FrameDraws.h"
+
 namespace eng {
 class DesktopAdService;
 }
-#include "engine/backend/sdl/gl/FrameDraws.h"
 
 namespace eng::sdl {
 
