@@ -266,9 +266,10 @@ Arayuz arayuzKur(eng::GameObject& canvas) {
   gui.ButonMuzik = &ikonButon("ButonMuzik", bar, {1.0f, 1.0f}, {-370.0f, -kBarYuksekligi * 0.5f}, 110.0f,
                               eng::loadSprite("ui/muzik_dugme.png"));
 
-  // The four control buttons, left to right: turn left, rotate, drop, turn right. "Sag" and
-  // "Sol" are named after the direction they send; on this screen Sol slides the ring's
-  // front to the right (as the right arrow key does), so its arrow points right.
+  // The four control buttons, left to right: slide left, rotate, drop, slide right. "Sag" and
+  // "Sol" are named after the direction they send: Sol turns the ring's front to the left,
+  // so the piece slides right across the ring (as with the right arrow key), and its arrow
+  // points right.
   gui.Sag = &kontrolButonu(canvas, "Sag", 0.125f, "ui/ok_sol.png", gui.ButonSag);
   gui.Dondur = &kontrolButonu(canvas, "Dondur", 0.375f, "ui/dondur.png", gui.ButonDondur);
   gui.Indir = &kontrolButonu(canvas, "Indir", 0.625f, "ui/indir.png", gui.ButonIndir);
@@ -306,7 +307,8 @@ void saatKur() {
   auto& saat = eng::createObject("Saat");
   const float aci = glm::radians(kKameraAcisi);
   const glm::vec3 ileri{std::sin(aci), 0.0f, std::cos(aci)};   // from the axis towards the camera
-  const glm::vec3 sag{std::cos(aci), 0.0f, -std::sin(aci)};
+  // What runs to the right on screen: the camera's -x (its projection mirrors x).
+  const glm::vec3 sag{-std::cos(aci), 0.0f, std::sin(aci)};
   saat.transform().setPosition(ileri * kSaatOnde + glm::vec3(0.0f, kSaatYuksekligi, 0.0f));
   saat.transform().setLocalEulerAngles({0.0f, kKameraAcisi, 0.0f});
 

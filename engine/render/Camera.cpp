@@ -7,8 +7,11 @@ namespace eng {
 glm::mat4 Camera::view() const { return glm::inverse(transform().localToWorld()); }
 
 glm::mat4 Camera::projection(float aspect) const {
-  return glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+  return glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+         glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
 }
+
+glm::vec3 Camera::screenRight() const { return -glm::vec3(transform().localToWorld()[0]); }
 
 void Camera::screenRay(glm::vec2 px, int w, int h, glm::vec3& origin, glm::vec3& dir) const {
   float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;

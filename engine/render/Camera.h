@@ -6,6 +6,12 @@
 namespace eng {
 
 // A perspective camera looking down its local -z axis.
+//
+// Its projection mirrors x: the layouts are written for a left-handed world, in which a
+// positive turn about y carries what faces the camera to the left and a ring's columns run
+// left to right. Drawn right-handed, every layout would show as its mirror image (a falling
+// piece unlike its own preview). The camera's local +x therefore points to the screen's left;
+// `screenRight()` is the world direction that runs to the right.
 class Camera : public ComponentOf<Camera> {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
@@ -16,6 +22,7 @@ class Camera : public ComponentOf<Camera> {
 
   glm::mat4 view() const;
   glm::mat4 projection(float aspect) const;
+  glm::vec3 screenRight() const;
   // World-space ray through a screen pixel (origin bottom-left).
   void screenRay(glm::vec2 px, int w, int h, glm::vec3& origin, glm::vec3& dir) const;
 

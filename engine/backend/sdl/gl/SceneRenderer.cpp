@@ -189,7 +189,8 @@ SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, 
   glm::vec3 back = glm::vec3(camToWorld[2]);
   back.y = 0.0f;
   back = glm::length(back) > 1e-4f ? glm::normalize(back) : glm::vec3(0, 0, 1);
-  glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), back));
+  // Minus: the camera's +x shows on the screen's left (see Camera), the light stays on the right.
+  glm::vec3 right = -glm::normalize(glm::cross(glm::vec3(0, 1, 0), back));
   l.keyDir = glm::normalize(back * 0.8f + glm::vec3(0, 1, 0) * 0.6f + right * 0.15f);
   l.keyColor = glm::vec3(1.0f, 0.92f, 0.8f) * 0.95f;
   l.sky = glm::vec3(0.27f, 0.29f, 0.4f);
@@ -463,6 +464,8 @@ void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  // The mirrored projection (see Camera) turns outward faces clockwise on screen.
+  glFrontFace(GL_CW);
   glDepthMask(GL_TRUE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -641,7 +644,7 @@ void SceneRenderer::draw(RenderContext& ctx) {
   view_ = glm::inverse(camWorld);  // what Camera::view() gives
   viewProj_ = cam->projection(aspect) * view_;
   camPos_ = glm::vec3(camWorld[3]);
-  camRight_ = glm::vec3(camWorld[0]);
+  camRight_ = -glm::vec3(camWorld[0]);  // the projection mirrors x (see Camera)
   camUp_ = glm::vec3(camWorld[1]);
   float pixelsPerUnitAtOne = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
 
@@ -725,6 +728,7 @@ void SceneRenderer::draw(RenderContext& ctx) {
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
 }
