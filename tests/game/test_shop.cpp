@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ads/AdManager.h"
+#include "engine/platform/FakeAdService.h"
 #include "engine/ui/Image.h"
 #include "prefs/Tercihler.h"
 #include "shop/ParaGosterge.h"
@@ -27,6 +29,14 @@ std::string textOf(const nlohmann::json& st, const std::string& name) {
   return "<none>";
 }
 
+// Frames at which the coins video was shown.
+std::vector<int> videoShows(const eng::RunResult& r) {
+  std::vector<int> out;
+  for (auto& e : gametest::eventsOf(r).of("ad"))
+    if (e["unit"] == "video" && e["action"] == "show") out.push_back(e["frame"].get<int>());
+  return out;
+}
+
 std::string boardLines(const std::map<int, std::string>& rows) {
   std::string s;
   for (auto& [r, t] : rows) s += "board " + std::to_string(r) + " " + t + "\n";
@@ -42,6 +52,18 @@ eng::RunResult shop(int coins, const std::vector<std::string>& pieces, const std
 
 class Dukkan : public playtest::PlayTest {
  protected:
+  void TearDown() override {
+    PlayTest::TearDown();
+    eng::engine().ads = nullptr;
+  }
+  // Frames with the advert fake's answers delivered, as a scenario run does.
+  void adFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ads.beginFrame(eng::engine().frameCount() + 1);
+      frames(1, kDt);
+    }
+  }
+  eng::FakeAdService ads;
   velnor::ParaMenuButon& menu() { return *eng::findFirst<velnor::ParaMenuButon>(); }
   eng::GameObject& panel() { return *menu().ParaMenu.get(); }
   float cubukX() { return menu().Cubuk->transform().localPosition().x; }
@@ -138,6 +160,9 @@ TEST_P(DukkanFiyat, ExactlyThePriceBuysAndLeavesNothingOneCoinLessChangesNothing
 
   auto shortOf = shop(s.price - 1, {"T", "Kare", "L", "Z"}, buy);
   EXPECT_EQ(shortOf.state["coins"], s.price - 1);
+  // The coins video is offered instead (it loaded at the start), and only then.
+  EXPECT_EQ(videoShows(shortOf), std::vector<int>{60});
+  EXPECT_TRUE(videoShows(paid).empty());
   EXPECT_EQ(shortOf.state["panels"]["ParaMenu"], true);  // the panel stays open
   EXPECT_TRUE(gametest::eventsOf(shortOf).cues("temizle").empty());
   EXPECT_EQ(shortOf.state["piece"]["kind"], "T");
@@ -246,17 +271,29 @@ TEST(DukkanSenaryo, TwoPowerUpsBoughtInQuickSuccessionBothPayAndBothRun) {
   EXPECT_EQ(r.state["held"], false);
 }
 
-TEST_F(Dukkan, TheVideoButtonShowsWhetherACoinsVideoIsReady) {
+TEST_F(Dukkan, TheVideoButtonShowsWhetherACoinsVideoIsReadyFromTheFirstFrameItIs) {
+  ads.setStanding({"delay", "10"});  // the coins video loads 10 frames after it is asked for
+  eng::engine().ads = &ads;
   start({"T", "Kare"});
   auto* g = eng::findFirst<velnor::ParaGosterge>();
   ASSERT_NE(g, nullptr);
-  // No advert is ever loaded on this build: the passive picture, and a press changes no coins.
-  EXPECT_EQ(g->VideoIzleButonImage->sprite, g->VideoIzlePasif);
-  EXPECT_NE(g->VideoIzleAktif, g->VideoIzlePasif);
+  ASSERT_NE(g->VideoIzleAktif, g->VideoIzlePasif);
+  auto shown = [&] { return g->VideoIzleButonImage->sprite; };
+  int frames = 0;
+  for (; !velnor::AdManager::elmasReklamHazir() && frames < 30; ++frames) {
+    EXPECT_EQ(shown(), g->VideoIzlePasif);
+    adFrames(1);
+  }
+  ASSERT_TRUE(velnor::AdManager::elmasReklamHazir());
+  EXPECT_GE(frames, 9);
+  EXPECT_EQ(shown(), g->VideoIzleAktif);
+  // Shown, it is used up: the button goes passive again until the next one loads.
   const int coins = velnor::Tercihler::Para();
   press("videoIzleButon");
-  frames(2, kDt);
-  EXPECT_EQ(velnor::Tercihler::Para(), coins);
+  adFrames(1);
+  EXPECT_FALSE(velnor::AdManager::elmasReklamHazir());
+  EXPECT_EQ(shown(), g->VideoIzlePasif);
+  EXPECT_EQ(velnor::Tercihler::Para(), coins);  // no reward came
 }
 
 }  // namespace
