@@ -28,4 +28,30 @@ std::string FrameStats::report(int width, int height) const {
   return buf;
 }
 
+std::string FrameStats::steadyReport() const {
+  auto median = [](const std::vector<int>& v) {
+    std::vector<double> d(v.begin(), v.end());
+    return percentile(d, 50);
+  };
+  const double n = steadyFrames > 0 ? steadyFrames : 1;
+  char buf[1024];
+  int len = std::snprintf(buf, sizeof buf,
+                          "steady frames %d\n"
+                          "CPU a frame        %8.3f ms (whole process, every thread)\n"
+                          "frames per second  %8.2f\n"
+                          "draw calls a frame %8.0f (3D meshes %.0f, interface %.0f)\n",
+                          steadyFrames, cpuSeconds * 1000.0 / n, wallSeconds > 0 ? (steadyFrames - 1) / wallSeconds : 0.0,
+                          median(draws), median(sceneDraws), median(uiDraws));
+  auto add = [&](const char* fmt, auto... v) {
+    if (len >= 0 && len < static_cast<int>(sizeof buf)) len += std::snprintf(buf + len, sizeof buf - len, fmt, v...);
+  };
+  if (allocsTotal >= 0)
+    add("allocations a frame %7.2f ours (C++ new), %.2f in total (malloc family)\n", allocsOurs / n, allocsTotal / n);
+  else
+    add("allocations a frame    (run through scripts/bench.sh to count them)\n");
+  if (launchToFirstFrameMs >= 0) add("launch -> first frame %6.1f ms\n", launchToFirstFrameMs);
+  if (anonymousMb >= 0) add("anonymous memory   %8.1f MB", anonymousMb);
+  return buf;
+}
+
 }  // namespace eng::sdl

@@ -16,10 +16,20 @@ struct FrameStats {
     uiDraws.push_back(d.ui);
   }
 
+  // Whole-run figures from the first steady frame (after the warm-up) to the last.
+  int steadyFrames = 0;
+  double cpuSeconds = 0.0, wallSeconds = 0.0;
+  double launchToFirstFrameMs = -1.0;       // -1: the launcher gave no start time
+  long long allocsTotal = -1, allocsOurs = -1;  // -1: no allocation counter preloaded
+  double anonymousMb = -1.0;
+
   // The p-th percentile (0..100) by nearest rank; 0 for no samples.
   static double percentile(std::vector<double> v, double p);
   // "frames N  update median X ms p99 Y ms  render median ... total median ..."
   std::string report(int width, int height) const;
+  // The steady-frame figures: CPU, frames per second, draw calls, allocations a frame, launch
+  // to first frame, anonymous memory.
+  std::string steadyReport() const;
 };
 
 }  // namespace eng::sdl

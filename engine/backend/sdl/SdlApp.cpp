@@ -1,6 +1,12 @@
 #include "engine/backend/sdl/SdlApp.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include <dlfcn.h>
+#include <malloc.h>
 #include <chrono>
 #include <thread>
 #include <iostream>
@@ -144,6 +150,13 @@ struct SdlApp::State {
   int frame = 0, dw = 0, dh = 0;
   using Clock = std::chrono::steady_clock;
   Clock::time_point start, last, nextFrame;
+  // Benchmark: the warm-up frames are left out of the whole-run figures.
+  static constexpr int kWarmUpFrames = 120;
+  static constexpr int kTrimFrame = 30;
+  Clock::time_point steadyStart;
+  double cpuAtSteady = 0.0;
+  uint64_t allocsAtSteady = 0, oursAtSteady = 0;
+  void benchFrameDone(int frame);
 };
 
 glm::vec2 SdlApp::State::toPixels(float wx, float wy) const {
@@ -361,6 +374,10 @@ bool SdlApp::step() {
   }
   SDL_GL_SwapWindow(st.w_.window);
   st.renderer_.frameSubmitted();
+  if (o.benchFrames > 0) st.benchFrameDone(frame);
+  // Start-up (decoding, the driver compiling its shaders) leaves much freed heap behind:
+  // give it back once the first frames are drawn.
+  if (frame == State::kTrimFrame) malloc_trim(0);
   if (o.benchFrames > 0 && frame + 1 >= o.benchFrames) return false;
   if (e.quitRequested()) return false;
 
@@ -379,8 +396,64 @@ bool SdlApp::step() {
     else
       SDL_EnableScreenSaver();
   }
-  if (!st.fixedStep) st.pace();
+  // A benchmark keeps the game's frame rate (with a fixed step, so its frames repeat).
+  if (!st.fixedStep || o.benchFrames > 0) st.pace();
   return true;
+}
+
+namespace {
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+// The preloaded counter of the benchmark script, when there is one.
+using AllocCounts = void (*)(uint64_t*, uint64_t*);
+AllocCounts allocCounter() { return reinterpret_cast<AllocCounts>(dlsym(RTLD_DEFAULT, "velnor_alloc_counts")); }
+double anonymousMegabytes() {
+  std::ifstream in("/proc/self/smaps_rollup");
+  std::string key;
+  double kb = -1;
+  while (in >> key) {
+    if (key == "Anonymous:") {
+      in >> kb;
+      break;
+    }
+    std::getline(in, key);
+  }
+  return kb < 0 ? -1.0 : kb / 1024.0;
+}
+}  // namespace
+
+void SdlApp::State::benchFrameDone(int f) {
+  if (f == 0) {
+    // The launcher's clock reading just before it started the program (CLOCK_REALTIME, ns).
+    if (const char* t0 = SDL_getenv("VELNOR_LAUNCH_NS")) {
+      timespec ts{};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      const double now = static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+      stats.launchToFirstFrameMs = (now - std::strtod(t0, nullptr)) / 1e6;
+    }
+  }
+  const int warmUp = std::min(kWarmUpFrames, std::max(o.benchFrames / 4, 1));
+  if (f + 1 == warmUp) {
+    steadyStart = Clock::now();
+    cpuAtSteady = processCpuSeconds();
+    if (auto counts = allocCounter()) counts(&allocsAtSteady, &oursAtSteady);
+    stats.draws.clear(), stats.sceneDraws.clear(), stats.uiDraws.clear();
+  }
+  if (f + 1 == o.benchFrames) {
+    stats.steadyFrames = o.benchFrames - warmUp;
+    stats.cpuSeconds = processCpuSeconds() - cpuAtSteady;
+    stats.wallSeconds = std::chrono::duration<double>(Clock::now() - steadyStart).count();
+    if (auto counts = allocCounter()) {
+      uint64_t all = 0, ours = 0;
+      counts(&all, &ours);
+      stats.allocsTotal = static_cast<long long>(all - allocsAtSteady);
+      stats.allocsOurs = static_cast<long long>(ours - oursAtSteady);
+    }
+    stats.anonymousMb = anonymousMegabytes();
+  }
 }
 
 void SdlApp::State::pace() {
@@ -403,7 +476,8 @@ int SdlApp::shutdown() {
   State& st = *s_;
   if (st.done) return st.rc;
   st.done = true;
-  if (st.o.benchFrames > 0 && !st.stats.renderMs.empty()) std::cout << st.stats.report(st.dw, st.dh) << std::endl;
+  if (st.o.benchFrames > 0 && !st.stats.renderMs.empty())
+    std::cout << st.stats.report(st.dw, st.dh) << "\n" << st.stats.steadyReport() << std::endl;
   auto& e = engine();
   if (e.audio == st.audio.get()) e.audio = nullptr;
   st.audio.reset();

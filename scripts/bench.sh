@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Benchmark of the game scene: in the window (off screen unless SDL_VIDEODRIVER says
+# otherwise) the CPU a frame of the whole process, frames per second, draw calls, allocations
+# a frame (ours and in total), launch -> first frame and anonymous memory; then the game
+# logic's instructions a frame in a headless scripted game under callgrind.
+#
+# Usage: scripts/bench.sh [FRAMES]   (default 900: 15 s at 60 frames a second)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+FRAMES=${1:-900}
+BUILD=${BUILD_DIR:-build}
+bash scripts/build.sh >/dev/null
+command -v valgrind >/dev/null || { echo "valgrind is missing: apt-get install valgrind" >&2; exit 1; }
+cc -O2 -fPIC -shared -o "$BUILD/velnor_alloc_count.so" tests/bench/alloc_count.c
+scratch=$(mktemp -d -t velnor-bench.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+echo "== the game scene in the window, $FRAMES frames (the first are a warm-up)"
+VELNOR_LAUNCH_NS=$(date +%s%N) LD_PRELOAD="$PWD/$BUILD/velnor_alloc_count.so" \
+  "$BUILD/velnor" --scene Oyun --data-dir "$scratch/data" --bench-frames "$FRAMES" 2>"$scratch/window.log" |
+  sed -n '/^steady frames/,$p'
+
+echo "== the game logic, headless, under callgrind"
+scenario=tests/bench/steady_game.txt
+valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" \
+  --toggle-collect='eng::Engine::frame(float)' \
+  "$BUILD/velnor" --headless --scenario "$scenario" >/dev/null 2>"$scratch/valgrind.log"
+ir=$(awk '/Collected :/ { print $NF; exit }' "$scratch/valgrind.log")
+frames=$(awk '$1 == "run" { n += $2 } END { print n }' "$scenario")
+echo "logic instructions a frame $((ir / frames)) (over $frames frames of $scenario)"
