@@ -175,11 +175,33 @@ private:
         path_ = HttpFrontend::printablePath(path);
         ++srv_.inFlight;
         counted_ = true;
-        srv_.handler.handle(path, params, target.size(), peer_, [self = shared_from_this()](Reply r) {
+        srv_.handler.handle(path, params, target.size(), clientAddress(req), [self = shared_from_this()](Reply r) {
             // Maybe on the board's writer thread: back to this connection's strand.
             net::post(self->stream_.get_executor(),
                       [self, r = std::move(r)]() mutable { self->answer(std::move(r), self->keepAlive_); });
         });
+    }
+
+    // The peer, or with a trusted proxy header the address the proxy put last
+    // in it; a header that holds no address leaves the peer.
+    std::string clientAddress(const http::request<http::string_body>& req) const
+    {
+        if (srv_.limits.peerHeader.empty())
+            return peer_;
+        const auto it = req.find(srv_.limits.peerHeader);
+        if (it == req.end())
+            return peer_;
+        const auto raw = it->value();
+        std::string_view v(raw.data(), raw.size());
+        if (const auto comma = v.rfind(','); comma != std::string_view::npos)
+            v.remove_prefix(comma + 1);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+            v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+            v.remove_suffix(1);
+        beast::error_code ec;
+        const auto address = net::ip::make_address(std::string(v), ec);
+        return ec ? peer_ : address.to_string();
     }
 
     void answer(Reply r, bool keepAlive)

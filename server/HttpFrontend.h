@@ -28,6 +28,10 @@ public:
         std::chrono::milliseconds headDeadline{10000};
         std::chrono::milliseconds writeDeadline{10000}; // for a whole answer
         int backlog = 4096;
+        // Behind a reverse proxy: the header that carries the client's address
+        // (the last address in it, the one the proxy wrote). "" trusts no
+        // header: any client can write one.
+        std::string peerHeader;
     };
 
     HttpFrontend(RequestHandler& handler, LogLine log, int threads = 2) : HttpFrontend(handler, log, threads, Limits{}) {}

@@ -48,6 +48,16 @@ void RequestHandler::later(std::function<void()> task) const
 void RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
                             const std::string& peer, Respond respond) const
 {
+    // For load balancers and supervisors, apart from the game's paths.
+    if (path == kHealthPath) {
+        respond(Reply{200, kText, "ok\n"});
+        return;
+    }
+    if (path == kReadyPath) {
+        const std::string why = board_.unready();
+        respond(why.empty() ? Reply{200, kText, "ready\n"} : refusal(503, why));
+        return;
+    }
     const ParsedRequest request = parseRequest(path, params, targetBytes);
     if (request.kind == ParsedRequest::Kind::Refused) {
         respond(refusal(request.status, request.why));

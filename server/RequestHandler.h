@@ -34,6 +34,9 @@ public:
     static constexpr std::size_t kMaxTargetBytes = server::kMaxTargetBytes;
     static constexpr std::size_t kMaxDeviceBytes = server::kMaxDeviceBytes;
     static constexpr std::size_t kMaxNameChars = server::kMaxNameChars;
+    // Live: the process answers. Ready: its database and rank index answer too.
+    static constexpr const char* kHealthPath = "/healthz";
+    static constexpr const char* kReadyPath = "/readyz";
 
     using Respond = std::function<void(Reply)>;
     using Defer = std::function<void(std::function<void()>)>;

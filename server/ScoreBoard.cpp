@@ -1,6 +1,7 @@
 #include "ScoreBoard.h"
 
 #include "MemoryRankIndex.h"
+#include "SharedBoard.h"
 #include "SqliteBoardStore.h"
 
 #include <algorithm>
@@ -101,6 +102,21 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
     throw StoreError(true, "the board kept changing under the read");
 }
 
+std::string ScoreBoard::unready()
+{
+    try {
+        store_->top(1);
+    } catch (const std::exception&) {
+        return "database unavailable";
+    }
+    try {
+        ranks_->rankOf(BoardKey{});
+    } catch (const std::exception&) {
+        return "rank index unavailable";
+    }
+    return {};
+}
+
 std::optional<std::string> ScoreBoard::knownLogin(std::string_view device, std::string_view country)
 {
     auto p = store_->player(device);
@@ -172,6 +188,8 @@ std::vector<Skor> ScoreBoard::submit(std::string_view device, std::int32_t puan,
 
 std::unique_ptr<ScoreBoard> openScoreBoard(const std::string& db, const BoardOptions& options)
 {
+    if (isPostgresUri(db))
+        return openSharedBoard(db, options);
     SqliteBoardStore::Options o;
     if (options.checkpointPages > 0)
         o.checkpointPages = options.checkpointPages;

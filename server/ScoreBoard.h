@@ -5,6 +5,7 @@
 #include "RankIndex.h"
 #include "Skor.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -60,6 +61,9 @@ public:
     std::vector<Skor> submit(std::string_view device, std::int32_t puan, std::int32_t sure, std::int32_t seviye,
                              int rows = kBoardRows);
 
+    // "" when the store and the rank index both answer; else what does not.
+    std::string unready();
+
     std::int64_t batchesCommitted() const { return writer_.batchesCommitted(); }
     BoardStore& store() { return *store_; }
     RankIndex& ranks() { return *ranks_; }
@@ -79,10 +83,15 @@ struct BoardOptions {
     BatchWriter::Options writes;
     int checkpointPages = 0; // 0: the store's default
     int resetPages = 0;
+    // A PostgreSQL board only: where its ranks live (redis://HOST:PORT), and
+    // how often a server checks them against the database.
+    std::string redis;
+    std::chrono::milliseconds keeperPeriod{0}; // 0: the store's default
 };
 
-// The board named by --db: today a SQLite file. Throws StoreError when it
-// can't be opened (exclusively) for writing.
+// The board named by --db: a SQLite file, or a PostgreSQL database
+// (postgresql://...) with its ranks in Redis. Throws StoreError when it can't
+// be opened (a SQLite file: exclusively) for writing.
 std::unique_ptr<ScoreBoard> openScoreBoard(const std::string& db, const BoardOptions& options = {});
 
 } // namespace velnor::server

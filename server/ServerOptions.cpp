@@ -33,8 +33,9 @@ constexpr Number kNumbers[] = {
 
 const char* ServerOptions::usage()
 {
-    return "usage: velnor-server --db FILE --listen HOST:PORT [--threads N] [--geoip DIR|none]\n"
-           "                     [--max-connections N] [--max-per-peer N] [--write-wait MS]";
+    return "usage: velnor-server --db FILE|postgresql://... --listen HOST:PORT [--redis redis://HOST:PORT]\n"
+           "                     [--threads N] [--geoip DIR|none] [--max-connections N] [--max-per-peer N]\n"
+           "                     [--write-wait MS] [--peer-header NAME]";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args, std::string& error)
@@ -47,7 +48,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         for (const Number& n : kNumbers)
             if (a == n.flag)
                 number = &n;
-        if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--geoip" && !number)) {
+        if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--geoip" && a != "--redis" &&
+                                  a != "--peer-header" && !number)) {
             error = "unknown or incomplete argument: " + a;
             return std::nullopt;
         }
@@ -60,6 +62,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             }
         } else if (a == "--db") {
             o.db = v;
+        } else if (a == "--redis") {
+            o.redis = v;
+        } else if (a == "--peer-header") {
+            o.peerHeader = v;
         } else if (a == "--geoip") {
             o.geoipDir = v == "none" ? std::string() : v;
         } else {

@@ -9,10 +9,12 @@
 
 namespace velnor::server {
 
-// velnor-server --db FILE --listen HOST:PORT [--threads N] [--geoip DIR|none]
-//   [--max-connections N] [--max-per-peer N] [--write-wait MS]
+// velnor-server --db FILE|postgresql://... --listen HOST:PORT [--redis redis://HOST:PORT]
+//   [--threads N] [--geoip DIR|none] [--max-connections N] [--max-per-peer N]
+//   [--write-wait MS] [--peer-header NAME]
 struct ServerOptions {
-    std::string db;
+    std::string db;    // a SQLite file, or a PostgreSQL connection URI
+    std::string redis; // the ranks of a PostgreSQL board
     std::string host;
     int port = 0;    // 0: any free port
     int threads = 0; // 0: one per CPU the process may run on
@@ -20,6 +22,9 @@ struct ServerOptions {
     int maxConnections = 10000;
     int maxPerPeer = 1000;
     int writeWaitMs = 5000; // a write that can't get the database this long is answered 503
+    // Behind a reverse proxy: the request header that carries the client's
+    // address. "" (the default): only the connection's own peer counts.
+    std::string peerHeader;
 
     // nullopt with `error` set when the arguments are not usable.
     static std::optional<ServerOptions> parse(const std::vector<std::string>& args, std::string& error);

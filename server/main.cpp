@@ -65,6 +65,7 @@ int main(int argc, char** argv)
 
     BoardOptions boardOptions;
     boardOptions.writes.maxWait = std::chrono::milliseconds(options->writeWaitMs);
+    boardOptions.redis = options->redis;
     std::unique_ptr<ScoreBoard> board;
     try {
         board = openScoreBoard(options->db, boardOptions);
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     HttpFrontend::Limits limits;
     limits.maxConnections = static_cast<std::size_t>(options->maxConnections);
     limits.maxPerPeer = static_cast<std::size_t>(options->maxPerPeer);
+    limits.peerHeader = options->peerHeader;
     std::unique_ptr<HttpFrontend> http;
     // The rows after a new score are read on a request thread, not the writer's.
     RequestHandler handler(*board, countries.get(), [&http](std::function<void()> task) { http->post(std::move(task)); });

@@ -4,6 +4,7 @@
 #include "ScoreRequest.h"
 #include "ScoreBoard.h"
 #include "Token.h"
+#include "TestBoard.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ public:
 TEST(RequestHandlerCountry, LoginSetsTheCountryThatRowsCarry)
 {
     TempDir dir;
-    auto board = velnor::server::openScoreBoard(dir / "scores.db");
+    auto board = openTestBoard(dir);
     ScoreBoard& store = *board;
     FakeCountries countries;
     countries.byPeer = {{"203.0.113.5", "TR"}, {"198.51.100.7", "DE"}};

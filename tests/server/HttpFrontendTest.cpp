@@ -3,6 +3,7 @@
 #include "ScoreRequest.h"
 #include "ScoreBoard.h"
 #include "Token.h"
+#include "TestBoard.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ThreadedHttpServer.h"
 
@@ -95,7 +96,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<ScoreBoard> board = velnor::server::openScoreBoard(dir / "scores.db");
+    std::unique_ptr<ScoreBoard> board = openTestBoard(dir);
     ScoreBoard& store = *board;
     RequestHandler handler{store};
     std::mutex logMutex;

@@ -2,6 +2,7 @@
 #include "ScoreRequest.h"
 #include "ScoreBoard.h"
 #include "Token.h"
+#include "TestBoard.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<ScoreBoard> board = velnor::server::openScoreBoard(dir / "scores.db");
+    std::unique_ptr<ScoreBoard> board = openTestBoard(dir);
     ScoreBoard& store = *board;
     RequestHandler handler{store};
 };

@@ -1,0 +1,307 @@
+#include "RedisRanks.h"
+
+#include "BoardStore.h"
+
+#include <hiredis/hiredis.h>
+
+#include <charconv>
+#include <cstdio>
+#include <regex>
+
+namespace velnor::server {
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto kRetryAfterFailure = std::chrono::milliseconds(500);
+constexpr std::size_t kRebuildChunk = 1000;
+
+// CAS on the version: applies a batch only to the set it followed.
+// KEYS: ranks, version. ARGV: before, after, then per change the member it
+// removes ('' for none), the added score and member.
+constexpr const char* kPublish = R"lua(
+if (redis.call('GET', KEYS[2]) or '') ~= ARGV[1] then return 0 end
+for i = 3, #ARGV, 3 do
+  if ARGV[i] ~= '' then redis.call('ZREM', KEYS[1], ARGV[i]) end
+  redis.call('ZADD', KEYS[1], ARGV[i + 1], ARGV[i + 2])
+end
+redis.call('SET', KEYS[2], ARGV[2])
+return 1
+)lua";
+
+using Reply = std::unique_ptr<redisReply, decltype(&freeReplyObject)>;
+
+std::int64_t toInt64(const char* s, std::size_t n)
+{
+    std::int64_t v = 0;
+    const auto [p, ec] = std::from_chars(s, s + n, v);
+    if (ec != std::errc() || p != s + n)
+        throw StoreError(false, "not an integer in a Redis reply");
+    return v;
+}
+
+std::int64_t memberSeq(const redisReply* r)
+{
+    std::int64_t v = 0;
+    const auto [p, ec] = std::from_chars(r->str, r->str + r->len, v, 16);
+    if (ec != std::errc() || p != r->str + r->len)
+        throw StoreError(false, "not a board member in the rank set");
+    return v;
+}
+
+} // namespace
+
+std::optional<RedisAddress> RedisAddress::parse(const std::string& url)
+{
+    static const std::regex form(R"(^redis://(?:([^:@/]*)(?::([^@/]*))?@)?([^:@/\[\]]+|\[[0-9a-fA-F:.]+\])(?::([0-9]{1,5}))?(?:/([0-9]{1,2}))?/?$)");
+    std::smatch m;
+    if (!std::regex_match(url, m, form))
+        return std::nullopt;
+    RedisAddress a;
+    if (m[2].matched) {
+        a.user = m[1];
+        a.password = m[2];
+    } else if (m[1].matched && m[1].length() > 0) {
+        a.password = m[1]; // redis://secret@host, as redis-cli takes it
+    }
+    a.host = m[3];
+    if (a.host.front() == '[')
+        a.host = a.host.substr(1, a.host.size() - 2);
+    if (m[4].matched) {
+        a.port = std::stoi(m[4]);
+        if (a.port < 1 || a.port > 65535)
+            return std::nullopt;
+    }
+    if (m[5].matched)
+        a.db = std::stoi(m[5]);
+    return a;
+}
+
+// One connection, used by one thread at a time.
+class RedisRanks::Conn {
+public:
+    Conn(const RedisAddress& a, std::chrono::milliseconds timeout)
+    {
+        const timeval tv{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+        ctx_ = redisConnectWithTimeout(a.host.c_str(), a.port, tv);
+        if (!ctx_ || ctx_->err) {
+            const std::string why = ctx_ ? ctx_->errstr : "out of memory";
+            redisFree(ctx_);
+            ctx_ = nullptr;
+            throw StoreError(true, "cannot connect to Redis at " + a.host + ":" + std::to_string(a.port) + ": " + why);
+        }
+        redisSetTimeout(ctx_, tv);
+        if (!a.password.empty()) {
+            // The password is sent, never shown: a refusal says only that.
+            const Reply r = a.user.empty() ? command({"AUTH", a.password}) : command({"AUTH", a.user, a.password});
+            if (r->type == REDIS_REPLY_ERROR)
+                throw StoreError(false, "Redis refused the credentials");
+        }
+        if (a.db != 0)
+            expectOk(command({"SELECT", std::to_string(a.db)}), "SELECT");
+    }
+    ~Conn() { redisFree(ctx_); }
+
+    bool broken() const { return !ctx_ || ctx_->err != 0; }
+
+    Reply command(const std::vector<std::string>& args)
+    {
+        append(args);
+        return reply();
+    }
+
+    void append(const std::vector<std::string>& args)
+    {
+        std::vector<const char*> argv;
+        std::vector<size_t> lens;
+        for (const std::string& s : args) {
+            argv.push_back(s.data());
+            lens.push_back(s.size());
+        }
+        if (redisAppendCommandArgv(ctx_, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+            lost();
+    }
+
+    Reply reply()
+    {
+        void* r = nullptr;
+        if (redisGetReply(ctx_, &r) != REDIS_OK || !r)
+            lost();
+        return Reply(static_cast<redisReply*>(r), &freeReplyObject);
+    }
+
+    static void expectOk(const Reply& r, const char* what)
+    {
+        if (r->type == REDIS_REPLY_ERROR)
+            throw StoreError(false, std::string("Redis refused ") + what + ": " + std::string(r->str, r->len));
+    }
+
+private:
+    [[noreturn]] void lost()
+    {
+        throw StoreError(true, std::string("Redis connection lost: ") + (ctx_ ? ctx_->errstr : ""));
+    }
+
+    redisContext* ctx_ = nullptr;
+};
+
+// A connection from the pool, handed back unless it broke or was left with
+// replies unread.
+class RedisRanks::Lease {
+public:
+    explicit Lease(RedisRanks& r) : owner_(r), conn_(r.open()) {}
+    ~Lease()
+    {
+        if (done_ && !conn_->broken()) {
+            std::lock_guard lock(owner_.poolMutex_);
+            owner_.idle_.push_back(std::move(conn_));
+        }
+    }
+    Conn* operator->() { return conn_.get(); }
+    void done() { done_ = true; }
+
+private:
+    RedisRanks& owner_;
+    std::unique_ptr<Conn> conn_;
+    bool done_ = false;
+};
+
+RedisRanks::RedisRanks(const RedisAddress& address, const Options& options) : address_(address), options_(options) {}
+
+RedisRanks::~RedisRanks() = default;
+
+std::unique_ptr<RedisRanks::Conn> RedisRanks::open()
+{
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+        if (Clock::now() - lastFailure_ < kRetryAfterFailure)
+            throw StoreError(true, "Redis unreachable (retrying)");
+    }
+    try {
+        return std::make_unique<Conn>(address_, options_.timeout);
+    } catch (const StoreError& e) {
+        if (e.busy()) {
+            std::lock_guard lock(poolMutex_);
+            lastFailure_ = Clock::now();
+        }
+        throw;
+    }
+}
+
+std::string RedisRanks::member(std::int64_t seq)
+{
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(seq));
+    return buf;
+}
+
+void RedisRanks::bind(const std::string& board)
+{
+    const std::string base = "velnor:{" + board + "}:";
+    ranksKey_ = base + "ranks";
+    versionKey_ = base + "version";
+    rebuildKey_ = base + "rebuild";
+}
+
+bool RedisRanks::publish(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version)
+{
+    std::vector<std::string> args = {"EVAL", kPublish, "2", ranksKey_, versionKey_, std::to_string(before),
+                                     std::to_string(version)};
+    args.reserve(args.size() + 3 * changes.size());
+    for (const BoardChange& c : changes) {
+        args.push_back(c.removed ? member(c.removed->seq) : std::string());
+        args.push_back(std::to_string(c.added.negScore));
+        args.push_back(member(c.added.seq));
+    }
+    Lease conn(*this);
+    const Reply r = conn->command(args);
+    Conn::expectOk(r, "a batch");
+    conn.done();
+    return r->type == REDIS_REPLY_INTEGER && r->integer == 1;
+}
+
+bool RedisRanks::atVersion(std::int64_t version)
+{
+    Lease conn(*this);
+    const Reply r = conn->command({"GET", versionKey_});
+    conn.done();
+    return r->type == REDIS_REPLY_STRING && std::string(r->str, r->len) == std::to_string(version);
+}
+
+void RedisRanks::rebuild(BoardStore& store)
+{
+    Lease conn(*this);
+    Conn::expectOk(conn->command({"DEL", rebuildKey_}), "DEL");
+    std::vector<std::string> args = {"ZADD", rebuildKey_};
+    std::size_t total = 0;
+    const auto flush = [&] {
+        if (args.size() > 2) {
+            Conn::expectOk(conn->command(args), "ZADD");
+            args.resize(2);
+        }
+    };
+    const std::int64_t version = store.forEachKey([&](const BoardKey& k) {
+        args.push_back(std::to_string(k.negScore));
+        args.push_back(member(k.seq));
+        ++total;
+        if (args.size() >= 2 + 2 * kRebuildChunk)
+            flush();
+    });
+    flush();
+    // The finished set and its version take over together.
+    conn->append({"MULTI"});
+    if (total > 0)
+        conn->append({"RENAME", rebuildKey_, ranksKey_});
+    else
+        conn->append({"DEL", ranksKey_});
+    conn->append({"SET", versionKey_, std::to_string(version)});
+    conn->append({"EXEC"});
+    for (int i = 0; i < 4; ++i)
+        Conn::expectOk(conn->reply(), "the rebuilt set");
+    conn.done();
+}
+
+RankIndex::Answer RedisRanks::rankOf(const BoardKey& key)
+{
+    Lease conn(*this);
+    conn->append({"MULTI"});
+    conn->append({"ZRANK", ranksKey_, member(key.seq)});
+    conn->append({"GET", versionKey_});
+    conn->append({"EXEC"});
+    for (int i = 0; i < 3; ++i)
+        Conn::expectOk(conn->reply(), "MULTI");
+    const Reply r = conn->reply();
+    conn.done();
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
+        throw StoreError(false, "unexpected Redis reply to a rank read");
+    RankIndex::Answer a;
+    a.version = -1; // no version: matches no board
+    if (r->element[0]->type == REDIS_REPLY_INTEGER)
+        a.rank = r->element[0]->integer + 1;
+    if (r->element[1]->type == REDIS_REPLY_STRING)
+        a.version = toInt64(r->element[1]->str, r->element[1]->len);
+    return a;
+}
+
+std::vector<BoardKey> RedisRanks::keys()
+{
+    Lease conn(*this);
+    const Reply r = conn->command({"ZRANGE", ranksKey_, "0", "-1", "WITHSCORES"});
+    conn.done();
+    std::vector<BoardKey> out;
+    if (r->type != REDIS_REPLY_ARRAY)
+        return out;
+    for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
+        const redisReply* score = r->element[i + 1];
+        out.push_back(BoardKey{toInt64(score->str, score->len), memberSeq(r->element[i])});
+    }
+    return out;
+}
+
+} // namespace velnor::server

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "RankIndex.h"
+#include "RankPublisher.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct redisContext;
+
+namespace velnor::server {
+
+// Where a Redis server is: redis://[[user]:password@]host[:port][/db].
+struct RedisAddress {
+    std::string host = "127.0.0.1";
+    int port = 6379;
+    int db = 0;
+    std::string user, password;
+
+    // nullopt when the text is not such an address.
+    static std::optional<RedisAddress> parse(const std::string& url);
+};
+
+// The board's ranks in a Redis sorted set, shared by every server of the
+// board. The set's order is the board's: the score is the key's negated
+// score (a 32-bit value, exact in a double), the member the key's sequence
+// number as 16 hex digits, and Redis orders equal scores by member bytes, so
+// ZRANK is 1 + the keys ahead, O(log N). A second key holds the version the
+// set is at; both change together, in one script.
+//
+// Keys: velnor:{BOARD}:ranks and velnor:{BOARD}:version, BOARD the board's
+// identity in its database, so that one Redis can serve several boards and
+// never mistakes one for another.
+class RedisRanks : public RankPublisher {
+public:
+    struct Options {
+        std::chrono::milliseconds timeout{1000}; // connect and each command
+    };
+
+    explicit RedisRanks(const RedisAddress& address) : RedisRanks(address, Options{}) {}
+    RedisRanks(const RedisAddress& address, const Options& options);
+    ~RedisRanks() override;
+
+    void bind(const std::string& board) override;
+    bool publish(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version) override;
+    bool atVersion(std::int64_t version) override;
+    void rebuild(BoardStore& store) override;
+
+    // The rank and the version in one snapshot of Redis. Throws a busy
+    // StoreError when Redis can't be reached.
+    RankIndex::Answer rankOf(const BoardKey& key);
+    // The whole set in order, for tests and checks.
+    std::vector<BoardKey> keys();
+    const std::string& ranksKey() const { return ranksKey_; }
+    const std::string& versionKey() const { return versionKey_; }
+
+    static std::string member(std::int64_t seq);
+
+private:
+    class Conn;
+    class Lease;
+
+    std::unique_ptr<Conn> open();
+
+    const RedisAddress address_;
+    const Options options_;
+    std::string ranksKey_, versionKey_, rebuildKey_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Conn>> idle_;
+    std::chrono::steady_clock::time_point lastFailure_{};
+};
+
+// The RankIndex the board's readers see. The store publishes to the set in
+// commit order, under its write lock (RankPublisher), and checks it at
+// start-up, so load and apply have nothing left to do here: apply would come
+// after the lock is gone, when another server may have committed since.
+class RedisRankIndex : public RankIndex {
+public:
+    explicit RedisRankIndex(std::shared_ptr<RedisRanks> ranks) : ranks_(std::move(ranks)) {}
+    void load(BoardStore&) override {}
+    void apply(const std::vector<BoardChange>&, std::int64_t) override {}
+    Answer rankOf(const BoardKey& key) const override { return ranks_->rankOf(key); }
+
+private:
+    std::shared_ptr<RedisRanks> ranks_;
+};
+
+} // namespace velnor::server

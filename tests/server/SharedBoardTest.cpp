@@ -1,0 +1,297 @@
+// The board on PostgreSQL with its ranks in Redis: several boards (servers) on one database,
+// ranks held to the database's own count, the rank set rebuilt when it is missing or behind,
+// and a Redis that is down refusing rank answers instead of giving wrong ones.
+#include "PgConnection.h"
+#include "RedisRanks.h"
+#include "ScoreBoard.h"
+#include "TestBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testsupport::PostgresCluster;
+using velnor::server::BoardKey;
+using velnor::server::ScoreBoard;
+using velnor::server::Skor;
+using velnor::server::StoreError;
+
+namespace {
+
+class SharedBoardTest : public ::testing::Test {
+protected:
+    TestBoardServers& servers = TestBoardServers::get();
+    testsupport::TempDir dir;
+    std::string db = testBoardDb(dir);
+
+    std::unique_ptr<ScoreBoard> open(std::chrono::milliseconds keeper = std::chrono::milliseconds(0))
+    {
+        velnor::server::BoardOptions o;
+        o.keeperPeriod = keeper;
+        return openTestBoard(db, o);
+    }
+
+    std::vector<std::vector<std::string>> sql(const std::string& text) const { return PostgresCluster::query(db, text); }
+
+    // The rank set of this database's board, read straight from Redis.
+    std::unique_ptr<velnor::server::RedisRanks> ranks()
+    {
+        auto r = std::make_unique<velnor::server::RedisRanks>(*velnor::server::RedisAddress::parse(servers.redis.url()));
+        r->bind(sql("SELECT board FROM board_meta")[0][0]);
+        return r;
+    }
+
+    std::vector<BoardKey> databaseKeys() const
+    {
+        std::vector<BoardKey> keys;
+        for (const auto& row : sql("SELECT neg_score, seq FROM best ORDER BY neg_score, seq"))
+            keys.push_back(BoardKey{std::stoll(row[0]), std::stoll(row[1])});
+        return keys;
+    }
+
+    // Every player on the board with 1 + the rows ahead, counted in SQL.
+    std::map<std::string, std::int64_t> sqlRanks() const
+    {
+        std::map<std::string, std::int64_t> out;
+        for (const auto& row : sql("SELECT convert_from(p.device, 'UTF8'), 1 + (SELECT count(*) FROM best AS o "
+                                   "WHERE (o.neg_score, o.seq) < (b.neg_score, b.seq)) "
+                                   "FROM best AS b JOIN players AS p ON p.id = b.player"))
+            out[row[0]] = std::stoll(row[1]);
+        return out;
+    }
+
+    std::string ranksKey() { return ranks()->ranksKey(); }
+    std::string versionKey() { return ranks()->versionKey(); }
+};
+
+std::int64_t ownRank(const std::vector<Skor>& rows, const std::string& name)
+{
+    for (const Skor& s : rows)
+        if (s.isim == name)
+            return s.sira;
+    return 0;
+}
+
+// Two boards on one database stand for two servers: each one's writes reach the other's
+// ranks, through ties and extreme scores, and every rank is the database's count.
+TEST_F(SharedBoardTest, TwoServersOnOneDatabaseAnswerTheDatabasesRanks)
+{
+    auto a = open();
+    auto b = open();
+    std::vector<std::string> devices;
+    std::map<std::string, std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        devices.push_back("d" + std::to_string(i));
+        names[devices.back()] = (i % 2 ? a : b)->login(devices.back());
+    }
+    EXPECT_EQ(names["d0"], "Oyuncu1");
+    EXPECT_EQ(names["d23"], "Oyuncu24") << "one numbering across servers";
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(static_cast<unsigned>(7 + t));
+            ScoreBoard& board = t % 2 ? *a : *b;
+            for (int i = 0; i < 40; ++i) {
+                const std::string& d = devices[rng() % devices.size()];
+                std::int32_t score = static_cast<std::int32_t>(rng() % 8) * 10; // many ties
+                if (i % 13 == 0)
+                    score = rng() % 2 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+                const auto rows = board.submit(d, score, 1, 1);
+                ASSERT_FALSE(rows.empty());
+                for (std::size_t k = 1; k < rows.size(); ++k) {
+                    ASSERT_EQ(rows[k].sira, rows[k - 1].sira + 1);
+                    ASSERT_LE(rows[k].puan, rows[k - 1].puan);
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+
+    const auto expected = sqlRanks();
+    for (ScoreBoard* board : {a.get(), b.get()}) {
+        for (const auto& [device, rank] : expected)
+            EXPECT_EQ(ownRank(board->around(device), names[device]), rank) << device;
+    }
+    EXPECT_EQ(ranks()->keys(), databaseKeys());
+    // Unique ranks 1..N.
+    std::vector<std::int64_t> all;
+    for (const auto& [d, r] : expected)
+        all.push_back(r);
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i], static_cast<std::int64_t>(i + 1));
+}
+
+TEST_F(SharedBoardTest, AMissingOrStaleRankSetIsRebuiltFromTheDatabaseAtStart)
+{
+    {
+        auto board = open();
+        for (int i = 0; i < 30; ++i)
+            board->submit("p" + std::to_string(i), (i * 37) % 11, 1, 1);
+        board->submit("p3", 1000, 1, 1);
+    }
+    const auto keys = databaseKeys();
+    ASSERT_EQ(keys.size(), 30u);
+    ASSERT_EQ(ranks()->keys(), keys);
+
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> damage;
+    };
+    const Case cases[] = {
+        {"set and version gone", {{"DEL", ranksKey()}, {"DEL", versionKey()}}},
+        {"version behind", {{"DECR", versionKey()}}},
+        {"version ahead", {{"INCR", versionKey()}}},
+        {"a member lost, version still right", {{"ZPOPMIN", ranksKey()}, {"DEL", versionKey()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& command : c.damage)
+            servers.redis.command(command);
+        auto board = open();
+        EXPECT_EQ(ranks()->keys(), keys);
+        EXPECT_EQ(board->around("p3").at(0), (Skor{1, 1000, "Oyuncu4", ""}));
+    }
+}
+
+// A set changed behind the servers' back while they run (here: emptied) is found by the
+// keeper and rebuilt; until then rank answers are refused, never wrong.
+TEST_F(SharedBoardTest, TheKeeperRepairsASetThatFellBehindWhileRunning)
+{
+    auto board = open(std::chrono::milliseconds(100));
+    for (int i = 0; i < 10; ++i)
+        board->submit("k" + std::to_string(i), i, 1, 1);
+    servers.redis.command({"DEL", ranksKey()});
+    servers.redis.command({"SET", versionKey(), "1"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<Skor> rows;
+    while (std::chrono::steady_clock::now() < end) {
+        try {
+            rows = board->around("k9");
+            break;
+        } catch (const StoreError& e) {
+            EXPECT_TRUE(e.busy()) << e.what();
+        }
+    }
+    ASSERT_FALSE(rows.empty()) << "not repaired";
+    EXPECT_EQ(rows[0], (Skor{1, 9, "Oyuncu10", ""}));
+    EXPECT_EQ(ranks()->keys(), databaseKeys());
+}
+
+TEST_F(SharedBoardTest, RedisDownRefusesRankAnswersAndScoresStillCommit)
+{
+    auto board = open(std::chrono::milliseconds(100));
+    board->submit("r1", 50, 1, 1);
+    servers.redis.stop();
+    // The game is durable in the database; only its rank answer is refused (busy, so 503).
+    try {
+        board->submit("r2", 70, 1, 1);
+        ADD_FAILURE() << "a rank answer without Redis";
+    } catch (const StoreError& e) {
+        EXPECT_TRUE(e.busy()) << e.what();
+    }
+    EXPECT_THROW(board->around("r1"), StoreError);
+    EXPECT_EQ(board->best().size(), 2u) << "the best scores need no ranks";
+    EXPECT_EQ(board->unready(), "rank index unavailable");
+    EXPECT_EQ(board->login("r3"), "Oyuncu3");
+
+    servers.redis.start();
+    ASSERT_TRUE(servers.redis.running());
+    // Redis came back empty: the keeper rebuilds it from the database.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<Skor> rows;
+    while (rows.empty() && std::chrono::steady_clock::now() < end) {
+        try {
+            rows = board->around("r1");
+        } catch (const StoreError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (Skor{1, 70, "Oyuncu2", ""}));
+    EXPECT_EQ(rows[1], (Skor{2, 50, "Oyuncu1", ""}));
+    EXPECT_EQ(board->unready(), "");
+}
+
+// A write the database refuses at COMMIT (a deferred foreign key) fails alone; the batch's
+// other writes and the ranks go on.
+TEST_F(SharedBoardTest, AWriteRefusedAtCommitFailsAloneAndNeverReachesTheRanks)
+{
+    velnor::server::BoardOptions o;
+    o.writes.window = std::chrono::milliseconds(200);
+    auto board = openTestBoard(db, o);
+    board->submit("base", 1, 1, 1);
+    sql(R"sql(
+        CREATE TABLE trap(player bigint REFERENCES players(id) DEFERRABLE INITIALLY DEFERRED);
+        CREATE FUNCTION trap_f() RETURNS trigger LANGUAGE plpgsql AS $$
+            BEGIN INSERT INTO trap VALUES (-1); RETURN NEW; END $$;
+        CREATE TRIGGER trap_new AFTER INSERT OR UPDATE ON best FOR EACH ROW
+            WHEN (NEW.neg_score = -666) EXECUTE FUNCTION trap_f();
+    )sql");
+    std::vector<std::thread> threads;
+    std::vector<int> failed(12, 0);
+    for (int i = 0; i < 12; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                board->submit("t" + std::to_string(i), i == 5 ? 666 : i, 1, 1);
+            } catch (const StoreError& e) {
+                failed[static_cast<std::size_t>(i)] = e.busy() ? 2 : 1;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(failed[static_cast<std::size_t>(i)], i == 5 ? 1 : 0) << i;
+    EXPECT_EQ(sql("SELECT count(*) FROM submissions")[0][0], "12");
+    EXPECT_TRUE(board->around("t5").empty());
+    EXPECT_EQ(ranks()->keys(), databaseKeys());
+    EXPECT_EQ(ownRank(board->submit("t5", 20, 1, 1), board->login("t5")), 1);
+}
+
+// Devices are kept byte for byte: one that holds U+0000 is not the one cut off before it.
+TEST_F(SharedBoardTest, DevicesKeepTheirExactBytes)
+{
+    auto board = open();
+    EXPECT_EQ(board->login("same"), "Oyuncu1");
+    EXPECT_EQ(board->login(std::string("same\0other", 10)), "Oyuncu2");
+    board->rename(std::string("same\0other", 10), "Nul");
+    EXPECT_EQ(board->login("same"), "Oyuncu1");
+}
+
+TEST(SharedBoardSetup, PasswordsNeverReachAMessage)
+{
+    using velnor::server::redactedConnectionString;
+    EXPECT_EQ(redactedConnectionString("postgresql://velnor:s3cret@db.example:5432/board"),
+              "postgresql://velnor:***@db.example:5432/board");
+    EXPECT_EQ(redactedConnectionString("postgresql://db/board?user=v&password=s3cret&sslmode=require"),
+              "postgresql://db/board?user=v&password=***&sslmode=require");
+    EXPECT_EQ(redactedConnectionString("host=db password='s 3cret' user=v"), "host=db password=*** user=v");
+    EXPECT_EQ(redactedConnectionString("postgresql://velnor@db/board"), "postgresql://velnor@db/board");
+
+    const int port = testsupport::closedPort();
+    const std::string uri = "postgresql://velnor:s3cret@127.0.0.1:" + std::to_string(port) + "/board";
+    velnor::server::BoardOptions o;
+    o.redis = "redis://:r3dis-secret@127.0.0.1:" + std::to_string(testsupport::closedPort());
+    try {
+        velnor::server::openScoreBoard(uri, o);
+        ADD_FAILURE() << "opened a database nobody serves";
+    } catch (const StoreError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+        EXPECT_EQ(what.find("r3dis-secret"), std::string::npos) << what;
+        EXPECT_NE(what.find("velnor:***@127.0.0.1"), std::string::npos) << what;
+    }
+    EXPECT_THROW(velnor::server::openScoreBoard(uri), StoreError) << "a PostgreSQL board without Redis";
+}
+
+} // namespace
