@@ -2,12 +2,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <random>
 #include <string>
 
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/platform/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "app/ReplayCommands.h"
 #include "app/SecondGame.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/DesktopAdService.h"
@@ -19,6 +21,7 @@
 #include "engine/backend/sdl/OpenUrl.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlSystem.h"
+#include "replay/OyunKaydi.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -35,7 +38,10 @@ void usage() {
                "  --trace FILE          write the trace of a run (JSON lines)\n"
                "  --ad NAME=VALUE       desktop advert network: fill-rate (0..1, default 0.8), load-seconds (1.5),\n"
                "                        reward (10), video-seconds (15), interstitial-seconds (10), closable-after (5)\n"
-               "  --headless --scenario FILE [--trace FILE] [--state FILE]\n";
+               "  --headless --scenario FILE [--trace FILE] [--state FILE]\n"
+               "  --replay FILE         watch a stored game in the window\n"
+               "  --headless --replay FILE --verify   check that the stored game plays out as recorded\n"
+               "  --replay FILE --to-scenario OUT     write a scenario that plays the stored game\n";
 }
 
 bool toInt(const std::string& s, int& out) {
@@ -55,7 +61,8 @@ int main(int argc, char** argv) {
   // any refused write, instead of the signal ending the game.
   std::signal(SIGXFSZ, SIG_IGN);
   bool headless = false;
-  std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot;
+  std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot, replay, toScenario;
+  bool verify = false;
   int frames = 0, bench = 0, width = 0, height = 0;
   eng::DesktopAdSettings adSettings;
   if (const char* s = std::getenv("VELNOR_SERVER")) server = s;
@@ -82,6 +89,9 @@ int main(int argc, char** argv) {
     };
     if (a == "--headless") headless = true;
     else if (a == "--scenario") value(scenario);
+    else if (a == "--replay") value(replay);
+    else if (a == "--verify") verify = true;
+    else if (a == "--to-scenario") value(toScenario);
     else if (a == "--trace") value(trace);
     else if (a == "--state") value(state);
     else if (a == "--server") value(server);
@@ -123,6 +133,23 @@ int main(int argc, char** argv) {
   if (!assetRoot.empty()) eng::setAssetRoot(assetRoot);
   velnor::registerScenes();
 
+  if (!toScenario.empty()) {
+    if (replay.empty()) {
+      std::cerr << "--to-scenario needs --replay FILE\n";
+      return 2;
+    }
+    return velnor_app::replayToScenario(replay, toScenario);
+  }
+  if (verify && (!headless || replay.empty())) {
+    std::cerr << "--verify needs --headless --replay FILE\n";
+    return 2;
+  }
+  if (headless && !replay.empty()) return velnor_app::verifyReplay(replay);
+  if (!replay.empty()) {
+    if (!velnor_app::checkReplayFile(replay)) return 2;
+    scene = "Oyun";
+  }
+
   if (headless) {
     if (scenario.empty()) {
       std::cerr << "--headless needs --scenario FILE\n";
@@ -159,6 +186,10 @@ int main(int argc, char** argv) {
   eng::DesktopReviewService review(VELNOR_STORE_PAGE_URL, eng::sdl::openUrl, e.frameQueue());
   e.ads = &ads;
   e.review = &review;
+  // A window's games differ: the generator starts from the device's entropy (each game
+  // records where it stood).
+  e.random().seed(std::random_device{}());
+  if (!replay.empty() && !velnor::OyunKaydi::DosyaIzle(replay, "Menu", false)) return 2;
   eng::sdl::WindowOptions opt;
   opt.adNetwork = &ads;
   opt.firstScene = scene;

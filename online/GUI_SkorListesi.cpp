@@ -13,6 +13,8 @@
 #include "online/Bayrak.h"
 #include "online/Web.h"
 #include "prefs/Tercihler.h"
+#include "replay/KayitDeposu.h"
+#include "replay/OyunKaydi.h"
 #include "screens/Ekran.h"
 
 namespace velnor {
@@ -52,6 +54,16 @@ void GUI_SkorListesi::start() {
       });
     }
   eng::log("EKRAN GÖSTER");
+  if (eng::GameObject* go = IzleButon.get()) {
+    const bool izlenebilir = KayitDeposu::EnIyi().has_value();
+    go->setActive(izlenebilir);
+    if (auto* buton = go->getComponent<eng::Button>(); buton && izlenebilir) {
+      eng::Ref<GUI_SkorListesi> ben(this);
+      buton->addListener([ben] {
+        if (auto* e = ben.get()) e->Izle_Click();
+      });
+    }
+  }
 
   // The layout is Turkish; English captions are written over it.
   eng::Text* baslik = metinBul("SkorListesiBaslikText");
@@ -60,6 +72,7 @@ void GUI_SkorListesi::start() {
     eng::log("DİL AYARLARI");
     if (baslik) baslik->text = OyunSonucu ? "Game Over" : "Best Scores";
     if (geriYazi) geriYazi->text = "Back";
+    metinYaz("IzleBtnText", "Watch");
   } else if (OyunSonucu && baslik) {
     baslik->text = "Oyun Bitti";
   }
@@ -100,6 +113,12 @@ void GUI_SkorListesi::AnaMenu_Click() {
   eng::log("GERİ");
   Ses::ButonTik();
   Ekran::Yukle("Menu");
+}
+
+void GUI_SkorListesi::Izle_Click() {
+  eng::log("İZLE");
+  Ses::ButonTik();
+  if (OyunKaydi::EnIyiyiIzle("SkorListesi")) Ekran::Yukle("Oyun");
 }
 
 void GUI_SkorListesi::SatirDoldur(int i, const Skor& skor) {

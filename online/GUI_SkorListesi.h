@@ -33,6 +33,8 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
   eng::Ref<eng::GameObject> Sira1Panel;
   eng::Ref<eng::GameObject> Yildiz;
   eng::Ref<eng::GameObject> AnaMenuButon;
+  // Shown when the player's best game has a replay to watch.
+  eng::Ref<eng::GameObject> IzleButon;
   std::array<eng::Ref<eng::GameObject>, SatirSayisi> paneller{};
 
   // Answers of the score server client.
@@ -40,6 +42,7 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
   void OyunSonucuGoster(const std::vector<Skor>& enIyiler);
   void SunucudanCevapAlinamadi();
   void AnaMenu_Click();
+  void Izle_Click();
 
   void start() override;
   void update() override;

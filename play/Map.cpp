@@ -16,6 +16,7 @@
 #include "play/Nesne.h"
 #include "play/Oyun.h"
 #include "prefs/Tercihler.h"
+#include "replay/OyunKaydi.h"
 #include "screens/Ekran.h"
 
 namespace velnor {
@@ -206,15 +207,25 @@ void Map::OyunBitti() {
   Ses::OyunBitti();
   Vibrator::Vibrate(750);
   const int puan = oyun ? oyun->Puan() : 0;
-  GUI_SkorListesi::OyunSonucu = true;
-  GUI_SkorListesi::Puan = puan;
-  GUI_SkorListesi::Seviye = oyun ? oyun->Seviye() : 1;
-  GUI_SkorListesi::Sure = oyun ? static_cast<int32_t>(oyun->GecenZaman) : 0;
+  const int seviye = oyun ? oyun->Seviye() : 1;
+  OyunKaydi::OyunBitti(puan, seviye, oyun ? oyun->YokEdilenCubukSayisi() : 0, oyun ? oyun->GecenZaman : 0.0f);
+  // A replay being watched hands no result to the score list: nothing is sent for it.
+  if (!OyunKaydi::Izleniyor()) {
+    GUI_SkorListesi::OyunSonucu = true;
+    GUI_SkorListesi::Puan = puan;
+    GUI_SkorListesi::Seviye = seviye;
+    GUI_SkorListesi::Sure = oyun ? static_cast<int32_t>(oyun->GecenZaman) : 0;
+  }
   if (Tercihler::EnIyiSkor() < puan) Tercihler::EnIyiSkor(puan);
   invoke("SkorGoster", 1.0f);
 }
 
 void Map::SkorGoster() {
+  // The end of a replay being watched: no advert, back to where it was started from.
+  if (OyunKaydi::Izleniyor()) {
+    OyunKaydi::Birak();
+    return;
+  }
   AdManager::oyunSonuReklami();
   Ekran::Yukle("SkorListesi");
 }

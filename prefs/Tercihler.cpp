@@ -71,17 +71,21 @@ IkiliSecim<Diller> dil{"DIL", {{{Diller::Turkce, "TR"}, {Diller::Ingilizce, "EN"
 IkiliSecim<TersKontrol> ters{"TERS", {{{TersKontrol::Normal, "NORMAL"}, {TersKontrol::Ters, "TERS"}}}};
 
 const bool kResetRegistered = sifirlamaKaydet([] {
-  dil.secilen = Diller::Secilmedi;
-  secilenKontrol.reset();
-  ters.secilen = TersKontrol::Secilmedi;
-  para = kBos;
-  calisitirmaSayisi = kBos;
+  Tercihler::OnbellekTemizle();
   Tercihler::OyuncuAdi.clear();
 });
 
 }  // namespace
 
 std::string Tercihler::OyuncuAdi;
+
+void Tercihler::OnbellekTemizle() {
+  dil.secilen = Diller::Secilmedi;
+  secilenKontrol.reset();
+  ters.secilen = TersKontrol::Secilmedi;
+  para = kBos;
+  calisitirmaSayisi = kBos;
+}
 
 Diller Tercihler::Dil() {
   return dil.oku([] {

@@ -31,6 +31,10 @@ class Tercihler {
   static void CalistirmaSayisi(int32_t v);
 
   static std::string OyuncuAdi;  // memory only
+
+  // Forgets the cached values, so that the next reads go to the store (which a replay
+  // being watched swaps for one of its own).
+  static void OnbellekTemizle();
 };
 
 }  // namespace velnor

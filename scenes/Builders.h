@@ -20,5 +20,7 @@ void registerPlayFieldScenario();
 void registerScoreListScenario();
 // The adverts' part of the state dump ("elmasReklamHazir").
 void registerAdState();
+// The replays' ("replay FILE") and their verdict in the state dump.
+void registerReplayScenario();
 
 }  // namespace velnor

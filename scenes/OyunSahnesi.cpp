@@ -34,6 +34,8 @@
 #include "play/Map.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
+#include "replay/KayitIzleyici.h"
+#include "replay/OyunKaydi.h"
 #include "scenes/Builders.h"
 #include "scenes/OyunDukkani.h"
 #include "scenes/SahneParcalari.h"
@@ -330,9 +332,50 @@ void saatKur() {
   yaziGo.addComponent<GecmisZamanGoster>();
 }
 
+// The controls over a replay being watched, in a band above the control buttons: the state
+// of the playback, then hold, 1x, 2x, 4x and leave. They take no pointer events themselves
+// (see KayitIzleyici), so a recorded touch where they stand still reaches the game.
+void izleyiciKur(eng::GameObject& canvas) {
+  auto& bant = eng::createObject("Izleyici", &canvas);
+  yerlestir(bant, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 230.0f}, {1040.0f, 230.0f});
+  resim(bant, {0.02f, 0.03f, 0.08f, 0.70f}, 28.0f);
+  auto& iz = bant.addComponent<KayitIzleyici>();
+  auto& durum = eng::createObject("IzleDurum", &bant);
+  yerlestir(durum, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -10.0f}, {1000.0f, 80.0f});
+  iz.DurumYazi = &yazi(durum, "Replay 1x", 52.0f, eng::TextAlign::Center, true, kAltin);
+  struct Dugme {
+    const char* ad;
+    const char* metin;
+    float x, genislik;
+    glm::vec4 renk;
+    eng::Ref<eng::GameObject>* yer;
+    eng::Ref<eng::Text>* yazi;
+  };
+  const Dugme dugmeler[] = {
+      {"IzleDuraklat", "Pause", -355.0f, 290.0f, kButon, &iz.DuraklatButon, &iz.DuraklatYazi},
+      {"Izle1x", "1x", -120.0f, 150.0f, kIkinciButon, &iz.Hiz1Buton, nullptr},
+      {"Izle2x", "2x", 40.0f, 150.0f, kIkinciButon, &iz.Hiz2Buton, nullptr},
+      {"Izle4x", "4x", 200.0f, 150.0f, kIkinciButon, &iz.Hiz4Buton, nullptr},
+      {"IzleCik", "Leave", 390.0f, 200.0f, kAnaMenu, &iz.CikButon, &iz.CikYazi},
+  };
+  for (const Dugme& b : dugmeler) {
+    auto& g = eng::createObject(b.ad, &bant);
+    yerlestir(g, {0.5f, 0.0f}, {0.5f, 0.0f}, {b.x, 14.0f}, {b.genislik, 110.0f});
+    resim(g, b.renk, 24.0f);
+    auto& y = eng::createObject(std::string(b.ad) + "Text", &g);
+    tamEkran(y);
+    eng::Text& t = yazi(y, b.metin, 48.0f, eng::TextAlign::Center, true);
+    *b.yer = &g;
+    if (b.yazi) *b.yazi = &t;
+  }
+}
+
 }  // namespace
 
 void buildOyun() {
+  // A normal game is recorded; an armed replay plays back instead, under its own controls.
+  const bool izleme = OyunKaydi::SahneKuruldu();
+
   // ---- templates (kept out of play under an inactive holder) ----
   auto& sablonlar = eng::createObject("Sablonlar");
   sablonlar.setActive(false);
@@ -383,6 +426,7 @@ void buildOyun() {
   auto& canvas = kanvasKur(glm::vec4(0.0f));  // no backdrop: the ring shows through
   const Arayuz ui = arayuzKur(canvas);
   gecisIsaretleri(canvas);
+  if (izleme) izleyiciKur(canvas);
 
   // ---- the play time: a world-space clock standing over the ring ----
   saatKur();

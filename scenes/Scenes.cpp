@@ -18,6 +18,7 @@ void registerScenes() {
   registerScoreListScenario();
   registerPlayFieldScenario();
   registerAdState();
+  registerReplayScenario();
 }
 
 }  // namespace velnor

@@ -62,7 +62,12 @@ void buildSkorListesi() {
   auto& geri = butonKur(kanvas, "AnaMenuButon", "AnaMenuBtnText", "Ana Menü", {0.5f, 0.0f}, {0.0f, 210.0f},
                         {520.0f, 140.0f});
 
+  // Shown by the screen when the best game has a replay.
+  auto& izle = butonKur(kanvas, "IzleButon", "IzleBtnText", "İzle", {0.5f, 0.0f}, {0.0f, 390.0f}, {520.0f, 140.0f},
+                        kIkinciButon);
+
   auto& ekran = eng::createObject("GUI_SkorListesi", &kanvas).addComponent<GUI_SkorListesi>();
+  ekran.IzleButon = &izle;
   ekran.Sira1Panel = &sablon;
   ekran.Yildiz = &yildiz;
   ekran.AnaMenuButon = &geri;

@@ -36,7 +36,10 @@ void Engine::quit() {
   quit_ = true;
 }
 
-void Engine::appPause(bool paused) { pauseEvents_.push_back(paused); }
+void Engine::appPause(bool paused) {
+  if (tap && !tap->appPause(paused)) return;
+  pauseEvents_.push_back(paused);
+}
 
 // ---------------------------------------------------------------- scenes
 
@@ -78,6 +81,7 @@ void Engine::performLoad(const std::string& requested) {
     log("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
     return;
   }
+  if (tap) tap->sceneChanging();
   unloadAll();
   sceneName_ = name;
   record({{"kind", "scene"}, {"name", name}});
@@ -262,7 +266,10 @@ void Engine::sendPointerEvent(GameObject* g, void (Component::*hook)()) {
 
 void Engine::setStep(Step step, std::function<void()> fn) { steps_[static_cast<size_t>(step)] = std::move(fn); }
 
-void Engine::clickObject(GameObject& go) { clicks_.emplace_back(&go); }
+void Engine::clickObject(GameObject& go) {
+  if (tap && !tap->click(go)) return;
+  clicks_.emplace_back(&go);
+}
 
 void Engine::runInputPhase() {
   runStep(Step::Input);
@@ -285,6 +292,7 @@ void Engine::runInputPhase() {
 void Engine::frame(float dt) {
   inFrame_ = true;
   ++frame_;
+  if (tap) tap->frameStarting(dt);
   dt_ = dt;
   if (frame_ > 0) time_ += static_cast<double>(dt) * timeScale;
   // Answers that arrived since the last frame complete now, on the frame thread.
@@ -311,10 +319,15 @@ void Engine::frame(float dt) {
   runDelayedCalls();
   runStep(Step::Tweens);
   runDestruction();
+  if (tap) tap->frameEnded();
   inFrame_ = false;
   auto loads = std::move(pendingLoads_);
   pendingLoads_.clear();
   for (auto& name : loads) performLoad(name);
+}
+
+void Engine::step(float dt) {
+  for (int i = 0; i < framesPerStep && !quit_; ++i) frame(dt);
 }
 
 void Engine::resetForTests() {
@@ -331,6 +344,8 @@ void Engine::resetForTests() {
   timeScale = 1.0f;
   quit_ = false;
   onFirstFrameSetUp = nullptr;
+  tap = nullptr;
+  framesPerStep = 1;
   screenWidth = 1080;
   screenHeight = 1920;
   targetFrameRate = 60;

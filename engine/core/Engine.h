@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/FrameQueue.h"
+#include "engine/core/FrameTap.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -37,6 +38,10 @@ class Engine {
 
   // ---- frame ----
   void frame(float dt);
+  // What a backend runs per step of its own: `framesPerStep` frames of `dt` (none while a
+  // replay is held, several while it plays faster).
+  void step(float dt);
+  int framesPerStep = 1;
   int frameCount() const { return frame_; }  // index of the frame being run (0 for the first)
   float deltaTime() const { return dt_ * timeScale; }
   float unscaledDeltaTime() const { return dt_; }
@@ -87,6 +92,7 @@ class Engine {
   ReviewService* review = nullptr;
   AudioDevice* audio = nullptr;
   TraceSink* trace = nullptr;
+  FrameTap* tap = nullptr;  // records or plays back a game (see FrameTap)
   // Application settings by name ("server", "platform", "asset-root", "data-dir", ...).
   std::map<std::string, std::string> settings;
   std::string setting(const std::string& key, const std::string& def = "") const;

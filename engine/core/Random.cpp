@@ -2,6 +2,12 @@
 
 namespace eng {
 
+void Random::seed(uint32_t s) {
+  seed_ = s;
+  gen_.gen.seed(s);
+  gen_.drawn = 0;
+}
+
 int Random::range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   int count = maxExclusive - minInclusive;
@@ -25,6 +31,23 @@ float Random::range(float a, float b) { return a + (b - a) * value(); }
 void Random::script(int count, const std::vector<int>& values) {
   auto& q = scripted_[count];
   q.insert(q.end(), values.begin(), values.end());
+}
+
+Random::State Random::state() const {
+  State s;
+  s.seed = seed_;
+  s.drawn = gen_.drawn;
+  for (auto& [n, q] : scripted_)
+    if (!q.empty()) s.scripted.push_back({n, std::vector<int>(q.begin(), q.end())});
+  return s;
+}
+
+void Random::restore(const State& s) {
+  seed(s.seed);
+  gen_.gen.discard(s.drawn);
+  gen_.drawn = s.drawn;
+  scripted_.clear();
+  for (auto& [n, vals] : s.scripted) script(n, vals);
 }
 
 }  // namespace eng

@@ -19,10 +19,37 @@ Input& input() {
   return in;
 }
 
-void Input::queueKey(Key k, bool down) { queue_.push_back({0, k, down, 0, {}, {}}); }
-void Input::queuePointer(int phase, glm::vec2 pos) { queue_.push_back({1, Key::Up, false, phase, pos, {}}); }
-void Input::queueText(const std::string& utf8) { queue_.push_back({2, Key::Up, false, 0, {}, utf8}); }
-void Input::queueKeyRepeat(Key k) { queue_.push_back({3, k, true, 0, {}, {}}); }
+void Input::queueKey(Key k, bool down) {
+  if (tap_ && !tap_->key(k, down)) return;
+  queue_.push_back({0, k, down, 0, {}, {}});
+}
+void Input::queuePointer(int phase, glm::vec2 pos) {
+  if (tap_ && !tap_->pointer(phase, pos)) return;
+  queue_.push_back({1, Key::Up, false, phase, pos, {}});
+}
+void Input::queueText(const std::string& utf8) {
+  if (tap_ && !tap_->text(utf8)) return;
+  queue_.push_back({2, Key::Up, false, 0, {}, utf8});
+}
+void Input::queueKeyRepeat(Key k) {
+  if (tap_ && !tap_->keyRepeat(k)) return;
+  queue_.push_back({3, k, true, 0, {}, {}});
+}
+
+HeldInput Input::held() const {
+  HeldInput h;
+  for (size_t i = 0; i < held_.size(); ++i)
+    if (held_[i]) h.keys |= 1u << i;
+  h.pointer = pHeld_;
+  h.position = pPos_;
+  return h;
+}
+
+void Input::restoreHeld(const HeldInput& h) {
+  for (size_t i = 0; i < held_.size(); ++i) held_[i] = (h.keys >> i) & 1u;
+  pHeld_ = h.pointer;
+  pPos_ = h.position;
+}
 
 void Input::beginFrame() {
   down_.fill(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,24 @@ struct TextEdit {
   enum class Kind { Insert, Erase };
   Kind kind = Kind::Insert;
   std::string text;  // Insert only (UTF-8)
+};
+
+// Watches, or stands in for, the events the backends and scripts queue: a replay records
+// them, or keeps them from a game it plays back. False keeps the event from the game.
+class InputTap {
+ public:
+  virtual ~InputTap() = default;
+  virtual bool key(Key k, bool down) { return true; }
+  virtual bool keyRepeat(Key k) { return true; }
+  virtual bool pointer(int phase, glm::vec2 pos) { return true; }
+  virtual bool text(const std::string& utf8) { return true; }
+};
+
+// What input holds from one frame to the next: the keys and the pointer held down.
+struct HeldInput {
+  uint32_t keys = 0;  // bit k: Key k held
+  bool pointer = false;
+  glm::vec2 position{0.0f};
 };
 
 // Keys and the primary pointer (mouse button or first finger) as seen by this frame.
@@ -45,6 +64,11 @@ class Input {
   void beginFrame();
   void reset();
 
+  void setTap(InputTap* t) { tap_ = t; }
+  InputTap* tap() const { return tap_; }
+  HeldInput held() const;
+  void restoreHeld(const HeldInput& h);
+
  private:
   static size_t idx(Key k) { return static_cast<size_t>(k); }
   struct Ev {
@@ -61,6 +85,7 @@ class Input {
   glm::vec2 pPos_{0.0f};
   std::string text_;
   std::vector<TextEdit> edits_;
+  InputTap* tap_ = nullptr;
 };
 
 // The process's input. The first use adds the input and pointer steps to the engine's frame.

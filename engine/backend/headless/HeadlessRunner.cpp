@@ -208,7 +208,7 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     e.settings["headless"] = "1";
     e.screenWidth = sc.screenWidth;
     e.screenHeight = sc.screenHeight;
-    if (sc.seed) e.random().seed(*sc.seed);
+    if (sc.seed) e.random().restore({*sc.seed, sc.seedDrawn, {}});
     for (auto& [n, vals] : sc.randoms) e.random().script(n, vals);
 
     std::vector<std::pair<const ScenarioDirective*, const ScenarioExtension*>> later;
@@ -230,14 +230,24 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     std::stable_sort(events.begin(), events.end(),
                      [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->frame < b->frame; });
     size_t next = 0;
+    float dt = sc.dt;
     e.loadScene(sc.scene.empty() ? e.startScene : sc.scene);
     for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
-      for (; next < events.size() && events[next]->frame <= f; ++next)
-        if (events[next]->frame == f) applyEvent(*events[next], fakes);
+      for (; next < events.size() && events[next]->frame <= f; ++next) {
+        const ScenarioEvent& ev = *events[next];
+        if (ev.frame != f) continue;
+        if (ev.kind == "dt")
+          dt = ev.x;
+        else if (ev.kind == "screen") {
+          e.screenWidth = static_cast<int>(ev.x);
+          e.screenHeight = static_cast<int>(ev.y);
+        } else
+          applyEvent(ev, fakes);
+      }
       ads.beginFrame(f);
       review.beginFrame(f);
       if (sc.waitHttp && f > 0) waitForAnswers(http);
-      e.frame(sc.dt);
+      e.step(dt);
     }
     result.state = dumpState();
     if (!statePath.empty()) {

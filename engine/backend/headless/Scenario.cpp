@@ -117,9 +117,17 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
     }
     auto need = [&](size_t n) { return w.size() == n; };
     if (d == "seed") {
-      int v;
-      if (!need(2) || !toInt(w[1], v) || v < 0) return fail("seed needs one non-negative integer");
+      // A seed is any 32-bit value; a second number skips that many raw draws (a game
+      // recorded after the generator had been in use).
+      unsigned long long v = 0, drawn = 0;
+      auto toU = [](const std::string& t, unsigned long long& out) {
+        auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+      };
+      if ((!need(2) && !need(3)) || !toU(w[1], v) || v > 0xffffffffull || (w.size() == 3 && !toU(w[2], drawn)))
+        return fail("seed needs a non-negative integer (and optionally the raw draws already taken)");
       sc.seed = static_cast<uint32_t>(v);
+      sc.seedDrawn = drawn;
     } else if (d == "dt") {
       float v;
       if (!need(2) || !toFloat(w[1], v) || !(v > 0.0f)) return fail("dt needs a positive number of seconds");
@@ -176,6 +184,14 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
         if (w.size() < 4) return fail("type needs an object name and a text");
         e.name = w[3];
         e.text = restAfter(raw, 4);
+      } else if (e.kind == "dt") {
+        if (w.size() != 4 || !toFloat(w[3], e.x) || !(e.x > 0.0f)) return fail("dt needs a positive number of seconds");
+      } else if (e.kind == "screen") {
+        int a, b;
+        if (w.size() != 5 || !toInt(w[3], a) || !toInt(w[4], b) || a <= 0 || b <= 0)
+          return fail("screen needs width and height in pixels");
+        e.x = static_cast<float>(a);
+        e.y = static_cast<float>(b);
       } else if (e.kind == "app-pause" || e.kind == "app-resume") {
         if (w.size() != 3) return fail(e.kind + " takes no arguments");
       } else if (e.kind == "ad" || e.kind == "review") {

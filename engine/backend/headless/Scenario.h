@@ -17,9 +17,9 @@ namespace eng {
 struct ScenarioEvent {
   int frame = 0;
   int line = 0;
-  std::string kind;               // key-down, key-up, pointer-down, pointer-move, pointer-up, click, type, app-pause, app-resume, ad, review
+  std::string kind;               // key-down, key-up, pointer-down, pointer-move, pointer-up, click, type, app-pause, app-resume, ad, review, dt, screen
   Key key = Key::Up;              // for key events
-  float x = 0, y = 0;             // for pointer events
+  float x = 0, y = 0;             // for pointer events; dt: seconds; screen: width, height
   std::string name, text;         // for click / type
   std::vector<std::string> args;  // for ad / review: the answer's words
 };
@@ -39,6 +39,7 @@ struct ScenarioExtension {
 
 struct Scenario {
   std::optional<uint32_t> seed;
+  uint64_t seedDrawn = 0;  // raw numbers already taken from the seeded generator
   float dt = 1.0f / 60.0f;
   int screenWidth = 1080, screenHeight = 1920;
   std::string scene;  // "" opens the engine's start scene

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <iostream>
 #include <memory>
@@ -148,6 +149,7 @@ struct SdlApp::State {
   std::optional<glm::vec2> mouse_;  // hovering mouse, pixels y up
   bool mouseHeld_ = false;
   int frame = 0, dw = 0, dh = 0;
+  double carry = 0.0;  // seconds not yet handed to the game (under a millisecond)
   using Clock = std::chrono::steady_clock;
   Clock::time_point start, last, nextFrame;
   // Benchmark: the warm-up frames are left out of the whole-run figures.
@@ -337,7 +339,16 @@ bool SdlApp::step() {
 
   auto t = State::Clock::now();
   auto seconds = [](State::Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  float dt = st.fixedStep ? 1.0f / 60.0f : static_cast<float>(std::clamp(seconds(t - st.last), 0.0, 0.1));
+  // The game steps by whole milliseconds, the part of a millisecond carried to the next
+  // frame: a recorded game's frame times are then a handful of values that compress to a
+  // few bits a frame, and the clock still keeps time.
+  float dt = 1.0f / 60.0f;
+  if (!st.fixedStep) {
+    const double elapsed = std::clamp(seconds(t - st.last), 0.0, 0.1) + st.carry;
+    const double ms = std::floor(elapsed * 1000.0);
+    st.carry = elapsed - ms / 1000.0;
+    dt = static_cast<float>(ms) / 1000.0f;
+  }
   st.last = t;
   SDL_GL_GetDrawableSize(st.w_.window, &st.dw, &st.dh);
   e.screenWidth = st.dw;
@@ -347,7 +358,7 @@ bool SdlApp::step() {
   if (st.advert_.active())
     st.advert_.advance(dt);
   else
-    e.frame(dt);
+    e.step(dt);
   st.holdForAdvert(st.advert_.active());
   auto t1 = State::Clock::now();
   if (!st.minimized_ || st.fixedStep) {

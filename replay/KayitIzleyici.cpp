@@ -1,0 +1,81 @@
+#include "replay/KayitIzleyici.h"
+
+#include <string>
+
+#include "common/Sifirlama.h"
+#include "engine/ui/UiRect.h"
+#include "fx/Ses.h"
+#include "prefs/Tercihler.h"
+#include "replay/OyunKaydi.h"
+
+namespace velnor {
+
+eng::Ref<KayitIzleyici> KayitIzleyici::Aktif;
+
+namespace {
+const bool kSifirlama = sifirlamaKaydet([] { KayitIzleyici::Aktif.reset(); });
+
+bool turkce() { return Tercihler::Dil() == Diller::Turkce; }
+
+bool uzerinde(const eng::Ref<eng::GameObject>& go, glm::vec2 px) {
+  eng::GameObject* g = go.get();
+  if (!g || !g->activeInHierarchy()) return false;
+  auto* r = g->getComponent<eng::UiRect>();
+  return r && r->screenRect().contains(px);
+}
+}  // namespace
+
+void KayitIzleyici::awake() { Aktif = this; }
+
+void KayitIzleyici::start() {
+  if (turkce() && CikYazi) CikYazi->text = "Çık";
+  Yaz();
+}
+
+void KayitIzleyici::Yaz() {
+  if (DuraklatYazi)
+    DuraklatYazi->text = tutuluyor_ ? (turkce() ? "Oynat" : "Play") : (turkce() ? "Duraklat" : "Pause");
+  if (DurumYazi)
+    DurumYazi->text = (turkce() ? "Tekrar " : "Replay ") +
+                      (tutuluyor_ ? std::string(turkce() ? "durdu" : "held") : std::to_string(hiz_) + "x");
+}
+
+void KayitIzleyici::Tut(bool tut) {
+  tutuluyor_ = tut;
+  OyunKaydi::Oynatici().setSpeed(tut ? 0 : hiz_);
+  Yaz();
+}
+
+void KayitIzleyici::Duraklat_Click() {
+  Ses::ButonTik();
+  Tut(!tutuluyor_);
+}
+
+void KayitIzleyici::Hiz_Click(int hiz) {
+  Ses::ButonTik();
+  hiz_ = hiz;
+  Tut(false);
+}
+
+void KayitIzleyici::Cik_Click() {
+  Ses::ButonTik();
+  OyunKaydi::Birak();
+}
+
+void KayitIzleyici::Dokun(glm::vec2 px) {
+  if (uzerinde(DuraklatButon, px)) Duraklat_Click();
+  else if (uzerinde(Hiz1Buton, px)) Hiz_Click(1);
+  else if (uzerinde(Hiz2Buton, px)) Hiz_Click(2);
+  else if (uzerinde(Hiz4Buton, px)) Hiz_Click(4);
+  else if (uzerinde(CikButon, px)) Cik_Click();
+}
+
+void KayitIzleyici::Tikla(eng::GameObject& go) {
+  if (&go == DuraklatButon.get()) Duraklat_Click();
+  else if (&go == Hiz1Buton.get()) Hiz_Click(1);
+  else if (&go == Hiz2Buton.get()) Hiz_Click(2);
+  else if (&go == Hiz4Buton.get()) Hiz_Click(4);
+  else if (&go == CikButon.get()) Cik_Click();
+}
+
+}  // namespace velnor
