@@ -1,0 +1,214 @@
+// Replays: a scripted game is recorded and stored at its end, plays back exactly, fails at
+// the frame where a moved input first makes a difference, can be watched from the score
+// list (faster, without touching the player's preferences or the score server), turns into
+// a scenario, and a file that cannot be read is skipped with a log line.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Replay.h"
+#include "engine/platform/AtomicFile.h"
+#include "replay/KayitDeposu.h"
+#include "test_scenario_support.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game to its end: every kind of input (a swipe, a tap, keys, the pause button and the
+// pause menu's continue, the app sent away and back), straight pieces stood up and dropped
+// onto each other until one rests in the top rows.
+std::string oyunMetni(const std::string& klasor) {
+  std::string s = "scene Oyun\nseed 7\ndata-dir " + klasor + "\nrandom 28";
+  for (int i = 0; i < 60; ++i) s += " 0";
+  s += "\nat 3 pointer-down 540 900\nat 4 pointer-move 600 905\nat 5 pointer-move 630 910\nat 6 pointer-up 630 910\n"
+       "at 20 pointer-down 300 700\nat 21 pointer-up 302 701\n"
+       "at 30 click ButonMenu\nat 40 click ButonBMDevam\n"
+       "at 45 app-pause\nat 47 app-resume\nat 52 click ButonBMDevam\n";
+  for (int f = 60; f <= 360; f += 50) {
+    s += "at " + std::to_string(f) + " key-down Up\nat " + std::to_string(f + 1) + " key-up Up\n";
+    s += "at " + std::to_string(f + 2) + " key-down Down\nat " + std::to_string(f + 3) + " key-up Down\n";
+  }
+  return s + "run 700\n";
+}
+
+eng::Replay oku(const std::string& yol) {
+  eng::Replay r;
+  std::string hata;
+  auto veri = eng::readWholeFile(yol);
+  EXPECT_TRUE(veri && eng::decodeReplay(*veri, r, hata)) << yol << ": " << hata;
+  return r;
+}
+
+void yaz(const std::string& yol, const std::string& veri) { std::ofstream(yol, std::ios::binary) << veri; }
+
+nlohmann::json dogrula(const std::string& yol) {
+  auto res = gametest::runScenario("scene Oyun\nreplay " + yol + "\nrun 3000\n");
+  return res.state["replay"]["verdict"];
+}
+
+int oyunCalistir(const std::string& argumanlar) {
+  const int durum = std::system((std::string(VELNOR_GAME_BINARY) + " " + argumanlar + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(durum) ? WEXITSTATUS(durum) : -1;
+}
+
+// One recorded game, shared by the tests (each copies the folder before changing it).
+struct Kayitli {
+  testsupport::TempDir klasor;
+  eng::RunResult oyun;
+  std::string enIyi, son;
+  Kayitli() {
+    oyun = gametest::runScenario(oyunMetni(klasor.path()));
+    enIyi = klasor / "replays/best.vrpl";
+    son = klasor / "replays/game-000001.vrpl";
+  }
+};
+Kayitli& kayitli() {
+  static Kayitli k;
+  return k;
+}
+
+TEST(Kayit, AScriptedGameIsStoredAtItsEndAndPlaysBackAsRecorded) {
+  auto& k = kayitli();
+  const auto sahneler = gametest::eventsOf(k.oyun).scenes();
+  ASSERT_TRUE(sahneler.size() >= 2 && sahneler[1] == "SkorListesi") << "the game did not end";
+  ASSERT_TRUE(fs::exists(k.son));
+  ASSERT_TRUE(fs::exists(k.enIyi));
+  EXPECT_LT(fs::file_size(k.son), 2048u) << "a few hundred bytes for a short game";
+  const eng::Replay r = oku(k.son);
+  EXPECT_EQ(r.note("puan"), std::to_string(k.oyun.state["result"]["Puan"].get<int>()));
+  EXPECT_EQ(r.random.seed, 7u);
+  using K = eng::ReplayEvent::Kind;
+  bool tiklama = false, durdu = false, isaretci = false;
+  for (auto& e : r.events) {
+    tiklama |= e.kind == K::Click && r.textOf(e) == "ButonMenu";
+    durdu |= e.kind == K::AppPause;
+    isaretci |= e.kind == K::PointerMove && e.frame == 5;
+  }
+  EXPECT_TRUE(tiklama && durdu && isaretci);
+
+  const auto karar = dogrula(k.enIyi);
+  EXPECT_EQ(karar["same"], true) << karar;
+  EXPECT_EQ(oyunCalistir("--headless --replay " + k.enIyi + " --verify"), 0);
+}
+
+TEST(Kayit, AnInputMovedByOneFrameFailsVerificationAtTheFrameItFirstDiffers) {
+  auto& k = kayitli();
+  const eng::Replay asil = oku(k.son);
+  testsupport::TempDir d;
+  // The key that stands the third piece up (frame 160), one frame later and one earlier:
+  // one byte of the file's frame steps changes, and the game first differs at the earlier
+  // of the two frames.
+  for (int kayma : {1, -1}) {
+    eng::Replay r = asil;
+    bool bulundu = false;
+    for (auto& e : r.events)
+      if (e.kind == eng::ReplayEvent::Kind::KeyDown && e.key == eng::Key::Up && e.frame == 160) {
+        e.frame += kayma;
+        bulundu = true;
+      }
+    ASSERT_TRUE(bulundu);
+    const std::string yol = d / ("kayma" + std::to_string(kayma) + ".vrpl");
+    yaz(yol, eng::encodeReplay(r));
+    const auto karar = dogrula(yol);
+    EXPECT_EQ(karar["same"], false) << kayma;
+    EXPECT_EQ(karar["firstDifference"], kayma > 0 ? 160 : 159) << karar;
+    EXPECT_EQ(oyunCalistir("--headless --replay " + yol + " --verify"), 1);
+  }
+}
+
+TEST(Kayit, AFileThatCannotBeReadIsSkippedWithALogLine) {
+  auto& k = kayitli();
+  const std::string dogru = *eng::readWholeFile(k.enIyi);
+  std::string yeniSurum = dogru;
+  yeniSurum[4] = 9;
+  std::string bozuk = dogru;
+  bozuk[bozuk.size() / 2] ^= 0x55;
+  const std::pair<const char*, std::string> durumlar[] = {
+      {"unknown version 9", yeniSurum},
+      {"damaged", bozuk},
+      {"damaged", dogru.substr(0, dogru.size() - 3)},
+      {"not a replay file", "not a replay at all"},
+  };
+  for (auto& [neden, veri] : durumlar) {
+    testsupport::TempDir d;
+    fs::create_directories(d / "replays");
+    yaz(d / "replays/best.vrpl", veri);
+    // The score list shows no Watch button for it, and says why.
+    auto run = gametest::runScreen("scene SkorListesi\nserver http://127.0.0.1:9\ndata-dir " + d.path() +
+                                       "\nlanguage English\nrun 5\n",
+                                   R"([{"sira":1,"puan":900,"isim":"Ada","ulke":"TR"}])");
+    EXPECT_TRUE(gametest::eventsOf(run.res).logged(std::string("skipped (") + neden)) << neden;
+    EXPECT_FALSE(run.res.state["texts"].dump().find("Watch") != std::string::npos) << neden;
+    EXPECT_EQ(oyunCalistir("--headless --replay " + (d / "replays/best.vrpl") + " --verify"), 2) << neden;
+  }
+}
+
+TEST(Kayit, TheLastTwentyGamesAndTheBestAreKept) {
+  testsupport::TempDir d;
+  auto& e = eng::engine();
+  e.settings["data-dir"] = d.path();
+  // A damaged best is kept aside and replaced by the next game.
+  fs::create_directories(d / "replays");
+  yaz(d / "replays/best.vrpl", "VRPL\x01garbage");
+  eng::setLogEcho(false);
+  eng::Replay r;
+  r.screenWidth = 1080;
+  r.screenHeight = 1920;
+  r.frameTimes = {1.0f / 60.0f};
+  for (int i = 1; i <= 22; ++i) {
+    r.notes["puan"] = std::to_string(i == 7 ? 500 : i);
+    velnor::KayitDeposu::Kaydet(r);
+  }
+  const auto son = velnor::KayitDeposu::SonOyunlar();
+  ASSERT_EQ(son.size(), 20u);
+  EXPECT_EQ(fs::path(son.front()).filename(), "game-000003.vrpl");
+  EXPECT_EQ(fs::path(son.back()).filename(), "game-000022.vrpl");
+  EXPECT_EQ(velnor::KayitDeposu::Puan(oku(d / "replays/best.vrpl")), 500);
+  EXPECT_TRUE(fs::exists(d / "replays/best.vrpl.damaged"));
+  e.settings.erase("data-dir");
+}
+
+TEST(Kayit, TheBestGameIsWatchedFromTheScoreListAtFourTimesWithoutChangingAnything) {
+  auto& k = kayitli();
+  testsupport::TempDir d;
+  fs::copy(k.klasor.path(), d.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove(d / "instance.lock");
+  const std::string onceki = *eng::readWholeFile(d / "prefs.json");
+  const int kareler = oku(k.enIyi).frames();
+  const std::string metin = "scene SkorListesi\nserver http://127.0.0.1:9\ndata-dir " + d.path() +
+                            "\nlanguage English\nat 5 click IzleButon\nat 60 click Izle4x\nrun 300\n";
+  auto run = gametest::runScreen(metin, R"([{"sira":1,"puan":900,"isim":"Ada","ulke":"TR"}])");
+  const auto ev = gametest::eventsOf(run.res);
+  EXPECT_EQ(run.scenes, (std::vector<std::string>{"SkorListesi", "Oyun", "SkorListesi"}));
+  // The whole game and its last second in far fewer steps than frames.
+  const int oyunda = ev.sceneFrame("Oyun");
+  ASSERT_GE(oyunda, 0);
+  EXPECT_GT(run.res.state["frame"].get<int>() - 300, (kareler - 60) / 2) << "watched faster";
+  EXPECT_TRUE(ev.logged("replay verified"));
+  for (auto& u : run.urls) EXPECT_EQ(u.find("yeniskor"), std::string::npos) << u;
+  EXPECT_EQ(*eng::readWholeFile(d / "prefs.json"), onceki) << "coins, best score and run counter untouched";
+  EXPECT_FALSE(fs::exists(d / "replays/game-000002.vrpl")) << "watching records nothing";
+  EXPECT_EQ(run.res.state["scene"], "SkorListesi");
+}
+
+TEST(Kayit, AReplayTurnsIntoAScenarioThatPlaysTheSameGame) {
+  auto& k = kayitli();
+  testsupport::TempDir d;
+  const std::string senaryo = d / "oyun.txt";
+  ASSERT_EQ(oyunCalistir("--replay " + k.enIyi + " --to-scenario " + senaryo), 0);
+  auto res = gametest::runScenario(*eng::readWholeFile(senaryo));
+  const eng::Replay r = oku(k.enIyi);
+  EXPECT_EQ(res.state["gameOver"], true);
+  EXPECT_EQ(res.state["result"]["Puan"], std::stoi(r.note("puan")));
+  EXPECT_EQ(res.state["lines"], std::stoi(r.note("cubuk")));
+  EXPECT_EQ(res.state["time"], std::stof(r.note("sure")));
+}
+
+}  // namespace
