@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "fx/Ses.h"
 #include "prefs/Tercihler.h"
+#include "replay/OyunKaydi.h"
 
 namespace velnor {
 
@@ -69,12 +70,16 @@ void AdManager::OdulKazanildi(eng::RewardedAd&, const eng::AdReward& args) {
   eng::log("HandleRewardedAdRewarded event received for " + sayi(args.amount) + " " + args.type);
   const int64_t yeni = static_cast<int64_t>(Tercihler::Para()) + tamPara(args.amount);
   constexpr int64_t enFazla = std::numeric_limits<int32_t>::max(), enAz = std::numeric_limits<int32_t>::min();
-  Tercihler::Para(static_cast<int32_t>(yeni > enFazla ? enFazla : yeni < enAz ? enAz : yeni));
+  const auto para = static_cast<int32_t>(yeni > enFazla ? enFazla : yeni < enAz ? enAz : yeni);
+  // A game under way notes the coins with its replay, which pays them again when watched.
+  OyunKaydi::OdulNotEt(para - Tercihler::Para());
+  Tercihler::Para(para);
   Ses::Can();
 }
 
 void AdManager::videoIzleParaKazan() {
-  if (!elmasAd) return;
+  // A replay being watched shows no advert: its coins come from the recording.
+  if (!elmasAd || OyunKaydi::Izleniyor()) return;
   if (elmasAd->isLoaded()) {
     // The coins come with the reward event; the close that follows loads the next one.
     elmasAd->show();

@@ -42,7 +42,7 @@ struct Durum {
   // While watching: the preferences the game started with, in memory, in place of the
   // player's own.
   std::unique_ptr<eng::KeyValueStore> kum;
-  eng::KeyValueStore* gercek = nullptr;
+  eng::KeyValueStorage* gercek = nullptr;
 };
 
 Durum& d() {
@@ -205,6 +205,14 @@ bool OyunKaydi::SahneKuruldu() {
   s.sonKarar.reset();
   s.oynatici.onVerdict = kararVerildi;
   s.oynatici.onSceneChange = gercegeDon;
+  // The coins a video paid in the recorded game come at the same frame; no advert shows.
+  s.oynatici.onNote = [](std::string_view not_) {
+    if (not_.rfind("odul ", 0) != 0) return;
+    try {
+      Tercihler::Para(Tercihler::Para() + std::stoi(std::string(not_.substr(5))));
+    } catch (...) {
+    }
+  };
   s.oynatici.start(std::move(r), Ozet, sonucFarki, canli());
   return true;
 }
@@ -223,6 +231,8 @@ void OyunKaydi::OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sur
   n["sure"] = sayi(sure);
   s.kaydedici.finishAfterThisFrame();
 }
+
+void OyunKaydi::OdulNotEt(int32_t para) { d().kaydedici.note("odul " + std::to_string(para)); }
 
 void OyunKaydi::Birak() {
   auto& s = d();

@@ -29,6 +29,8 @@ class OyunKaydi {
   static bool EnIyiyiIzle(std::string donus);
   // The end of a game (Map::OyunBitti): stored with the recording, or held against it.
   static void OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sure);
+  // A rewarded video paid coins: noted with the game, paid again when it plays back.
+  static void OdulNotEt(int32_t para);
   // Leaves the replay being watched for the scene it was started from.
   static void Birak();
   static eng::ReplayPlayer& Oynatici();

@@ -92,7 +92,9 @@ class Reader {
 
 bool keyEvent(ReplayEvent::Kind k) { return k <= ReplayEvent::Kind::KeyRepeat; }
 bool pointerEvent(ReplayEvent::Kind k) { return k >= ReplayEvent::Kind::PointerDown && k <= ReplayEvent::Kind::PointerUp; }
-bool textEvent(ReplayEvent::Kind k) { return k == ReplayEvent::Kind::Text || k == ReplayEvent::Kind::Click; }
+bool textEvent(ReplayEvent::Kind k) {
+  return k == ReplayEvent::Kind::Text || k == ReplayEvent::Kind::Click || k == ReplayEvent::Kind::Game;
+}
 
 std::string body(const Replay& r) {
   Writer w;

@@ -25,6 +25,8 @@ struct ReplayEvent {
     Click,                                // a click on the object of that name
     AppPause, AppResume,
     Screen,                               // the screen became x by y pixels
+    Game,                                 // something from outside the game's input that
+                                          // the game itself notes and plays back (a text)
     Count
   };
   int32_t frame = 0;  // counted from the game's first frame

@@ -75,6 +75,9 @@ void ReplayPlayer::frameStarting(float& dt) {
         width_ = static_cast<int>(ev.x);
         height_ = static_cast<int>(ev.y);
         break;
+      case K::Game:
+        if (onNote) onNote(r_.textOf(ev));
+        break;
       case K::Count: break;
     }
   }

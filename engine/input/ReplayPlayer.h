@@ -38,6 +38,8 @@ class ReplayPlayer : public FrameTap, public InputTap {
   void finish() { ended_ = true; }
   // Called (once the player has detached) when a scene replaces the one played back.
   std::function<void()> onSceneChange;
+  // Plays back what the game noted itself (ReplayRecorder::note), at the start of its frame.
+  std::function<void(std::string_view)> onNote;
   bool playing() const { return playing_; }
   const Replay& replay() const { return r_; }
   int frame() const { return frames_; }  // frames played

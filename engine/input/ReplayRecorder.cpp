@@ -26,6 +26,7 @@ void ReplayRecorder::start(Digest digest, Done done) {
   finishing_ = false;
   frames_ = 0;
   last_ = 0;
+  inFrame_ = false;
   pointerHeld_ = input().held().pointer;
   engine().tap = this;
   input().setTap(this);
@@ -70,9 +71,17 @@ void ReplayRecorder::frameStarting(float& dt) {
   }
   r_.frameTimes.push_back(dt);
   ++frames_;
+  inFrame_ = true;
+}
+
+void ReplayRecorder::note(std::string_view text) {
+  if (!recording_) return;
+  add(ReplayEvent::Kind::Game, Key::Up, {}, text);
+  if (inFrame_) r_.events.back().frame = frames_ - 1;
 }
 
 void ReplayRecorder::frameEnded() {
+  inFrame_ = false;
   const uint32_t d = digest_ ? digest_() : 0;
   if (frames_ == 1 || d != last_) r_.checks.push_back({frames_ - 1, static_cast<uint8_t>(d & 0xffu)});
   last_ = d;

@@ -24,6 +24,9 @@ class ReplayRecorder : public FrameTap, public InputTap {
   // Detaches and forgets the game (one that ends without finishing is not kept).
   void stop();
   bool recording() const { return recording_; }
+  // Something from outside the input that the game plays back itself (see ReplayPlayer):
+  // it takes effect in the frame under way, or in the next one between frames.
+  void note(std::string_view text);
   Replay& replay() { return r_; }
 
   void frameStarting(float& dt) override;
@@ -44,6 +47,7 @@ class ReplayRecorder : public FrameTap, public InputTap {
   Done done_;
   bool recording_ = false, finishing_ = false;
   bool pointerHeld_ = false;
+  bool inFrame_ = false;
   int frames_ = 0;  // frames begun
   int width_ = 0, height_ = 0;  // the screen as last recorded
   uint32_t last_ = 0;
