@@ -90,6 +90,10 @@ public:
     // For loading a rank index: every board key in ascending order, and the
     // version they are at, from one snapshot.
     virtual std::int64_t forEachKey(const std::function<void(const BoardKey&)>& visit) = 0;
+
+    // Whether other processes write to the same board: then nothing read may
+    // be kept on the ground that this process's writer has not committed since.
+    virtual bool sharedWithOtherServers() const { return false; }
 };
 
 } // namespace velnor::server

@@ -49,6 +49,7 @@ public:
     BoardNeighbourhood around(std::string_view device, int ahead, int from) override;
     BatchResult commit(std::span<const BoardWrite> batch, std::chrono::steady_clock::time_point deadline) override;
     std::int64_t forEachKey(const std::function<void(const BoardKey&)>& visit) override;
+    bool sharedWithOtherServers() const override { return true; }
 
     // The board's identity (a UUID made with the schema): names it in the index.
     const std::string& board() const { return board_; }

@@ -49,7 +49,9 @@ std::vector<Skor> ScoreBoard::best(int limit)
     // Read before the rows: a COMMIT after this moves it, so rows read later
     // are never kept under an older generation than theirs.
     const std::uint64_t generation = writer_.generation();
-    if (limit == kBoardRows) {
+    // Another server's COMMIT does not move the generation.
+    const bool cacheable = limit == kBoardRows && !store_->sharedWithOtherServers();
+    if (cacheable) {
         std::shared_lock lock(topMutex_);
         if (topGeneration_ == generation)
             return top_;
@@ -57,7 +59,7 @@ std::vector<Skor> ScoreBoard::best(int limit)
     std::vector<Skor> rows;
     for (const BoardRow& r : store_->top(limit))
         rows.push_back(toSkor(r, static_cast<std::int64_t>(rows.size()) + 1));
-    if (limit == kBoardRows) {
+    if (cacheable) {
         std::unique_lock lock(topMutex_);
         if (!topGeneration_ || *topGeneration_ < generation) {
             top_ = rows;

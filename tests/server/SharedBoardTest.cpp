@@ -94,6 +94,12 @@ TEST_F(SharedBoardTest, TwoServersOnOneDatabaseAnswerTheDatabasesRanks)
     }
     EXPECT_EQ(names["d0"], "Oyuncu1");
     EXPECT_EQ(names["d23"], "Oyuncu24") << "one numbering across servers";
+    // Each one's best scores show the other's games too.
+    a->submit("d0", 5, 1, 1);
+    ASSERT_EQ(a->best().size(), 1u);
+    b->submit("d1", 6, 1, 1);
+    EXPECT_EQ(a->best().size(), 2u);
+    EXPECT_EQ(a->best(), b->best());
 
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
