@@ -82,12 +82,17 @@ void ReplayPlayer::frameStarting(float& dt) {
     }
   }
   feeding_ = false;
-  // The game sees the recorded screen, whatever the window is now.
+  // The game sees the recorded screen during its frame, whatever the window is now; the
+  // picture is drawn for the window again after it.
+  liveWidth_ = e.screenWidth;
+  liveHeight_ = e.screenHeight;
   e.screenWidth = width_;
   e.screenHeight = height_;
 }
 
 void ReplayPlayer::frameEnded() {
+  engine().screenWidth = liveWidth_;
+  engine().screenHeight = liveHeight_;
   const int f = frames_ - 1;
   if (ended_ || verdict_.done || f >= r_.frames()) return;
   const uint32_t d = digest_ ? digest_() : 0;

@@ -72,7 +72,8 @@ class ReplayPlayer : public FrameTap, public InputTap {
   int frames_ = 0;
   size_t nextEvent_ = 0, nextCheck_ = 0;
   uint32_t last_ = 0;
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0;          // the recorded screen
+  int liveWidth_ = 0, liveHeight_ = 0;  // the window's, put back between frames
 };
 
 }  // namespace eng
