@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUzanti = ".vrpl";
+// Far beyond the longest game; a bigger file is not read into memory.
+constexpr std::uintmax_t kEnBuyuk = 8u << 20;
 
 // The number of a last-games file, or -1 for any other name.
 long numarasi(const std::string& ad) {
@@ -65,12 +67,22 @@ int KayitDeposu::Puan(const eng::Replay& kayit) {
 std::optional<eng::Replay> KayitDeposu::Oku(const std::string& yol) {
   std::string hata;
   bool yok = false;
+  std::error_code ec;
+  const auto boy = fs::file_size(yol, ec);
+  if (!ec && boy > kEnBuyuk) {
+    eng::log("replay: " + yol + " skipped (too large for a replay)");
+    return std::nullopt;
+  }
   const auto veri = eng::readWholeFile(yol, &hata, &yok);
   if (!veri) {
     if (!yok) eng::log("replay: " + yol + " skipped (" + hata + ")");
     return std::nullopt;
   }
   eng::Replay r;
+  if (veri->size() > kEnBuyuk) {
+    eng::log("replay: " + yol + " skipped (too large for a replay)");
+    return std::nullopt;
+  }
   if (!eng::decodeReplay(*veri, r, hata)) {
     eng::log("replay: " + yol + " skipped (" + hata + ")");
     return std::nullopt;
@@ -87,6 +99,10 @@ std::optional<eng::Replay> KayitDeposu::EnIyi() {
 void KayitDeposu::Kaydet(const eng::Replay& kayit) {
   std::error_code ec;
   fs::create_directories(Klasor(), ec);
+  // Temporaries a killed writer left (the game holds the folder's lock: no other writer).
+  for (fs::directory_iterator it(Klasor(), ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().find(std::string(kUzanti) + eng::kTempSuffix) != std::string::npos)
+      fs::remove(it->path(), ec);
   const std::string veri = eng::encodeReplay(kayit);
   auto eskiler = numarali();
   const long sonraki = eskiler.empty() ? 1 : eskiler.back().first + 1;

@@ -87,6 +87,8 @@ void tercihleriYaz(eng::Replay& r) {
                                                                 : "s:" + it->get<std::string>();
   }
   r.notes["oyunDuraklat"] = Oyun::oyunDuraklat ? "1" : "0";
+  // Games replay exactly on the build that played them; the version says which that was.
+  r.notes["surum"] = eng::engine().version();
 }
 
 std::string sonucFarki() {

@@ -150,6 +150,22 @@ TEST(Kayit, AFileThatCannotBeReadIsSkippedWithALogLine) {
   }
 }
 
+TEST(Kayit, TheWatchButtonSpeaksThePlayersLanguage) {
+  auto& k = kayitli();
+  for (auto [dil, yazi] : {std::pair{"EN", "Watch"}, std::pair{"TR", "İzle"}}) {
+    testsupport::TempDir d;
+    fs::create_directories(d / "replays");
+    fs::copy_file(k.enIyi, d / "replays/best.vrpl");
+    auto run = gametest::runScreen("scene SkorListesi\nserver http://127.0.0.1:9\ndata-dir " + d.path() +
+                                       "\npref str DIL " + dil + "\nrun 3\n",
+                                   R"([{"sira":1,"puan":900,"isim":"Ada","ulke":"TR"}])");
+    bool bulundu = false;
+    for (auto& [yol, metin] : run.res.state["texts"].items())
+      if (yol.find("IzleBtnText") != std::string::npos) bulundu = metin == yazi;
+    EXPECT_TRUE(bulundu) << dil << " " << run.res.state["texts"].dump();
+  }
+}
+
 TEST(Kayit, TheLastTwentyGamesAndTheBestAreKept) {
   testsupport::TempDir d;
   auto& e = eng::engine();
@@ -157,6 +173,7 @@ TEST(Kayit, TheLastTwentyGamesAndTheBestAreKept) {
   // A damaged best is kept aside and replaced by the next game.
   fs::create_directories(d / "replays");
   yaz(d / "replays/best.vrpl", "VRPL\x01garbage");
+  yaz(d / "replays/game-000009.vrpl.tmp-abc123", "half a file");
   eng::setLogEcho(false);
   eng::Replay r;
   r.screenWidth = 1080;
@@ -172,6 +189,7 @@ TEST(Kayit, TheLastTwentyGamesAndTheBestAreKept) {
   EXPECT_EQ(fs::path(son.back()).filename(), "game-000022.vrpl");
   EXPECT_EQ(velnor::KayitDeposu::Puan(oku(d / "replays/best.vrpl")), 500);
   EXPECT_TRUE(fs::exists(d / "replays/best.vrpl.damaged"));
+  EXPECT_FALSE(fs::exists(d / "replays/game-000009.vrpl.tmp-abc123")) << "a killed writer's temporary";
   e.settings.erase("data-dir");
 }
 
