@@ -45,8 +45,8 @@ ms() { awk -v p="$1" '$1 == p { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /=
 
 echo "Server on cores $SERVER_CPUS, wrk on $WRK_CPUS, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| Request | Connections | Requests/s | p50 ms | p99 ms | Errors |"
-echo "|---|---|---|---|---|---|"
+echo "| Request | Connections | Requests/s | p50 ms | p99 ms | Errors | Largest WAL |"
+echo "|---|---|---|---|---|---|---|"
 for kind in ${KINDS:-best login newscore}; do
   for c in ${CONNS:-16 64 1000}; do
     serve
@@ -55,11 +55,18 @@ for kind in ${KINDS:-best login newscore}; do
       login) args=(-s "$here/giris.lua" "http://127.0.0.1:$port") ;;
       newscore) args=(-s "$here/yeniskor.lua" "http://127.0.0.1:$port") ;;
     esac
+    # The WAL's size, sampled while wrk runs.
+    ( largest=0; while kill -0 $pid 2>/dev/null; do
+        s=$(stat -c %s board.db-wal 2>/dev/null || echo 0); [ "$s" -gt "$largest" ] && largest=$s
+        echo $largest > wal.max; sleep 0.2; done ) &
+    sampler=$!
     out=$(taskset -c "$WRK_CPUS" wrk -t4 -c"$c" -d"$DURATION" --latency "${args[@]}")
     stop
+    wait $sampler 2>/dev/null || true
+    wal=$(awk '{ printf "%.1f MB", $1 / 1048576 }' wal.max)
     rps=$(awk '/Requests\/sec/ { printf "%d", $2 }' <<<"$out")
     errors=$(awk '/Non-2xx|Socket errors/ { sub(/^ +/, ""); printf "%s; ", $0 }' <<<"$out")
-    echo "| $kind | $c | $rps | $(ms 50% <<<"$out") | $(ms 99% <<<"$out") | ${errors:-none} |"
+    echo "| $kind | $c | $rps | $(ms 50% <<<"$out") | $(ms 99% <<<"$out") | ${errors:-none} | $wal |"
   done
 done
 

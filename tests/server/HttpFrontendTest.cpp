@@ -331,6 +331,30 @@ TEST_F(HttpFrontendTest, ConnectionsPastTheCapsAreRefusedAtOnce)
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "room again once one closed";
 }
 
+// The deadline is for the whole head: a byte now and then does not renew it.
+TEST_F(HttpFrontendTest, AHeadSentTooSlowlyIsCutAtItsDeadline)
+{
+    HttpFrontend::Limits limits;
+    limits.headDeadline = std::chrono::milliseconds(300);
+    HttpFrontend strict(handler, {}, 2, limits);
+    const int sport = strict.bind("127.0.0.1", 0);
+    ASSERT_GT(sport, 0);
+    testsupport::ServingThread serving([&] { strict.run(); }, [&] { return strict.isRunning(); }, [&] { strict.stop(); });
+
+    Socket slow(sport);
+    const std::string head = "GET / HTTP/1.1\r\nHost: a\r\nX-Slow: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+    const auto start = std::chrono::steady_clock::now();
+    for (char c : head) {
+        if (!slow.send(std::string(1, c)))
+            break;
+        slow.read(std::chrono::milliseconds(50));
+        if (slow.closedByPeer())
+            break;
+    }
+    EXPECT_TRUE(slow.closedByPeer()) << "still open after " << head.size() << " bytes 50 ms apart";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 // 300 connections sending their request head a byte a second and 500 that
 // send nothing hold no thread: a fresh client is answered at once.
 TEST_F(HttpFrontendTest, SlowAndIdleConnectionsDoNotHoldUpAFreshClient)
