@@ -352,8 +352,10 @@ int HttpFrontend::bind(const std::string& host, int port)
 bool HttpFrontend::run()
 {
     Impl& s = *impl_;
-    if (!s.acceptor.is_open() || s.stopping)
+    if (!s.acceptor.is_open())
         return false;
+    if (s.stopping)
+        return true; // stopped before it began: a clean stop all the same
     s.accept();
     s.running = true;
     std::vector<std::thread> extra;

@@ -33,9 +33,9 @@ python3 -c "import sqlite3,sys; c=sqlite3.connect('seed.db'); c.executescript(op
 python3 "$here/sign_urls.py" 200000 > urls.txt
 
 serve() {
-  cp seed.db board.db; rm -f board.db-wal board.db-shm
+  cp seed.db board.db; rm -f board.db-wal board.db-shm server.out
   taskset -c "$SERVER_CPUS" "$server" --db board.db --listen 127.0.0.1:0 ${SERVER_ARGS:-} > server.out & pid=$!
-  for _ in $(seq 100); do grep -q listening server.out 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -q listening server.out 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' server.out)
 }
 stop() { kill $pid; wait $pid || true; }
