@@ -114,7 +114,13 @@ int replayToScenario(const std::string& path, const std::string& out) {
         case K::Screen:
           s += at + "screen " + std::to_string(static_cast<int>(ev.x)) + " " + std::to_string(static_cast<int>(ev.y)) + "\n";
           break;
-        case K::Game: s += "# " + std::string(r->textOf(ev)) + " in frame " + std::to_string(f) + ": a scenario cannot say so\n"; break;
+        case K::Game:
+          // Board lines are laid after the first frame's set-up, as a scenario lays them.
+          if (r->textOf(ev).rfind("board ", 0) == 0)
+            s += std::string(r->textOf(ev)) + "\n";
+          else
+            s += "# " + std::string(r->textOf(ev)) + " in frame " + std::to_string(f) + ": a scenario cannot say so\n";
+          break;
         case K::Count: break;
       }
     }

@@ -1,6 +1,7 @@
 #include "replay/OyunKaydi.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "common/Sifirlama.h"
@@ -44,6 +45,11 @@ struct Durum {
   std::unique_ptr<eng::KeyValueStore> kum;
   eng::KeyValueStorage* gercek = nullptr;
 };
+
+std::map<std::string, std::function<void(std::string_view)>>& okuyucular() {
+  static std::map<std::string, std::function<void(std::string_view)>> m;
+  return m;
+}
 
 Durum& d() {
   static Durum s;
@@ -209,11 +215,16 @@ bool OyunKaydi::SahneKuruldu() {
   s.oynatici.onSceneChange = gercegeDon;
   // The coins a video paid in the recorded game come at the same frame; no advert shows.
   s.oynatici.onNote = [](std::string_view not_) {
-    if (not_.rfind("odul ", 0) != 0) return;
-    try {
-      Tercihler::Para(Tercihler::Para() + std::stoi(std::string(not_.substr(5))));
-    } catch (...) {
+    const std::string kelime(not_.substr(0, not_.find(' ')));
+    if (kelime == "odul") {
+      try {
+        Tercihler::Para(Tercihler::Para() + std::stoi(std::string(not_.substr(5))));
+      } catch (...) {
+      }
+      return;
     }
+    auto it = okuyucular().find(kelime);
+    if (it != okuyucular().end()) it->second(not_);
   };
   s.oynatici.start(std::move(r), Ozet, sonucFarki, canli());
   return true;
@@ -234,7 +245,12 @@ void OyunKaydi::OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sur
   s.kaydedici.finishAfterThisFrame();
 }
 
-void OyunKaydi::OdulNotEt(int32_t para) { d().kaydedici.note("odul " + std::to_string(para)); }
+void OyunKaydi::OdulNotEt(int32_t para) { NotEt("odul " + std::to_string(para)); }
+void OyunKaydi::NotEt(const std::string& not_) { d().kaydedici.note(not_); }
+
+void OyunKaydi::NotOkuyucu(const std::string& kelime, std::function<void(std::string_view)> okuyucu) {
+  okuyucular()[kelime] = std::move(okuyucu);
+}
 
 void OyunKaydi::Birak() {
   auto& s = d();

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 
@@ -31,6 +33,10 @@ class OyunKaydi {
   static void OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sure);
   // A rewarded video paid coins: noted with the game, paid again when it plays back.
   static void OdulNotEt(int32_t para);
+  // Something else from outside the input that changed the game under way ("WORD ..."):
+  // noted with it, and handed to the reader of WORD when it plays back.
+  static void NotEt(const std::string& not_);
+  static void NotOkuyucu(const std::string& kelime, std::function<void(std::string_view)> okuyucu);
   // Leaves the replay being watched for the scene it was started from.
   static void Birak();
   static eng::ReplayPlayer& Oynatici();

@@ -16,13 +16,17 @@
 //   - every kind draw is followed by a texture draw over the number of box textures;
 //   - each opening box's column is drawn over the columns still free in its row
 //     (15, 14, ... for row 17; 15, 14, ... for rows 16 and 15).
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "common/Tool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
+#include "engine/core/Engine.h"
 #include "engine/core/ScenarioHooks.h"
 #include "engine/render/MeshRenderer.h"
 #include "online/GUI_SkorListesi.h"
@@ -30,6 +34,7 @@
 #include "play/Nesne.h"
 #include "play/Oyun.h"
 #include "prefs/Tercihler.h"
+#include "replay/OyunKaydi.h"
 #include "scenes/Builders.h"
 
 namespace velnor {
@@ -87,6 +92,32 @@ void applyBoard(const std::vector<std::string>& a) {
   }
   map->Sirala();
   if (Nesne* n = Nesne::AktifNesne.get()) n->IzdisumAyarla();
+  // The game's replay starts from the same board.
+  OyunKaydi::NotEt("board " + a[0] + " " + a[1]);
+}
+
+// A replay of a game that started from board lines lays them again where they were laid:
+// after the first set-up of its first frame.
+void replayBoard(std::string_view note) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < note.size();) {
+    const size_t end = std::min(note.find(' ', i), note.size());
+    if (end > i) words.emplace_back(note.substr(i, end - i));
+    i = end + 1;
+  }
+  if (words.size() != 3 || !checkBoard({words[1], words[2]}).empty()) return;
+  static std::vector<std::vector<std::string>> rows;
+  auto& e = eng::engine();
+  if (rows.empty()) {
+    auto before = e.onFirstFrameSetUp;
+    e.onFirstFrameSetUp = [before] {
+      if (before) before();
+      auto laid = std::move(rows);
+      rows.clear();
+      for (auto& r : laid) applyBoard(r);
+    };
+  }
+  rows.push_back({words[1], words[2]});
 }
 
 nlohmann::json kindName(const std::shared_ptr<NesneTaban>& t) { return t ? nlohmann::json(t->Ad()) : nlohmann::json(); }
@@ -160,6 +191,7 @@ void registerPlayFieldScenario() {
   eng::registerScenarioDirective("platform", platform);
 
   eng::registerStateWriter(writeState);
+  OyunKaydi::NotOkuyucu("board", replayBoard);
   // Every run starts with the opening rows until its first board line (the platform flag
   // is put back by its own module).
   eng::registerProcessResetHook([] { boardCleared = false; });

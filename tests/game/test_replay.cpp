@@ -216,6 +216,22 @@ TEST(Kayit, TheBestGameIsWatchedFromTheScoreListAtFourTimesWithoutChangingAnythi
   EXPECT_EQ(run.res.state["scene"], "SkorListesi");
 }
 
+TEST(Kayit, AGameStartedFromScriptedBoardLinesReplaysAndTurnsIntoAScenario) {
+  testsupport::TempDir d;
+  std::string metin = *eng::readWholeFile(VELNOR_SCENARIO_DIR "/gameover.txt");
+  gametest::runScenario(metin + "data-dir " + d.path() + "\n");
+  const std::string yol = d / "replays/game-000001.vrpl";
+  ASSERT_TRUE(fs::exists(yol));
+  EXPECT_EQ(dogrula(yol)["same"], true);
+  const std::string senaryo = d / "oyun.txt";
+  ASSERT_EQ(oyunCalistir("--replay " + yol + " --to-scenario " + senaryo), 0);
+  EXPECT_NE(eng::readWholeFile(senaryo)->find("board 6 .X............."), std::string::npos);
+  auto res = gametest::runScenario(*eng::readWholeFile(senaryo));
+  EXPECT_EQ(res.state["gameOver"], true);
+  EXPECT_EQ(res.state["result"]["Puan"], std::stoi(oku(yol).note("puan")));
+  EXPECT_EQ(res.state["board"][2], ".X.............") << "the piece stood up on the scripted box";
+}
+
 TEST(Kayit, AReplayTurnsIntoAScenarioThatPlaysTheSameGame) {
   auto& k = kayitli();
   testsupport::TempDir d;
