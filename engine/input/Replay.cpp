@@ -18,7 +18,10 @@ namespace eng {
 namespace {
 
 constexpr char kMagic[4] = {'V', 'R', 'P', 'L'};
-constexpr size_t kMaxBody = 64u << 20;  // far beyond any game; a bigger claim is damage
+// Far beyond any game (six hours at 60 frames a second); a bigger claim is damage, and is
+// never made room for.
+constexpr size_t kMaxBody = 16u << 20;
+constexpr uint64_t kMaxFrames = 60ull * 60 * 60 * 6;
 
 class Writer {
  public:
@@ -191,7 +194,7 @@ bool parseBody(std::string_view in, Replay& r, std::string& error) {
   std::vector<float> table(tableSize);
   for (auto& v : table)
     if (!rd.f(v) || !(v >= 0.0f && v <= 10.0f)) return bad("frame times");
-  if (!rd.u(frames, 1u << 26)) return bad("frame times");
+  if (!rd.u(frames, kMaxFrames)) return bad("frame times");
   if (tableSize > 1 && frames > rd.left()) return bad("frame times");
   r.frameTimes.resize(frames, table[0]);
   if (tableSize > 1)
