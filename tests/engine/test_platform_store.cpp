@@ -271,35 +271,40 @@ TEST(PlatformStore, UnreadableFileStaysAndIsNeverWrittenOver) {
 TEST(PlatformStore, ConcurrentWritersNeverMixTheirBytes) {
   TempDir dir;
   const std::string file = dir / "prefs.json";
+  constexpr size_t kSize = 64 * 1024;
   std::vector<pid_t> writers;
-  for (char c : {'a', 'b'}) {
+  for (char c : {'a', 'b', 'c', 'd'}) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      const std::string text(256 * 1024, c);
+      const std::string text(kSize, c);
       bool ok = true;
-      for (int i = 0; i < 60; ++i) ok = eng::writeFileAtomically(file, text) && ok;
+      for (int i = 0; i < 100; ++i) ok = eng::writeFileAtomically(file, text) && ok;
       _exit(ok ? 0 : 1);
     }
     writers.push_back(pid);
   }
   int reads = 0;
   auto whole = [](const std::string& t) {
-    return t.size() == 256 * 1024 && t.find_first_not_of(t[0]) == std::string::npos;
+    return t.size() == kSize && t.find_first_not_of(t[0]) == std::string::npos;
   };
+  std::vector<int> statuses(writers.size(), -1);
   for (bool running = true; running;) {
     running = false;
-    for (pid_t pid : writers) running = running || waitpid(pid, nullptr, WNOHANG) == 0;
+    for (size_t i = 0; i < writers.size(); ++i) {
+      if (statuses[i] == -1 && waitpid(writers[i], &statuses[i], WNOHANG) == 0) {
+        statuses[i] = -1;
+        running = true;
+      }
+    }
     const std::string t = readFile(file);
     if (!t.empty()) {
       ++reads;
       ASSERT_TRUE(whole(t)) << "mixed or torn file after " << reads << " reads";
     }
   }
-  for (pid_t pid : writers) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
+  for (int status : statuses)
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's write failed";
   EXPECT_TRUE(whole(readFile(file)));
   EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.").empty());
 }
