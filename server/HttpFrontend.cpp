@@ -79,6 +79,9 @@ struct HttpFrontend::Impl {
     std::atomic<bool> running{false};
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> inFlight{0};
+    // Requests handed to the board whose answer has not yet been handed back: their
+    // callbacks still reach this object, from whatever thread they run on.
+    std::atomic<std::size_t> awaiting{0};
     mutable std::mutex peersMutex;
     std::size_t open = 0;
     std::unordered_map<std::string, std::size_t> perPeer;
@@ -174,11 +177,22 @@ private:
         splitTarget(target, path, params);
         path_ = HttpFrontend::printablePath(path);
         ++srv_.inFlight;
+        ++srv_.awaiting;
         counted_ = true;
-        srv_.handler.handle(path, params, target.size(), clientAddress(req), [self = shared_from_this()](Reply r) {
-            // Maybe on the board's writer thread: back to this connection's strand.
-            net::post(self->stream_.get_executor(),
-                      [self, r = std::move(r)]() mutable { self->answer(std::move(r), self->keepAlive_); });
+        srv_.handler.handle(path, params, target.size(), clientAddress(req), [self = shared_from_this()](Reply r) mutable {
+            // Maybe on the board's writer thread: back to this connection's strand. This
+            // thread keeps nothing of the connection afterwards: the session moves into the
+            // handler, which goes to the plain io_context (its executor owns nothing, a
+            // strand's does) and reaches the strand from there. The front end is not
+            // destroyed while an answer is still to come (`awaiting`).
+            auto& srv = self->srv_;
+            net::post(srv.ioc, [self = std::move(self), r = std::move(r)]() mutable {
+                auto strand = self->stream_.get_executor();
+                net::dispatch(strand, [self = std::move(self), r = std::move(r)]() mutable {
+                    self->answer(std::move(r), self->keepAlive_);
+                });
+            });
+            --srv.awaiting; // the last touch of the front end from this thread
         });
     }
 
@@ -325,6 +339,11 @@ HttpFrontend::HttpFrontend(RequestHandler& handler, LogLine log, int threads, co
 HttpFrontend::~HttpFrontend()
 {
     stop();
+    // A request read just as the front end stopped may still be with the board; its answer
+    // comes back here, so wait for it (the board answers every request, failures included).
+    const auto end = Clock::now() + kStopGrace;
+    while (impl_->awaiting > 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 int HttpFrontend::bind(const std::string& host, int port)

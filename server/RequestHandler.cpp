@@ -94,8 +94,9 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
             return;
         }
         board_.loginAsync(request.device, std::move(country),
-                          [this, respond = std::move(respond)](std::string name, std::exception_ptr e) {
-                              later([this, respond, name = std::move(name), e]() mutable {
+                          [this, respond = std::move(respond)](std::string name, std::exception_ptr e) mutable {
+                              // Moved on: the writer thread keeps no share of the connection.
+                              later([this, respond = std::move(respond), name = std::move(name), e]() mutable {
                                   if (e) {
                                       respond(failure(e));
                                       return;
@@ -118,8 +119,8 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
         return;
     case ParsedRequest::Kind::NewScore:
         board_.submitAsync(request.device, request.puan, request.sure, request.seviye,
-                           [this, device = request.device, respond = std::move(respond)](std::exception_ptr e) {
-                               later([this, device, respond, e] {
+                           [this, device = request.device, respond = std::move(respond)](std::exception_ptr e) mutable {
+                               later([this, device = std::move(device), respond = std::move(respond), e]() mutable {
                                    if (e) {
                                        respond(failure(e));
                                        return;
