@@ -112,7 +112,8 @@ void kaplamalariYukle(Oyun& oyun) {
 // Layout, in reference pixels of the 1080 x 1920 canvas:
 //   top bar (210 high, the full reference width): score (star) and level (steps) on the left,
 //     the framed next-piece preview in the middle, and on the right the music and
-//     control-scheme switches beside the pause button;
+//     control-scheme switches beside the pause button (which stands over the pause menu, so
+//     that it also closes it);
 //   the row under the bar (y 220 .. 370 from the top) belongs to the shop (dukkanKur): the
 //     coin counter with its video button on the left, the shop button on the right; the
 //     shop's panel "ParaMenu" dims the screen and shows its shelf of power-ups across the
@@ -261,8 +262,6 @@ Arayuz arayuzKur(eng::GameObject& canvas) {
   out.puan = &degerSatiri(bar, "PuanIkon", "PuanText", "ui/yildiz.png", "0", -62.0f, 80.0f, 68.0f);
   out.seviye = &degerSatiri(bar, "SeviyeIkon", "SeviyeText", "ui/seviye.png", "1", -154.0f, 68.0f, 54.0f);
   onizlemeKur(bar);
-  gui.ButonMenu = &ikonButon("ButonMenu", bar, {1.0f, 1.0f}, {-100.0f, -kBarYuksekligi * 0.5f}, 160.0f,
-                             eng::loadSprite("ui/duraklat.png"));
   gui.ButtonKontrolDegistir = &ikonButon("ButtonKontrolDegistir", bar, {1.0f, 1.0f}, {-250.0f, -kBarYuksekligi * 0.5f},
                                          110.0f, eng::loadSprite("ui/kontrol_dugme.png"));
   gui.ButonMuzik = &ikonButon("ButonMuzik", bar, {1.0f, 1.0f}, {-370.0f, -kBarYuksekligi * 0.5f}, 110.0f,
@@ -286,6 +285,13 @@ Arayuz arayuzKur(eng::GameObject& canvas) {
   auto& bekle = bekleMenuKur(gui, canvas);
   gui.MenuPanel = &bekle;
   out.bekleMenu = &bekle;
+
+  // The pause button in its place in the bar, but over the pause menu's backdrop, which
+  // takes every other touch: pressed again, it closes the menu.
+  auto& ustDugme = eng::createObject("UstBarDugme", &canvas);
+  tamEkran(ustDugme);
+  gui.ButonMenu = &ikonButon("ButonMenu", ustDugme, {1.0f, 1.0f}, {-100.0f, -kBarYuksekligi * 0.5f}, 160.0f,
+                             eng::loadSprite("ui/duraklat.png"));
   return out;
 }
 

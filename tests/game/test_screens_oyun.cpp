@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/Button.h"
@@ -252,6 +253,20 @@ TEST(OyunEscape, OnePressOpensTheMenuEvenAfterItWasClosedBefore) {
   EXPECT_EQ(r.state["held"], true);
   EXPECT_EQ(r.state["panels"]["BekleMenu"], true);
   EXPECT_THAT(ev.cues(), ElementsAre("donder", "menuac", "menukapat", "menuac"));
+}
+
+TEST(OyunDokunma, ThePauseButtonPressedAgainByTheFingerClosesTheMenu) {
+  // Pressed where it is drawn (on the 1080 x 1920 screen, origin bottom-left), not clicked
+  // by name: the open menu's backdrop must not swallow the second press.
+  const std::string basis = kOyun + "at 10 pointer-down 980 1815\nat 11 pointer-up 980 1815\n";
+  auto open = runScenario(basis + "run 20\n");
+  EXPECT_EQ(open.state["panels"]["BekleMenu"], true);
+  auto r = runScenario(basis + "at 30 pointer-down 980 1815\nat 31 pointer-up 980 1815\nrun 40\n");
+  auto ev = eventsOf(r);
+  EXPECT_EQ(r.state["panels"]["BekleMenu"], false);
+  EXPECT_EQ(r.state["held"], false);
+  const auto logs = ev.logs();
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), "MENÜ"), 2);
 }
 
 TEST(OyunDurum, NamesEveryButtonAndListsThePanels) {
