@@ -172,6 +172,8 @@ bool OyunKaydi::DosyaIzle(const std::string& yol, std::string donus, bool dogrul
 }
 
 bool OyunKaydi::EnIyiyiIzle(std::string donus) {
+  // A second press while the screen fades out would load the game scene twice.
+  if (d().bekleyen) return false;
   auto r = KayitDeposu::EnIyi();
   if (!r) return false;
   Izle(std::move(*r), std::move(donus), false);
