@@ -5,6 +5,8 @@
 #include "RedisRanks.h"
 #include "ScoreBoard.h"
 
+#include <cstdlib>
+
 namespace velnor::server {
 
 bool isPostgresUri(const std::string& db)
@@ -14,9 +16,12 @@ bool isPostgresUri(const std::string& db)
 
 std::unique_ptr<ScoreBoard> openSharedBoard(const std::string& db, const BoardOptions& options)
 {
-    const auto redis = RedisAddress::parse(options.redis);
+    auto redis = RedisAddress::parse(options.redis);
     if (!redis)
         throw StoreError(false, "a PostgreSQL board keeps its ranks in Redis: --redis redis://HOST:PORT is needed");
+    // So that the password need not be on a command line anyone may list.
+    if (const char* password = std::getenv("VELNOR_REDIS_PASSWORD"); password && redis->password.empty())
+        redis->password = password;
     try {
         auto ranks = std::make_shared<RedisRanks>(*redis);
         PgBoardStore::Options o;

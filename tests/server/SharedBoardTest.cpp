@@ -138,6 +138,29 @@ TEST_F(SharedBoardTest, TwoServersOnOneDatabaseAnswerTheDatabasesRanks)
         EXPECT_EQ(all[i], static_cast<std::int64_t>(i + 1));
 }
 
+// The window of rows around a player: 7 ahead and 8 behind when there is room, else filled
+// from the other side, each row with its rank, ties (pairs of equal scores) by arrival.
+TEST_F(SharedBoardTest, RowsAroundAPlayerAreTheWindowOfTheBoard)
+{
+    auto board = open();
+    for (int i = 0; i < 40; ++i)
+        board->submit("w" + std::to_string(i), (39 - i) / 2, 1, 1); // w0 first, w39 last
+    struct Case {
+        int rank, first, last;
+    };
+    const Case cases[] = {{1, 1, 16}, {8, 1, 16}, {9, 2, 17}, {20, 13, 28}, {33, 25, 40}, {40, 25, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        const auto rows = board->around("w" + std::to_string(c.rank - 1));
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.last - c.first + 1));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int rank = c.first + static_cast<int>(i);
+            EXPECT_EQ(rows[i], (Skor{rank, (40 - rank) / 2, "Oyuncu" + std::to_string(rank), ""}));
+        }
+    }
+    EXPECT_EQ(board->best(3), (std::vector<Skor>{{1, 19, "Oyuncu1", ""}, {2, 19, "Oyuncu2", ""}, {3, 18, "Oyuncu3", ""}}));
+}
+
 TEST_F(SharedBoardTest, AMissingOrStaleRankSetIsRebuiltFromTheDatabaseAtStart)
 {
     {
