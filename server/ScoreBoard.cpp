@@ -26,8 +26,11 @@ Skor toSkor(const BoardRow& row, std::int64_t rank)
 }
 
 // A snapshot read between a COMMIT and the index's update sees a board the
-// index does not show yet; that window is microseconds, so try again.
+// index does not show yet; that window is microseconds, so try again. A shared
+// index that is behind for longer (being rebuilt) is answered busy within a
+// bound, not after a thousand round trips.
 constexpr int kAroundAttempts = 1000;
+constexpr auto kAroundBound = std::chrono::milliseconds(100);
 
 BoardStore& loaded(BoardStore& store, RankIndex& ranks)
 {
@@ -74,7 +77,8 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
     std::vector<Skor> out;
     if (rows <= 0)
         return out;
-    for (int attempt = 0; attempt < kAroundAttempts; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + kAroundBound;
+    for (int attempt = 0; attempt < kAroundAttempts && std::chrono::steady_clock::now() < giveUp; ++attempt) {
         const BoardNeighbourhood n = store_->around(device, rows - 1, rows);
         if (!n.key || n.from.empty())
             return out;
