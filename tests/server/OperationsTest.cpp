@@ -39,6 +39,14 @@ public:
         serving.emplace([this] { http->run(); }, [this] { return http->isRunning(); }, [this] { http->stop(); });
     }
 
+    // The board's writer may still hold the last reference to a connection after its
+    // answer went out: it goes (and with it that connection) before the front end does.
+    ~Served()
+    {
+        serving.reset();
+        board.reset();
+    }
+
     // The country the player's row shows after a login that carried `headers`.
     std::string countryAfterLogin(const httplib::Headers& headers)
     {
