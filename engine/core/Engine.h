@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FramePool.h"
 #include "engine/core/FrameQueue.h"
 #include "engine/core/FrameTap.h"
 #include "engine/core/Random.h"
@@ -172,8 +173,8 @@ class Engine {
   std::vector<Ref<Component>> components_;
   bool componentsDied_ = false;  // components_ holds dead entries to drop
   std::vector<Ref<Component>> pendingAwake_;
-  std::list<RoutineEntry> routines_;
-  std::list<DelayedCall> delayed_;
+  std::list<RoutineEntry, PoolAllocator<RoutineEntry>> routines_;
+  std::list<DelayedCall, PoolAllocator<DelayedCall>> delayed_;
   std::vector<PendingDestroy> destroys_;
   std::vector<bool> pauseEvents_;
   std::vector<Ref<GameObject>> clicks_;

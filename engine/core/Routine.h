@@ -3,6 +3,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/FramePool.h"
+
 namespace eng {
 
 // A timed routine: a C++20 coroutine stepped by the frame loop. Build one by writing a
@@ -25,6 +27,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Routine frames come from the frame pool: starting one in a steady game allocates nothing.
+    static void* operator new(std::size_t bytes) { return poolAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { poolFree(p, bytes); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -248,6 +248,7 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
       review.beginFrame(f);
       if (sc.waitHttp && f > 0) waitForAnswers(http);
       e.step(dt);
+      if (afterFrame) afterFrame(f);
     }
     result.state = dumpState();
     if (!statePath.empty()) {

@@ -24,6 +24,8 @@ class HeadlessRunner {
  public:
   // When set, HTTP requests of the run are answered by this function instead of the network.
   std::function<void(HttpRequest&)> httpFake;
+  // When set, called after each frame of the run with its index (tests look at the frame).
+  std::function<void(int frame)> afterFrame;
 
   // Runs in this process. The engine and every module that registered a reset hook start
   // afresh first. Trace lines are also written to `tracePath` (flushed line by line) and
