@@ -42,7 +42,9 @@ struct BeklemeIndirici {
   }
   ~BeklemeIndirici() {
     Map* m = map.get();
-    if (!m || --m->temizlemeGecisleri_ == 0) Oyun::oyunDuraklat = false;
+    // An earthquake paid for and still to come keeps the game held.
+    if (!m || --m->temizlemeGecisleri_ == 0)
+      if (Oyun::bekleyenEtkiler <= 0) Oyun::oyunDuraklat = false;
   }
   BeklemeIndirici(const BeklemeIndirici&) = delete;
   BeklemeIndirici& operator=(const BeklemeIndirici&) = delete;

@@ -28,12 +28,14 @@ namespace velnor {
 
 eng::Ref<Oyun> Oyun::AktifOyun;
 bool Oyun::oyunDuraklat = false;
+int Oyun::bekleyenEtkiler = 0;
 
 namespace {
 constexpr int kSeviyeCubuk = Tercihler::SeviyeIcinGerekliCubuk;
 const bool kSifirlamaKayitli = sifirlamaKaydet([] {
   Oyun::AktifOyun.reset();
   Oyun::oyunDuraklat = false;
+  Oyun::bekleyenEtkiler = 0;
 });
 }  // namespace
 
@@ -101,7 +103,7 @@ bool Oyun::BekleMenuGoster() const {
 void Oyun::BekleMenuGoster(bool v) {
   // A clearing pass under way keeps its hold: it lowers it when it ends. Lowering it here
   // let the next piece lock in the middle of the pass.
-  if (!Map::TemizlemeSuruyor()) oyunDuraklat = false;
+  BeklemeyiIndir();
   eng::GameObject* m = BekleMenu.get();
   if (m) m->setActive(v);
   if (!v) return;
@@ -111,6 +113,10 @@ void Oyun::BekleMenuGoster(bool v) {
     for (auto& [ad, yazi] : kYazilar) metinYaz(ad, yazi);
   }
   Ses::Menu();
+}
+
+void Oyun::BeklemeyiIndir() {
+  if (!Map::TemizlemeSuruyor() && bekleyenEtkiler <= 0) oyunDuraklat = false;
 }
 
 bool Oyun::Duraklat() const {

@@ -39,6 +39,11 @@ class Oyun : public eng::ComponentOf<Oyun> {
   int fPuan = 0;
   int fYokEdilenCubukSayisi = 0;
   static bool oyunDuraklat;  // raised while a routine rearranges the board
+  // Paid power-up effects still to come that hold the game until they run (the earthquake).
+  static int bekleyenEtkiler;
+  // Lowers the hold, unless a clearing pass under way or an effect still to come keeps it:
+  // whoever raised it lowers it.
+  static void BeklemeyiIndir();
 
   int Puan() const { return fPuan; }
   void Puan(int v);

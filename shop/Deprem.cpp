@@ -12,7 +12,7 @@ bool Deprem::Odendi() {
 }
 
 void Deprem::Etki() {
-  Oyun::oyunDuraklat = false;
+  Oyun::BeklemeyiIndir();
   Ses::Temizle();
   if (Map* map = Map::AktifMap.get()) {
     // Storage cells, column by column: no wrap-around is needed. Rows are settled from the

@@ -10,13 +10,27 @@
 namespace velnor {
 
 namespace {
-// A purchase that raised the hold and goes with its scene before its effect lowers it
-// again must not leave the next game held.
+// A purchase that raised the hold counts as an effect still to come until its effect runs,
+// so that nothing else lowers the hold meanwhile (a second earthquake bought while the first
+// one's effect runs). One that goes with its scene before its effect must not leave the next
+// game held.
 struct BeklemeTutucu {
   bool tutuyor;
-  ~BeklemeTutucu() {
-    if (tutuyor) Oyun::oyunDuraklat = false;
+  explicit BeklemeTutucu(bool t) : tutuyor(t) {
+    if (tutuyor) ++Oyun::bekleyenEtkiler;
   }
+  void birak() {
+    if (!tutuyor) return;
+    tutuyor = false;
+    if (Oyun::bekleyenEtkiler > 0) --Oyun::bekleyenEtkiler;
+  }
+  ~BeklemeTutucu() {
+    if (!tutuyor) return;
+    birak();
+    Oyun::BeklemeyiIndir();
+  }
+  BeklemeTutucu(const BeklemeTutucu&) = delete;
+  BeklemeTutucu& operator=(const BeklemeTutucu&) = delete;
 };
 }  // namespace
 
@@ -48,8 +62,10 @@ eng::Routine ParaliGuc::Islem() {
   if (velnor::ParaMenuButon* menu = ParaMenuButon.get()) startRoutine(menu->showHideMenu());
   co_await eng::waitSeconds(kEtkiGecikmesi);
   // Paid is paid: the effect runs whatever happened meanwhile, unless the scene is gone.
-  tutucu.tutuyor = false;
-  if (ParaliGuc* g = self.get()) g->Etki();
+  ParaliGuc* g = self.get();
+  if (!g) co_return;
+  tutucu.birak();  // the effect lowers the hold itself
+  g->Etki();
 }
 
 void ParaliGuc::YeniParca(std::shared_ptr<NesneTaban> tur) {

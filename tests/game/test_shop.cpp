@@ -271,6 +271,23 @@ TEST(DukkanSenaryo, TwoPowerUpsBoughtInQuickSuccessionBothPayAndBothRun) {
   EXPECT_EQ(r.state["held"], false);
 }
 
+TEST(DukkanSenaryo, ASecondEarthquakeKeepsTheGameHeldUntilItsOwnEffect) {
+  // Bought at 60 and 72: the first effect comes at 108 and the panel hides at 114, the second
+  // effect only at 120. The first one's effect and its clearing pass must not let the game
+  // go meanwhile.
+  const std::string buys = "at 60 click Deprem\nat 72 click Deprem\n";
+  for (int frame : {110, 117}) {
+    auto r = shop(300, {"T", "Kare", "L", "Z"}, buys + "run " + std::to_string(frame) + "\n");
+    EXPECT_EQ(r.state["held"], true) << frame;
+  }
+  auto r = shop(300, {"T", "Kare", "L", "Z"}, buys + "run 117\n");
+  EXPECT_EQ(r.state["panels"]["ParaMenu"], false);
+  EXPECT_EQ(r.state["coins"], 0);
+  auto after = shop(300, {"T", "Kare", "L", "Z"}, buys + "run 200\n");
+  EXPECT_EQ(after.state["held"], false);
+  EXPECT_EQ(gametest::eventsOf(after).cues("temizle").size(), 2u);
+}
+
 TEST_F(Dukkan, TheVideoButtonShowsWhetherACoinsVideoIsReadyFromTheFirstFrameItIs) {
   ads.setStanding({"delay", "10"});  // the coins video loads 10 frames after it is asked for
   eng::engine().ads = &ads;
