@@ -168,9 +168,16 @@ void PgBoardStore::syncRanks()
 {
     Lease r(*this);
     const std::int64_t version = r->execPrepared("version", PgParams()).int64(0, 0);
-    if (!ranks_->atVersion(version)) {
-        ranks_->rebuild(*this);
-        ++rebuilds_;
+    const bool missed = missedPublish_.exchange(false);
+    try {
+        if (missed || !ranks_->atVersion(version)) {
+            ranks_->rebuild(*this);
+            ++rebuilds_;
+        }
+    } catch (...) {
+        if (missed)
+            missedPublish_ = true;
+        throw;
     }
 }
 
@@ -414,17 +421,18 @@ BatchResult PgBoardStore::commit(std::span<const BoardWrite> batch, std::chrono:
     out.version = results[4 + batch.size()].int64(0, 0);
 
     // Durable now. Still under the lock, so that no other server's batch
-    // reaches the index before this one.
-    if (out.version != before || !changes.empty()) {
-        try {
-            if (!ranks_->publish(changes, before, out.version)) {
-                ranks_->rebuild(*this);
-                ++rebuilds_;
-            }
-        } catch (const StoreError&) {
-            // The index is down or behind: rank answers are refused until the
-            // keeper finds it back and rebuilds it.
+    // reaches the index before this one. Every batch, renames too: each one
+    // moves the board's change stamp.
+    try {
+        if (!ranks_->publish(changes, before, out.version)) {
+            ranks_->rebuild(*this);
+            ++rebuilds_;
         }
+    } catch (const StoreError&) {
+        // The index is down or behind: rank answers are refused until the
+        // keeper finds it back and rebuilds it, which also moves the stamp
+        // past this batch (a rename alone leaves the version as it was).
+        missedPublish_ = true;
     }
     try {
         w->db.execPrepared("unlock", key);

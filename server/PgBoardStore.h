@@ -73,6 +73,7 @@ private:
     const Options options_;
     std::string board_;
     std::atomic<std::int64_t> rebuilds_{0};
+    std::atomic<bool> missedPublish_{false}; // a batch this process could not publish
 
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<PgConnection>> idle_;

@@ -34,6 +34,10 @@ public:
     // Called after COMMIT only, with the version the store reported.
     virtual void apply(const std::vector<BoardChange>& changes, std::int64_t version) = 0;
     virtual Answer rankOf(const BoardKey& key) const = 0;
+    // A shared index only: a value that changes with every batch any server
+    // commits (renames too), so that rows read under it stay current while it
+    // stays; none when there is no such value to be had.
+    virtual std::optional<std::int64_t> changeStamp() const { return std::nullopt; }
 };
 
 } // namespace velnor::server

@@ -5,6 +5,7 @@
 #include <hiredis/hiredis.h>
 
 #include <charconv>
+#include <random>
 #include <cstdio>
 #include <regex>
 
@@ -18,15 +19,17 @@ constexpr auto kRetryAfterFailure = std::chrono::milliseconds(500);
 constexpr std::size_t kRebuildChunk = 1000;
 
 // CAS on the version: applies a batch only to the set it followed.
-// KEYS: ranks, version. ARGV: before, after, then per change the member it
-// removes ('' for none), the added score and member.
+// KEYS: ranks, version, stamp. ARGV: before, after, then per change the
+// member it removes ('' for none), the added score and member.
 constexpr const char* kPublish = R"lua(
 if (redis.call('GET', KEYS[2]) or '') ~= ARGV[1] then return 0 end
+if redis.call('EXISTS', KEYS[3]) == 0 then return 0 end
 for i = 3, #ARGV, 3 do
   if ARGV[i] ~= '' then redis.call('ZREM', KEYS[1], ARGV[i]) end
   redis.call('ZADD', KEYS[1], ARGV[i + 1], ARGV[i + 2])
 end
 redis.call('SET', KEYS[2], ARGV[2])
+redis.call('INCR', KEYS[3])
 return 1
 )lua";
 
@@ -48,6 +51,14 @@ std::int64_t memberSeq(const redisReply* r)
     if (ec != std::errc() || p != r->str + r->len)
         throw StoreError(false, "not a board member in the rank set");
     return v;
+}
+
+// A stamp no earlier life of the set is likely to have used.
+std::int64_t freshStamp()
+{
+    std::random_device rd;
+    const std::uint64_t v = (std::uint64_t{rd()} << 32) ^ rd();
+    return static_cast<std::int64_t>(v >> 2); // well below INCR's ceiling
 }
 
 } // namespace
@@ -206,13 +217,14 @@ void RedisRanks::bind(const std::string& board)
     const std::string base = "velnor:{" + board + "}:";
     ranksKey_ = base + "ranks";
     versionKey_ = base + "version";
+    stampKey_ = base + "stamp";
     rebuildKey_ = base + "rebuild";
 }
 
 bool RedisRanks::publish(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version)
 {
-    std::vector<std::string> args = {"EVAL", kPublish, "2", ranksKey_, versionKey_, std::to_string(before),
-                                     std::to_string(version)};
+    std::vector<std::string> args = {"EVAL", kPublish, "3", ranksKey_, versionKey_, stampKey_,
+                                     std::to_string(before), std::to_string(version)};
     args.reserve(args.size() + 3 * changes.size());
     for (const BoardChange& c : changes) {
         args.push_back(c.removed ? member(c.removed->seq) : std::string());
@@ -229,9 +241,25 @@ bool RedisRanks::publish(const std::vector<BoardChange>& changes, std::int64_t b
 bool RedisRanks::atVersion(std::int64_t version)
 {
     Lease conn(*this);
-    const Reply r = conn->command({"GET", versionKey_});
+    const Reply r = conn->command({"MGET", versionKey_, stampKey_});
     conn.done();
-    return r->type == REDIS_REPLY_STRING && std::string(r->str, r->len) == std::to_string(version);
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[1]->type != REDIS_REPLY_STRING)
+        return false;
+    const redisReply* v = r->element[0];
+    return v->type == REDIS_REPLY_STRING && std::string(v->str, v->len) == std::to_string(version);
+}
+
+std::optional<std::int64_t> RedisRanks::stamp()
+{
+    try {
+        Lease conn(*this);
+        const Reply r = conn->command({"GET", stampKey_});
+        conn.done();
+        if (r->type == REDIS_REPLY_STRING)
+            return toInt64(r->str, r->len);
+    } catch (const StoreError&) {
+    }
+    return std::nullopt;
 }
 
 void RedisRanks::rebuild(BoardStore& store)
@@ -261,8 +289,9 @@ void RedisRanks::rebuild(BoardStore& store)
     else
         conn->append({"DEL", ranksKey_});
     conn->append({"SET", versionKey_, std::to_string(version)});
+    conn->append({"SET", stampKey_, std::to_string(freshStamp())});
     conn->append({"EXEC"});
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         Conn::expectOk(conn->reply(), "the rebuilt set");
     conn.done();
 }

@@ -30,9 +30,10 @@ struct RedisAddress {
 // score (a 32-bit value, exact in a double), the member the key's sequence
 // number as 16 hex digits, and Redis orders equal scores by member bytes, so
 // ZRANK is 1 + the keys ahead, O(log N). A second key holds the version the
-// set is at; both change together, in one script.
+// set is at, a third a stamp that every batch moves (and a rebuild sets to a
+// fresh random value, so that a stamp never comes back); they change together.
 //
-// Keys: velnor:{BOARD}:ranks and velnor:{BOARD}:version, BOARD the board's
+// Keys: velnor:{BOARD}:ranks, :version and :stamp, BOARD the board's
 // identity in its database, so that one Redis can serve several boards and
 // never mistakes one for another.
 class RedisRanks : public RankPublisher {
@@ -53,6 +54,8 @@ public:
     // The rank and the version in one snapshot of Redis. Throws a busy
     // StoreError when Redis can't be reached.
     RankIndex::Answer rankOf(const BoardKey& key);
+    // The board's change stamp (RankIndex::changeStamp); none when Redis is away.
+    std::optional<std::int64_t> stamp();
     // The whole set in order, for tests and checks.
     std::vector<BoardKey> keys();
     const std::string& ranksKey() const { return ranksKey_; }
@@ -68,7 +71,7 @@ private:
 
     const RedisAddress address_;
     const Options options_;
-    std::string ranksKey_, versionKey_, rebuildKey_;
+    std::string ranksKey_, versionKey_, stampKey_, rebuildKey_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Conn>> idle_;
     std::chrono::steady_clock::time_point lastFailure_{};
@@ -84,6 +87,7 @@ public:
     void load(BoardStore&) override {}
     void apply(const std::vector<BoardChange>&, std::int64_t) override {}
     Answer rankOf(const BoardKey& key) const override { return ranks_->rankOf(key); }
+    std::optional<std::int64_t> changeStamp() const override { return ranks_->stamp(); }
 
 private:
     std::shared_ptr<RedisRanks> ranks_;

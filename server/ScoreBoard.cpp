@@ -49,11 +49,12 @@ ScoreBoard::~ScoreBoard() = default;
 
 std::vector<Skor> ScoreBoard::best(int limit)
 {
+    if (store_->sharedWithOtherServers())
+        return sharedBest(limit);
     // Read before the rows: a COMMIT after this moves it, so rows read later
     // are never kept under an older generation than theirs.
     const std::uint64_t generation = writer_.generation();
-    // Another server's COMMIT does not move the generation.
-    const bool cacheable = limit == kBoardRows && !store_->sharedWithOtherServers();
+    const bool cacheable = limit == kBoardRows;
     if (cacheable) {
         std::shared_lock lock(topMutex_);
         if (topGeneration_ == generation)
@@ -68,6 +69,28 @@ std::vector<Skor> ScoreBoard::best(int limit)
             top_ = rows;
             topGeneration_ = generation;
         }
+    }
+    return rows;
+}
+
+// Another server's COMMIT does not move this one's writer generation, so a
+// shared board keeps its first rows under the index's change stamp instead,
+// read before the rows for the same reason.
+std::vector<Skor> ScoreBoard::sharedBest(int limit)
+{
+    const std::optional<std::int64_t> stamp = limit == kBoardRows ? ranks_->changeStamp() : std::nullopt;
+    if (stamp) {
+        std::shared_lock lock(topMutex_);
+        if (topStamp_ == stamp)
+            return top_;
+    }
+    std::vector<Skor> rows;
+    for (const BoardRow& r : store_->top(limit))
+        rows.push_back(toSkor(r, static_cast<std::int64_t>(rows.size()) + 1));
+    if (stamp) {
+        std::unique_lock lock(topMutex_);
+        top_ = rows;
+        topStamp_ = stamp;
     }
     return rows;
 }

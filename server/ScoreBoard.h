@@ -69,6 +69,8 @@ public:
     RankIndex& ranks() { return *ranks_; }
 
 private:
+    std::vector<Skor> sharedBest(int limit);
+
     std::unique_ptr<BoardStore> store_;
     std::unique_ptr<RankIndex> ranks_;
     // The first rows, as read under a writer generation: most reads of a busy
@@ -76,6 +78,7 @@ private:
     std::shared_mutex topMutex_;
     std::optional<std::uint64_t> topGeneration_;
     std::vector<Skor> top_;
+    std::optional<std::int64_t> topStamp_; // a shared board's
     BatchWriter writer_; // last: stopped first, while the store and the index still stand
 };
 

@@ -100,6 +100,9 @@ TEST_F(SharedBoardTest, TwoServersOnOneDatabaseAnswerTheDatabasesRanks)
     b->submit("d1", 6, 1, 1);
     EXPECT_EQ(a->best().size(), 2u);
     EXPECT_EQ(a->best(), b->best());
+    b->rename("d0", "Renamed"); // moves no score, still a change the other must see
+    EXPECT_EQ(a->best().at(1).isim, "Renamed");
+    names["d0"] = "Renamed";
 
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -220,7 +223,9 @@ TEST_F(SharedBoardTest, TheKeeperRepairsASetThatFellBehindWhileRunning)
 TEST_F(SharedBoardTest, RedisDownRefusesRankAnswersAndScoresStillCommit)
 {
     auto board = open(std::chrono::milliseconds(100));
+    auto other = open(std::chrono::milliseconds(100));
     board->submit("r1", 50, 1, 1);
+    ASSERT_EQ(other->best().at(0).isim, "Oyuncu1"); // kept by the other server
     servers.redis.stop();
     // The game is durable in the database; only its rank answer is refused (busy, so 503).
     try {
@@ -233,6 +238,7 @@ TEST_F(SharedBoardTest, RedisDownRefusesRankAnswersAndScoresStillCommit)
     EXPECT_EQ(board->best().size(), 2u) << "the best scores need no ranks";
     EXPECT_EQ(board->unready(), "rank index unavailable");
     EXPECT_EQ(board->login("r3"), "Oyuncu3");
+    board->rename("r1", "Yeni");
 
     servers.redis.start();
     ASSERT_TRUE(servers.redis.running());
@@ -248,8 +254,10 @@ TEST_F(SharedBoardTest, RedisDownRefusesRankAnswersAndScoresStillCommit)
     }
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (Skor{1, 70, "Oyuncu2", ""}));
-    EXPECT_EQ(rows[1], (Skor{2, 50, "Oyuncu1", ""}));
+    EXPECT_EQ(rows[1], (Skor{2, 50, "Yeni", ""}));
     EXPECT_EQ(board->unready(), "");
+    // The rename made while Redis was away reaches the other server's best scores.
+    EXPECT_EQ(other->best().at(1).isim, "Yeni");
 }
 
 // A write the database refuses at COMMIT (a deferred foreign key) fails alone; the batch's
