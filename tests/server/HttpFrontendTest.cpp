@@ -62,6 +62,9 @@ protected:
     void TearDown() override
     {
         serving.reset();
+        // The board's writer may still hold the last reference to a connection
+        // after its answer went out: it goes before the front end does.
+        board.reset();
     }
 
     struct Answer {
