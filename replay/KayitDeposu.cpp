@@ -47,8 +47,15 @@ bool yaz(const std::string& yol, const std::string& veri) {
 
 }  // namespace
 
-std::string KayitDeposu::Klasor() { return (fs::path(eng::app::dataDirectory()) / "replays").string(); }
-std::string KayitDeposu::EnIyiYolu() { return (fs::path(Klasor()) / (std::string("best") + kUzanti)).string(); }
+// No data folder, no replays: never a folder of the working directory's.
+std::string KayitDeposu::Klasor() {
+  const std::string veri = eng::app::dataDirectory();
+  return veri.empty() ? std::string() : (fs::path(veri) / "replays").string();
+}
+std::string KayitDeposu::EnIyiYolu() {
+  const std::string klasor = Klasor();
+  return klasor.empty() ? std::string() : (fs::path(klasor) / (std::string("best") + kUzanti)).string();
+}
 
 std::vector<std::string> KayitDeposu::SonOyunlar() {
   std::vector<std::string> out;
@@ -91,12 +98,17 @@ std::optional<eng::Replay> KayitDeposu::Oku(const std::string& yol) {
 }
 
 std::optional<eng::Replay> KayitDeposu::EnIyi() {
+  if (Klasor().empty()) return std::nullopt;
   auto r = Oku(EnIyiYolu());
   if (r && Puan(*r) < Tercihler::EnIyiSkor()) return std::nullopt;
   return r;
 }
 
 void KayitDeposu::Kaydet(const eng::Replay& kayit) {
+  if (Klasor().empty()) {
+    eng::log("replay: no data folder; this game is not stored");
+    return;
+  }
   std::error_code ec;
   fs::create_directories(Klasor(), ec);
   // Temporaries a killed writer left (the game holds the folder's lock: no other writer).

@@ -383,6 +383,14 @@ TEST(PlatformDataFolderLock, OneHolderPerFolder) {
   EXPECT_FALSE(eng::lockForGame(e, dir.path(), logLine));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("already running"), std::string::npos) << lines[0];
+
+  // A first run: the game's folder is made and held from the start.
+  lines.clear();
+  eng::DataFolderLock first, second;
+  EXPECT_TRUE(eng::lockForGame(first, dir / "new/velnor", logLine));
+  EXPECT_TRUE(first.held());
+  EXPECT_TRUE(lines.empty()) << lines[0];
+  EXPECT_FALSE(eng::lockForGame(second, dir / "new/velnor", logLine));
 }
 
 TEST(PlatformPaths, DataDirectoryFollowsXdgThenHome) {

@@ -193,6 +193,22 @@ TEST(Kayit, TheLastTwentyGamesAndTheBestAreKept) {
   e.settings.erase("data-dir");
 }
 
+TEST(Kayit, WithoutADataFolderNothingIsStored) {
+  testsupport::TempDir d;
+  const auto was = fs::current_path();
+  fs::current_path(d.path());
+  auto& e = eng::engine();
+  e.settings.erase("data-dir");
+  eng::setLogEcho(false);
+  eng::Replay r;
+  r.frameTimes = {1.0f / 60.0f};
+  r.notes["puan"] = "10";
+  velnor::KayitDeposu::Kaydet(r);
+  EXPECT_FALSE(velnor::KayitDeposu::EnIyi().has_value());
+  fs::current_path(was);
+  EXPECT_TRUE(fs::is_empty(d.path())) << "a replay went to the working directory";
+}
+
 TEST(Kayit, TheBestGameIsWatchedFromTheScoreListAtFourTimesWithoutChangingAnything) {
   auto& k = kayitli();
   testsupport::TempDir d;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -43,6 +44,10 @@ void DataFolderLock::release() {
 
 bool lockForGame(DataFolderLock& lock, const std::string& dir,
                  const std::function<void(const std::string&)>& logLine) {
+  // A first run's folder does not exist yet: made here, so that the first run is guarded
+  // too. If it can't be made, the lock says why below.
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
   std::string error;
   switch (lock.acquire(dir, &error)) {
     case DataFolderLock::Result::Held:
