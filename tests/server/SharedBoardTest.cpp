@@ -2,6 +2,7 @@
 // ranks held to the database's own count, the rank set rebuilt when it is missing or behind,
 // and a Redis that is down refusing rank answers instead of giving wrong ones.
 #include "PgConnection.h"
+#include "PgQueries.h"
 #include "RedisRanks.h"
 #include "ScoreBoard.h"
 #include "TestBoard.h"
@@ -303,6 +304,32 @@ TEST_F(SharedBoardTest, DevicesKeepTheirExactBytes)
     EXPECT_EQ(board->login(std::string("same\0other", 10)), "Oyuncu2");
     board->rename(std::string("same\0other", 10), "Nul");
     EXPECT_EQ(board->login("same"), "Oyuncu1");
+}
+
+// Every read a request makes must reach its rows through an index and never sort: at 10^6
+// players a scan or a sort costs far more than the request, and no answer shows it. With
+// scans and sorts priced out, the planner only picks one when there is no other way.
+TEST_F(SharedBoardTest, EveryReadOfARequestIsAnIndexWalk)
+{
+    namespace q = velnor::server::pg_sql;
+    auto board = open();
+    board->submit("p", 1, 1, 1);
+    struct Case {
+        const char* sql;
+        const char* args;
+    };
+    const Case cases[] = {{q::kPlayerName, "('\\x70')"}, {q::kTop, "(16)"}, {q::kAround, "('\\x70', 7, 8)"},
+                          {q::kBoardVersion, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::string plan;
+        for (const auto& row : sql(std::string("SET enable_seqscan = off; SET enable_sort = off; PREPARE s AS ") +
+                                   c.sql + "; EXPLAIN EXECUTE s" + c.args))
+            plan += row[0] + "\n";
+        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("Sort  ("), std::string::npos) << plan;
+        EXPECT_NE(plan.find("Index"), std::string::npos) << plan;
+    }
 }
 
 TEST(SharedBoardSetup, PasswordsNeverReachAMessage)
