@@ -23,10 +23,16 @@ VELNOR_LAUNCH_NS=$(date +%s%N) LD_PRELOAD="$PWD/$BUILD/velnor_alloc_count.so" \
   sed -n '/^steady frames/,$p'
 
 echo "== the game logic, headless, under callgrind"
+# The scripted game twice, cut short after its first 60 frames and whole: the difference is
+# what its steady frames cost, without the scene's loading and set-up in the first ones.
 scenario=tests/bench/steady_game.txt
-valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" \
-  --toggle-collect='eng::Engine::frame(float)' \
-  "$BUILD/velnor" --headless --scenario "$scenario" >/dev/null 2>"$scratch/valgrind.log"
-ir=$(awk '/Collected :/ { print $NF; exit }' "$scratch/valgrind.log")
 frames=$(awk '$1 == "run" { n += $2 } END { print n }' "$scenario")
-echo "logic instructions a frame $((ir / frames)) (over $frames frames of $scenario)"
+collected() {
+  valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" \
+    --toggle-collect='eng::Engine::frame(float)' \
+    "$BUILD/velnor" --headless --scenario "$1" >/dev/null 2>"$scratch/valgrind.log"
+  awk '/Collected :/ { print $NF; exit }' "$scratch/valgrind.log"
+}
+sed 's/^run .*/run 60/' "$scenario" > "$scratch/start.txt"
+ir=$(( $(collected "$scenario") - $(collected "$scratch/start.txt") ))
+echo "logic instructions a frame $((ir / (frames - 60))) (frames 60 to $frames of $scenario)"
