@@ -160,8 +160,10 @@ private:
     std::unique_ptr<Reader> reader_;
 };
 
+// What SQLite says on opening (a file that is not a database, an unknown schema) names no
+// file; the operator is told which one.
 SqliteBoardStore::SqliteBoardStore(const std::string& path, const Options& options)
-    : lock_(path), path_(path),
+try : lock_(path), path_(path),
       checkpointer_(std::make_unique<WalCheckpointer>(path, options.checkpointPages, options.resetPages)),
       writer_(std::make_unique<Writer>(path))
 {
@@ -179,11 +181,13 @@ SqliteBoardStore::SqliteBoardStore(const std::string& path, const Options& optio
         if (version == 0)
             writer_->db.execConstant(kSchema);
         else if (version != kSchemaVersion)
-            throw SqliteError(SQLITE_ERROR, "database has an unknown schema version");
+            throw SqliteError(SQLITE_ERROR, "unknown schema version");
         tx.commit();
     }
     writer_->createStatements();
     checkpointer_->attach(writer_->db);
+} catch (const SqliteError& e) {
+    throw SqliteError(e.code(), "database " + path + ": " + e.what());
 }
 
 SqliteBoardStore::~SqliteBoardStore()

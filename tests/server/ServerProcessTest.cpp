@@ -129,11 +129,20 @@ TEST(ServerProcess, RefusesADatabaseItCannotWriteAtStart)
         out << std::string(8192, 'x');
     }
     std::filesystem::create_directory(dir / "a-folder.db");
-    for (const std::string& db : {readOnly, garbage, std::string(dir / "a-folder.db"), (dir / "no") + "/such.db"}) {
+    const std::string future = dir / "future.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(future.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const std::string& db :
+         {readOnly, garbage, future, std::string(dir / "a-folder.db"), (dir / "no") + "/such.db"}) {
         SCOPED_TRACE(db);
         ServerProcess server({"--db", db, "--listen", "127.0.0.1:0"}, true);
         EXPECT_EQ(exitCode(server), 1) << server.output();
         EXPECT_EQ(server.output().find("listening"), std::string::npos) << server.output();
+        EXPECT_NE(server.output().find(db), std::string::npos) << "the message names the file: " << server.output();
     }
 }
 
