@@ -174,8 +174,14 @@ struct Checker {
       }
     }
     std::sort(files.begin(), files.end());
-    for (const auto& f : files)
-      if (const Rule* r = ruleOf(table, f)) checkFile(f, *r);
+    for (const auto& f : files) {
+      if (const Rule* r = ruleOf(table, f))
+        checkFile(f, *r);
+      else
+        // A new engine folder that no line places would otherwise pass unchecked.
+        report(f, 1, "lies in no folder that layers.txt places, so nothing says what it may include "
+                     "(give its folder a line)");
+    }
   }
 };
 
@@ -198,7 +204,7 @@ int main(int argc, char** argv) {
     std::cout << "every include keeps to the layers\n";
     return 0;
   }
-  std::cout << c.violations << " include(s) break the layers: move the code to the layer that may "
+  std::cout << c.violations << " fault(s) in the layers: move the code to the layer that may "
                "see what it needs, or hand it in from above\n";
   return 1;
 }
