@@ -95,8 +95,9 @@ eng::GameObject& sesOyuncusuKur(bool muzikli) {
   if (klipler.empty()) {
     // Assets not built: the same clip names, so cues still resolve (and trace) headless.
     for (const char* ad : {"olmadi", "kaydir", "donder", "hizli", "kon", "yoket", "seviye", "menuac", "menukapat",
-                           "tik", "can", "temizle", "bitti", "muzik_dongu"})
+                           "tik", "can", "temizle", "bitti"})
       klipler.push_back(std::string("sounds/") + ad + ".wav");
+    klipler.push_back("sounds/muzik_dongu.ogg");
   }
   eng::AudioSource* muzik = nullptr;
   for (const auto& yol : klipler) {

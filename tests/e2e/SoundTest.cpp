@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "lib/OggFile.h"
 #include "lib/WavFile.h"
 
 namespace {
@@ -98,6 +99,14 @@ class Sound : public ::testing::Test {
     while (s.isPlaying() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   static void pause(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+  // Waits as the game's frames do: a pump of the streamed sources every 16 ms.
+  static void pumpFor(eng::al::OpenAlDevice& dev, double s) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+    while (std::chrono::steady_clock::now() < until) {
+      dev.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  }
   std::string dir_;
 };
 
@@ -168,6 +177,47 @@ TEST_F(Sound, LoopPlaysUntilStopped) {
   EXPECT_GT(seconds, 0.8f) << "past the end of the clip, twice over";
   // and silent after the stop, until the device closed
   EXPECT_GT(wav.first.size() - b[0].end, static_cast<size_t>(wav.rate / 20));
+}
+
+TEST_F(Sound, StreamedLoopRunsOnSeamlessly) {
+  // The music's way: Ogg Vorbis, decoded a few buffers ahead. 0.4 s of 440 Hz is a whole
+  // number of periods, so a seamless loop is one unbroken sine.
+  ASSERT_TRUE(velnor::tools::writeOgg(dir_ + "/tone.ogg", tone(0.4, 16000.0)));
+  std::string out = useWaveWriter();
+  {
+    auto dev = eng::al::OpenAlDevice::open();
+    ASSERT_TRUE(dev);
+    eng::engine().audio = dev.get();
+    auto& go = eng::createObject("Music");
+    auto& src = go.addComponent<eng::AudioSource>();
+    src.clip = eng::loadClip("tone.ogg");
+    src.loop = true;
+    src.play();
+    pumpFor(*dev, 2.0);  // five times the clip, and more than the buffers queued at the start
+    EXPECT_TRUE(src.isPlaying());
+    src.stop();
+    EXPECT_FALSE(src.isPlaying());
+    pumpFor(*dev, 0.2);
+    eng::destroyImmediate(go);
+    eng::engine().audio = nullptr;
+  }
+  velnor::tools::WavData wav;
+  std::string err;
+  ASSERT_TRUE(velnor::tools::readWav(out, wav, err)) << err;
+  auto b = bursts(wav.first, wav.rate);
+  ASSERT_EQ(b.size(), 1u) << "one unbroken sound";
+  float seconds = static_cast<float>(b[0].end - b[0].begin) / static_cast<float>(wav.rate);
+  EXPECT_GT(seconds, 1.8f);
+  float hz, peak;
+  measure(wav.first, b[0], wav.rate, hz, peak);
+  EXPECT_NEAR(hz, kTone, kTone * 0.02f);
+  // No click where the end meets the start: no step between samples beyond what the sine
+  // itself takes (2 pi f / rate of its amplitude), with room for the codec's noise.
+  const float sineStep = 2.0f * static_cast<float>(M_PI) * kTone / static_cast<float>(wav.rate) * peak;
+  float worst = 0;
+  for (size_t i = b[0].begin + wav.rate / 100; i < b[0].end - wav.rate / 100; ++i)
+    worst = std::max(worst, std::fabs(wav.first[i] - wav.first[i - 1]));
+  EXPECT_LT(worst, sineStep * 1.5f);
 }
 
 TEST_F(Sound, PausedDeviceHoldsItsSources) {

@@ -17,6 +17,7 @@
 #include <stb_image.h>
 
 #include "lib/Manifest.h"
+#include "lib/OggFile.h"
 #include "lib/WavFile.h"
 
 using velnor::tools::readLines;
@@ -72,13 +73,15 @@ void checkSounds(const std::string& assets, const std::string& cueFile) {
   const std::string dir = assets + "/sounds";
   const std::vector<std::string> cues = readLines(cueFile);
   if (cues.size() != 13) fail("expected the 13 cue texts of the sound table in " + cueFile);
-  std::vector<std::string> clips;
+  std::vector<std::string> clips, files;
   for (const std::string& file : manifest(dir)) {
-    if (file.size() < 5 || file.substr(file.size() - 4) != ".wav") {
-      fail("sound manifest lists a non-WAV file " + file);
+    const std::string ext = file.size() < 5 ? std::string() : file.substr(file.size() - 4);
+    if (ext != ".wav" && ext != ".ogg") {
+      fail("sound manifest lists a file neither WAV nor Ogg Vorbis: " + file);
       continue;
     }
     clips.push_back(file.substr(0, file.size() - 4));
+    files.push_back(file);
   }
   // Every cue text must pick exactly one clip, or the game plays the wrong one.
   for (const std::string& cue : cues) {
@@ -92,21 +95,28 @@ void checkSounds(const std::string& assets, const std::string& cueFile) {
     }
   }
   int musicClips = 0;
-  for (const std::string& c : clips) {
+  for (size_t k = 0; k < clips.size(); ++k) {
+    const std::string& c = clips[k];
+    const std::string& file = files[k];
+    const bool ogg = file.substr(file.size() - 4) == ".ogg";
     int contained = 0;
     for (const std::string& cue : cues) contained += c.find(cue) != std::string::npos;
     const bool music = c.find("muzik") != std::string::npos;
     velnor::tools::WavData w;
     std::string why;
-    if (!velnor::tools::readWav(dir + "/" + c + ".wav", w, why) || w.format != 1 || w.bits != 16 || w.truncated) {
-      fail(c + ".wav is not a 16-bit PCM WAV file");
+    // The music is streamed compressed; the cues play from memory as they are.
+    if (music != ogg) fail(file + (music ? ": the music must be Ogg Vorbis" : ": a cue must be a WAV file"));
+    const bool read = ogg ? velnor::tools::readOgg(dir + "/" + file, w, why)
+                          : velnor::tools::readWav(dir + "/" + file, w, why) && w.format == 1 && w.bits == 16 && !w.truncated;
+    if (!read) {
+      fail(file + (ogg ? " is not an Ogg Vorbis file" : " is not a 16-bit PCM WAV file"));
       continue;
     }
-    if (w.rate != 44100) fail(c + ".wav has rate " + std::to_string(w.rate));
+    if (w.rate != 44100) fail(file + " has rate " + std::to_string(w.rate));
     float peak = 0;
     for (float s : w.first) peak = std::max(peak, std::fabs(s));
-    if (peak < 0.1f) fail(c + ".wav is nearly silent");
-    if (peak > 0.999f) fail(c + ".wav clips");
+    if (peak < 0.1f) fail(file + " is nearly silent");
+    if (peak > 0.999f) fail(file + " clips");
     if (music) {
       ++musicClips;
       if (contained != 0) fail("music clip " + c + " contains a cue text");

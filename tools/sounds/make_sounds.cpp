@@ -1,4 +1,5 @@
-// Sound cues and the music loop, written as WAV files with a manifest.
+// Sound cues as WAV files and the music loop as Ogg Vorbis (the game streams it), with a
+// manifest.
 // The game picks a cue by a text contained in the clip name, so before writing
 // anything this checks that every cue text names exactly one clip and that
 // the music's name holds no cue text at all.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "lib/Manifest.h"
+#include "lib/OggFile.h"
 #include "lib/WavFile.h"
 #include "sounds/Cues.h"
 #include "sounds/Music.h"
@@ -68,8 +70,8 @@ int main(int argc, char** argv) {
     names.push_back(file);
   }
   const synth::Buffer music = makeMusicLoop();
-  const std::string musicFile = std::string(kMusicClip) + ".wav";
-  if (!writeWav(dir + "/" + musicFile, music)) {
+  const std::string musicFile = std::string(kMusicClip) + ".ogg";
+  if (!writeOgg(dir + "/" + musicFile, music)) {
     std::fprintf(stderr, "cannot write %s\n", musicFile.c_str());
     return 1;
   }

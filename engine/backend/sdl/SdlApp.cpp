@@ -360,6 +360,7 @@ bool SdlApp::step() {
   else
     e.step(dt);
   st.holdForAdvert(st.advert_.active());
+  if (st.audio) st.audio->pump();
   auto t1 = State::Clock::now();
   if (!st.minimized_ || st.fixedStep) {
     if (st.advert_.active())
