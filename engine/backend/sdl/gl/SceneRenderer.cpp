@@ -540,7 +540,8 @@ bool SceneRenderer::prepareLayer(RenderContext& ctx) {
   return true;
 }
 
-bool SceneRenderer::overlayBounds(const RenderContext& ctx, int& x0, int& y0, int& x1, int& y1) const {
+bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, int& x0,
+                                 int& y0, int& x1, int& y1) const {
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
   bool any = false;
   // False when a point reaches behind the camera: then no rectangle bounds the item.
@@ -585,8 +586,8 @@ bool SceneRenderer::overlayBounds(const RenderContext& ctx, int& x0, int& y0, in
     return false;
   };
   bool bounded = true;
-  for (const auto& it : opaque_) bounded = bounded && add(it);
-  for (const auto& it : trans_) bounded = bounded && add(it);
+  for (const auto& it : a) bounded = bounded && add(it);
+  for (const auto& it : b) bounded = bounded && add(it);
   if (!bounded) {
     x0 = y0 = 0, x1 = ctx.width, y1 = ctx.height;
     return true;
@@ -671,21 +672,29 @@ void SceneRenderer::draw(RenderContext& ctx) {
       drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
       glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
       layerValid_ = true;
+      // Outside the board's rectangle the layer holds nothing but the gradient.
+      if (!screenBounds(ctx, layerItems_, {}, layerRect_[0], layerRect_[1], layerRect_[2], layerRect_[3]))
+        layerRect_[0] = layerRect_[1] = layerRect_[2] = layerRect_[3] = 0;
     }
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
+    // The gradient straight onto the screen and the layer's colour only over the board: a
+    // software rasteriser pays more a pixel for a copy than for the gradient's vertex colours,
+    // and the board covers about a quarter of the screen. Both draw the gradient's pixels the
+    // same way, so no seam shows.
     glDisable(GL_CULL_FACE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-    glBlitFramebuffer(0, 0, ctx.width, ctx.height, 0, 0, ctx.width, ctx.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-    ++ctx.draws.sceneOther;
+    drawGradient(ctx, l);
+    const int* r = layerRect_;
+    if (r[2] > r[0] && r[3] > r[1]) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
+      glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+      ++ctx.draws.sceneOther;
+    }
     drawStars(ctx, layerColor_);
     // The layer's depth only where something is drawn over it this frame: a full-screen
     // depth copy costs a software rasteriser more than the rest of the frame.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (overlayBounds(ctx, x0, y0, x1, y1)) {
+    if (screenBounds(ctx, opaque_, trans_, x0, y0, x1, y1)) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
       glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);

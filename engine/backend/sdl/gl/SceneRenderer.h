@@ -25,8 +25,8 @@ namespace eng::gl {
 // material (opaque first, then translucent ones back to front together with particles and
 // world-space text), seen by the main camera. The backdrop's gradient and the opaque meshes
 // under a CachedLayer are drawn into a kept layer (colour and depth) only when one of them
-// changed; each frame copies its colour to the screen (its depth only where something is drawn
-// over it) and draws the rest over it.
+// changed; each frame draws the gradient, copies the layer's colour over the board's
+// rectangle (its depth only where something is drawn over it) and draws the rest over it.
 class SceneRenderer {
  public:
   bool init(RenderContext& ctx);
@@ -65,9 +65,10 @@ class SceneRenderer {
   void releaseLayer();
   // This frame's key of what the layer shows; true when it differs from the layer's.
   bool layerChanged(const RenderContext& ctx, const glm::vec4& clear);
-  // The screen rectangle (pixels) that this frame's meshes over the layer may cover; false
-  // when nothing is drawn over it.
-  bool overlayBounds(const RenderContext& ctx, int& x0, int& y0, int& x1, int& y1) const;
+  // The screen rectangle (pixels) that the items of `a` and `b` may cover (the whole screen
+  // when one reaches behind the camera); false when they are empty.
+  bool screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, int& x0, int& y0,
+                    int& x1, int& y1) const;
   void drawMesh(RenderContext& ctx, const Item& it);
   void drawParticles(RenderContext& ctx, const Item& it);
   void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);
@@ -99,6 +100,7 @@ class SceneRenderer {
   // The cached layer.
   GLuint layerFbo_ = 0, layerColor_ = 0, layerDepth_ = 0;
   int layerW_ = 0, layerH_ = 0;
+  int layerRect_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1: where the layer's meshes may show
   bool layerValid_ = false;     // holds the picture of layerKey_
   bool layerUsable_ = true;     // false once the driver refused to copy it
   std::vector<uint32_t> layerKey_, nextKey_;
