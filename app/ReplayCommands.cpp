@@ -118,6 +118,9 @@ int replayToScenario(const std::string& path, const std::string& out) {
           // Board lines are laid after the first frame's set-up, as a scenario lays them.
           if (r->textOf(ev).rfind("board ", 0) == 0)
             s += std::string(r->textOf(ev)) + "\n";
+          // The coins a video paid: the advert stand-in pays them in the same frame.
+          else if (r->textOf(ev).rfind("odul ", 0) == 0)
+            s += at + "ad video reward " + std::string(r->textOf(ev).substr(5)) + " coins\n";
           else
             s += "# " + std::string(r->textOf(ev)) + " in frame " + std::to_string(f) + ": a scenario cannot say so\n";
           break;

@@ -261,4 +261,19 @@ TEST(Kayit, AReplayTurnsIntoAScenarioThatPlaysTheSameGame) {
   EXPECT_EQ(res.state["time"], std::stof(r.note("sure")));
 }
 
+// A coins video watched during the game: its coins come at the same frame in the scenario.
+TEST(Kayit, TheCoinsOfAVideoComeBackInTheScenario) {
+  testsupport::TempDir d;
+  std::string metin = oyunMetni(d.path());
+  metin.insert(metin.rfind("run "), "at 10 click videoIzleButon\nat 20 ad video reward 10 coins\n");
+  const auto oyun = gametest::runScenario(metin);
+  ASSERT_EQ(oyun.state["prefs"]["para"], 110) << oyun.state["prefs"];
+  const std::string yol = d / "replays/game-000001.vrpl";
+  const std::string senaryo = d / "oyun.txt";
+  ASSERT_EQ(oyunCalistir("--replay " + yol + " --to-scenario " + senaryo), 0);
+  auto res = gametest::runScenario(*eng::readWholeFile(senaryo));
+  EXPECT_EQ(res.state["prefs"]["para"], 110) << *eng::readWholeFile(senaryo);
+  EXPECT_EQ(res.state["result"]["Puan"], std::stoi(oku(yol).note("puan")));
+}
+
 }  // namespace
