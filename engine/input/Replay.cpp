@@ -1,5 +1,6 @@
 #include "engine/input/Replay.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <zlib.h>
@@ -219,8 +220,12 @@ bool parseBody(std::string_view in, Replay& r, std::string& error) {
       int key;
       if (!rd.u(key, static_cast<uint64_t>(Key::Count) - 1)) return bad("events");
       e.key = static_cast<Key>(key);
-    } else if (pointerEvent(e.kind) || e.kind == ReplayEvent::Kind::Screen) {
+    } else if (pointerEvent(e.kind)) {
       if (!rd.f(e.x) || !rd.f(e.y)) return bad("events");
+    } else if (e.kind == ReplayEvent::Kind::Screen) {
+      // Whole pixels within the start's bounds: the player makes an int of them.
+      auto pixels = [](float v) { return v >= 1.0f && v <= 65536.0f && v == std::floor(v); };
+      if (!rd.f(e.x) || !rd.f(e.y) || !pixels(e.x) || !pixels(e.y)) return bad("screen size");
     } else if (textEvent(e.kind)) {
       std::string t;
       if (!rd.t(t)) return bad("events");

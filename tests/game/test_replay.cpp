@@ -4,6 +4,7 @@
 // a scenario, and a file that cannot be read is skipped with a log line.
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,24 @@ TEST(Kayit, AReplayTurnsIntoAScenarioThatPlaysTheSameGame) {
   EXPECT_EQ(res.state["result"]["Puan"], std::stoi(r.note("puan")));
   EXPECT_EQ(res.state["lines"], std::stoi(r.note("cubuk")));
   EXPECT_EQ(res.state["time"], std::stof(r.note("sure")));
+}
+
+// A screen size from a damaged file is not made the game's (nor cast out of an int's range).
+TEST(Kayit, AScreenEventOfNoSizeIsDamage) {
+  eng::Replay r = oku(kayitli().son);
+  for (auto [w, h] : {std::pair{0.0f, 1920.0f}, {1080.0f, -5.0f}, {1e20f, 1e20f}, {std::nanf(""), 100.0f},
+                      {540.5f, 960.0f}}) {
+    eng::Replay b = r;
+    eng::ReplayEvent e;
+    e.frame = 2;
+    e.kind = eng::ReplayEvent::Kind::Screen;
+    e.x = w, e.y = h;
+    b.events.insert(b.events.begin(), e);
+    eng::Replay out;
+    std::string hata;
+    EXPECT_FALSE(eng::decodeReplay(eng::encodeReplay(b), out, hata)) << w << " x " << h;
+    EXPECT_EQ(hata.rfind("damaged", 0), 0u) << hata;
+  }
 }
 
 // A coins video watched during the game: its coins come at the same frame in the scenario.
