@@ -45,9 +45,10 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
     const auto& d = frames[f];
     if (d.layerMeshes != 0) continue;
     ++reused;
-    // Four piece boxes, four ghost boxes, the top cube: a little room, never the board's 30.
-    EXPECT_LE(d.sceneMeshes, 12) << "frame " << f;
-    EXPECT_GE(d.sceneMeshes, 4) << "frame " << f;
+    // The piece's boxes, the ghost's and the top cube, each kind in one instanced draw unless
+    // the depth order puts another between them: never a draw a box.
+    EXPECT_LE(d.sceneMeshes, 5) << "frame " << f;
+    EXPECT_GE(d.sceneMeshes, 2) << "frame " << f;
     // Layer copies, backdrop stars, the world clock.
     EXPECT_LE(d.sceneOther, 6) << "frame " << f;
   }

@@ -9,18 +9,32 @@ void GpuMesh::release() {
   count_ = 0;
 }
 
-void GpuMesh::upload(const MeshData& data) {
+void GpuMesh::upload(const MeshData& data, GLuint instances) {
   data_ = &data;
   buffers_.create(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex), sizeof(MeshVertex),
                   {{3, offsetof(MeshVertex, position)}, {3, offsetof(MeshVertex, normal)}, {2, offsetof(MeshVertex, uv)}},
                   data.indices.data(), data.indices.size() * sizeof(uint32_t));
   count_ = static_cast<GLsizei>(data.indices.size());
+  glBindVertexArray(buffers_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instances);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  // Columns of the two matrices, then colour and emission.
+  const GLint sizes[] = {4, 4, 4, 4, 3, 3, 3, 4, 1};
+  size_t offset = 0;
+  for (GLuint k = 0; k < 9; ++k) {
+    const GLuint location = 3 + k;
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, sizes[k], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    glVertexAttribDivisor(location, 1);
+    offset += static_cast<size_t>(sizes[k]) * sizeof(float);
+  }
+  glBindVertexArray(0);
 }
 
-void GpuMesh::draw() const {
+void GpuMesh::draw(GLsizei instanceCount) const {
   if (!buffers_.vao) return;
   glBindVertexArray(buffers_.vao);
-  glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, instanceCount);
 }
 
 }  // namespace eng::gl

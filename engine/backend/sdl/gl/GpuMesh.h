@@ -4,12 +4,15 @@
 
 namespace eng::gl {
 
-// The GPU copy of a library mesh: position, normal and uv at attribute locations 0, 1, 2.
+// The GPU copy of a library mesh: position, normal and uv at attribute locations 0, 1, 2;
+// per instance from `instances` the model matrix (3-6), the normal matrix (7-9), the colour
+// (10) and the emission (11), kInstanceFloats floats an instance.
 class GpuMesh {
  public:
-  void upload(const MeshData& data);
+  static constexpr int kInstanceFloats = 16 + 9 + 4 + 1;
+  void upload(const MeshData& data, GLuint instances);
   void release();
-  void draw() const;
+  void draw(GLsizei instanceCount) const;
   const MeshData* data() const { return data_; }
 
  private:

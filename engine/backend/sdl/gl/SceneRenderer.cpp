@@ -23,17 +23,24 @@ const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// Per instance (see GpuMesh).
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMat;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in float aEmission;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
+flat out float vEmission;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vec4 w = aModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = aNormalMat * aNormal;
   vUv = aUv;
+  vColor = aColor;
+  vEmission = aEmission;
   gl_Position = uViewProj * w;
 }
 )";
@@ -45,9 +52,9 @@ const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+flat in vec4 vColor;
+flat in float vEmission;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform float uEmission;
 uniform float uAlphaCut;
 uniform vec3 uCamPos;
 uniform vec3 uKeyDir;
@@ -59,7 +66,7 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
-  vec4 albedo = texture(uTex, vUv) * uColor;
+  vec4 albedo = texture(uTex, vUv) * vColor;
   if (albedo.a < uAlphaCut) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -71,7 +78,7 @@ void main() {
   float shine = pow(max(dot(n, h), 0.0), 40.0) * step(0.0, nl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
   vec3 c = albedo.rgb * (ambient + uKeyColor * diffuse) + uKeyColor * shine * 0.3 + uRim * rim;
-  c += albedo.rgb * uEmission;
+  c += albedo.rgb * vEmission;
   // Soft shoulder instead of a hard clip, so brightly lit faces keep their shading.
   vec3 over = max(c - 0.8, 0.0);
   c = min(c, 0.8) + (1.0 - exp(-over * 5.0)) * 0.2;
@@ -218,10 +225,9 @@ bool SceneRenderer::init(RenderContext& ctx) {
     const uint8_t clearTexel[4] = {0, 0, 0, 0};
     noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
   }
-  mu_ = {mesh_.uniform("uModel"),    mesh_.uniform("uViewProj"), mesh_.uniform("uNormalMat"), mesh_.uniform("uTex"),
-        mesh_.uniform("uColor"),    mesh_.uniform("uEmission"), mesh_.uniform("uAlphaCut"),  mesh_.uniform("uCamPos"),
-        mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),       mesh_.uniform("uGround"),
-        mesh_.uniform("uRim"),      mesh_.uniform("uFogColor"), mesh_.uniform("uFog")};
+  mu_ = {mesh_.uniform("uViewProj"), mesh_.uniform("uTex"),       mesh_.uniform("uAlphaCut"), mesh_.uniform("uCamPos"),
+         mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),      mesh_.uniform("uGround"),
+         mesh_.uniform("uRim"),      mesh_.uniform("uFogColor"), mesh_.uniform("uFog")};
   su_ = {sprite_.uniform("uViewProj"), sprite_.uniform("uTex"),      sprite_.uniform("uColor"),
         sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
   bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
@@ -232,7 +238,9 @@ bool SceneRenderer::init(RenderContext& ctx) {
   sprite_.use();
   glUniform1i(su_.tex, 0);
   buildBackdrop();
-  for (const auto& [name, data] : libraryMeshes()) meshes_[name].upload(data);
+  glGenBuffers(1, &instances_);
+  instancesSize_ = 0;
+  for (const auto& [name, data] : libraryMeshes()) meshes_[name].upload(data, instances_);
   // Streamed quads: position, uv, colour.
   stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
   streamSize_ = 0;
@@ -249,6 +257,8 @@ void SceneRenderer::release() {
   backdrop_.release();
   stars_.release();
   meshes_.clear();
+  if (instances_) glDeleteBuffers(1, &instances_);
+  instances_ = 0;
   grid_.release();
   starField_.release();
   stream_.release();
@@ -355,15 +365,32 @@ void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask) {
   glDisable(GL_BLEND);
 }
 
-void SceneRenderer::drawMesh(RenderContext& ctx, const Item& it) {
-  const Material& m = it.renderer->material;
-  glUniformMatrix4fv(mu_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-  glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
-  glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-  glUniform4fv(mu_.color, 1, glm::value_ptr(m.color));
-  glUniform1f(mu_.emission, m.emission);
-  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(m.mainTexture));
-  it.mesh->draw();
+void SceneRenderer::drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i) {
+  // Consecutive meshes of one shape and one texture go in one instanced draw: instances are
+  // drawn in their order, so the order the passes sorted them in holds.
+  const Item& first = items[i];
+  const GLuint tex = ctx.textures.get(first.renderer->material.mainTexture);
+  scratch_.clear();
+  for (; i < items.size(); ++i) {
+    const Item& it = items[i];
+    if (it.kind != Item::Mesh || it.mesh != first.mesh) break;
+    const Material& m = it.renderer->material;
+    if (&it != &first && ctx.textures.get(m.mainTexture) != tex) break;
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
+    const float* model = glm::value_ptr(it.model);
+    const float* normal = glm::value_ptr(nm);
+    scratch_.insert(scratch_.end(), model, model + 16);
+    scratch_.insert(scratch_.end(), normal, normal + 9);
+    scratch_.insert(scratch_.end(), {m.color.r, m.color.g, m.color.b, m.color.a, m.emission});
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  auto bytes = static_cast<GLsizeiptr>(scratch_.size() * sizeof(float));
+  if (bytes > instancesSize_) instancesSize_ = std::max<GLsizeiptr>(bytes, 64 * GpuMesh::kInstanceFloats * sizeof(float));
+  // Fresh storage each draw: no stall on the previous draw still reading it.
+  glBufferData(GL_ARRAY_BUFFER, instancesSize_, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch_.data());
+  glBindTexture(GL_TEXTURE_2D, tex);
+  first.mesh->draw(static_cast<GLsizei>(scratch_.size() / GpuMesh::kInstanceFloats));
 }
 
 void SceneRenderer::streamQuads(const std::vector<float>& verts) {
@@ -470,10 +497,7 @@ void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUniform1f(mu_.alphaCut, 0.02f);
-  for (const auto& it : items) {
-    drawMesh(ctx, it);
-    ++counter;
-  }
+  for (size_t i = 0; i < items.size(); ++counter) drawMeshRun(ctx, items, i);
 }
 
 void SceneRenderer::releaseLayer() {
@@ -714,16 +738,18 @@ void SceneRenderer::draw(RenderContext& ctx) {
   glDepthMask(GL_FALSE);
   glUniform1f(mu_.alphaCut, 0.002f);
   bool meshProgram = true;
-  for (const auto& it : trans_) {
+  for (size_t i = 0; i < trans_.size();) {
+    const Item& it = trans_[i];
     if (it.kind == Item::Mesh) {
       if (!meshProgram) {
         mesh_.use();
         glEnable(GL_CULL_FACE);
         meshProgram = true;
       }
-      drawMesh(ctx, it);
+      drawMeshRun(ctx, trans_, i);
       ++ctx.draws.sceneMeshes;
     } else {
+      ++i;
       if (meshProgram) {
         sprite_.use();
         glDisable(GL_CULL_FACE);

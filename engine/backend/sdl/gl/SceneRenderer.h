@@ -69,14 +69,14 @@ class SceneRenderer {
   // when one reaches behind the camera); false when they are empty.
   bool screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, int& x0, int& y0,
                     int& x1, int& y1) const;
-  void drawMesh(RenderContext& ctx, const Item& it);
+  // Draws the run of meshes at items[i] that share a shape and a texture; `i` moves past it.
+  void drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i);
   void drawParticles(RenderContext& ctx, const Item& it);
   void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);
   void streamQuads(const std::vector<float>& verts);
 
   struct MeshUniforms {
-    GLint model, viewProj, normalMat, tex, color, emission, alphaCut, camPos, keyDir, keyColor, sky, ground, rim,
-        fogColor, fog;
+    GLint viewProj, tex, alphaCut, camPos, keyDir, keyColor, sky, ground, rim, fogColor, fog;
   };
   struct SpriteUniforms {
     GLint viewProj, tex, color, camPos, fogColor, fog;
@@ -95,6 +95,8 @@ class SceneRenderer {
   VertexArray stream_, grid_, starField_;
   GLsizei gridCount_ = 0;
   GLsizeiptr streamSize_ = 0;
+  GLuint instances_ = 0;  // the instance attributes of the mesh draw under way
+  GLsizeiptr instancesSize_ = 0;
   // Per-frame lists, kept so their storage is reused.
   std::vector<Item> opaque_, trans_, layerItems_;
   // The cached layer.
