@@ -76,7 +76,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open() {
     log("no sound device: the game runs silent");
     return nullptr;
   }
-  ALCcontext* c = alcCreateContext(d, nullptr);
+  // The game's few interface sounds need no effect sends and few voices; OpenAL Soft
+  // otherwise sets aside mixing state for 256 voices with two sends each (8.5 MB).
+  const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_MONO_SOURCES, 60, ALC_STEREO_SOURCES, 4, 0};
+  ALCcontext* c = alcCreateContext(d, attrs);
   if (!c || !alcMakeContextCurrent(c)) {
     log("no sound device: the game runs silent");
     if (c) alcDestroyContext(c);
