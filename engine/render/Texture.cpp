@@ -11,7 +11,13 @@
 namespace eng {
 
 Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
-    : path_(std::move(name)), tried_(true), w_(w), h_(h), rgba_(std::move(rgba)) {}
+    : path_(std::move(name)), fromFile_(false), tried_(true), w_(w), h_(h), rgba_(std::move(rgba)) {}
+
+void Texture::dropPixels() const {
+  if (!fromFile_ || rgba_.empty()) return;
+  std::vector<uint8_t>().swap(rgba_);
+  tried_ = false;
+}
 
 std::string Texture::name() const { return fileStem(path_); }
 

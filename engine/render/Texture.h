@@ -9,7 +9,8 @@
 namespace eng {
 
 // A picture from the asset folder. Pixels are read lazily (the headless backend never
-// needs them) and kept on the CPU so the GPU copy can be rebuilt after a context loss.
+// needs them); once the GPU has its copy a file's pixels are let go (loadPixels reads the
+// file again after a context loss), while a picture made in memory keeps them.
 class Texture {
  public:
   explicit Texture(std::string assetPath) : path_(std::move(assetPath)) {}
@@ -24,6 +25,9 @@ class Texture {
   int width() const { return w_; }
   int height() const { return h_; }
   const std::vector<uint8_t>& pixels() const { return rgba_; }  // RGBA8, top row first
+  // Frees the decoded pixels of a file's picture (its size stays known); no-op for one
+  // made in memory.
+  void dropPixels() const;
 
   // Backend-owned GPU handle; 0 when not uploaded.
   mutable unsigned gpuHandle = 0;
@@ -31,6 +35,7 @@ class Texture {
 
  private:
   std::string path_;
+  bool fromFile_ = true;
   mutable bool tried_ = false;
   mutable int w_ = 0, h_ = 0;
   mutable std::vector<uint8_t> rgba_;

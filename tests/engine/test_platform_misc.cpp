@@ -76,8 +76,18 @@ TEST(PlatformAssets, EveryAssetGoesThroughTheInstalledReader) {
   eng::Texture dot("pics/dot.tga");
   ASSERT_TRUE(dot.loadPixels());
   EXPECT_EQ(dot.pixels(), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xff}));
+  // Uploaded pixels are let go and read again through the reader (after a context loss);
+  // a picture made in memory has no file to go back to and keeps them.
+  dot.dropPixels();
+  EXPECT_TRUE(dot.pixels().empty());
+  EXPECT_EQ(dot.width(), 1);
+  ASSERT_TRUE(dot.loadPixels());
+  EXPECT_EQ(dot.pixels(), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xff}));
+  eng::Texture made("made", 1, 1, {1, 2, 3, 4});
+  made.dropPixels();
+  EXPECT_EQ(made.pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_TRUE(eng::listAssetFolder("sounds", [&](const std::string& l) { log.push_back(l); }).empty());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("not in the package"), std::string::npos) << log[0];
-  EXPECT_EQ(asked, (std::vector<std::string>{"pics/manifest.txt", "pics/dot.tga", "sounds/manifest.txt"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"pics/manifest.txt", "pics/dot.tga", "pics/dot.tga", "sounds/manifest.txt"}));
 }

@@ -58,6 +58,7 @@ GLuint TextureCache::get(const TexturePtr& t) {
   t->gpuHandle = 0;
   if (!t->loadPixels() || t->width() <= 0 || t->height() <= 0) return white_;
   t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), true, anisotropic_);
+  t->dropPixels();  // the GPU holds them now
   entries_[t.get()] = {t, t->gpuHandle};
   return t->gpuHandle;
 }
