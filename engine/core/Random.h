@@ -19,6 +19,9 @@ class Random {
     uint64_t drawn = 0;
     std::vector<std::pair<int, std::vector<int>>> scripted;  // by range, in range order
   };
+  // The most raw numbers a state may claim: starting again draws them all (a few seconds for
+  // this many, thousands of hours of play at the game's one or so a frame).
+  static constexpr uint64_t kMaxDrawn = 1ull << 30;
 
   void seed(uint32_t s);
   // Uniform integer in [minInclusive, maxExclusive); maxExclusive <= minInclusive gives minInclusive.

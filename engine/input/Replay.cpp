@@ -166,7 +166,7 @@ bool parseBody(std::string_view in, Replay& r, std::string& error) {
     return false;
   };
   uint64_t n;
-  if (!rd.u(r.random.seed, 0xffffffffu) || !rd.u(r.random.drawn)) return bad("random state");
+  if (!rd.u(r.random.seed, 0xffffffffu) || !rd.u(r.random.drawn, Random::kMaxDrawn)) return bad("random state");
   if (!rd.u(n, rd.left())) return bad("scripted draws");
   for (uint64_t i = 0; i < n; ++i) {
     int range;

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/backend/headless/Scenario.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/input/Replay.h"
 #include "engine/platform/AtomicFile.h"
 #include "replay/KayitDeposu.h"
@@ -278,6 +280,23 @@ TEST(Kayit, AScreenEventOfNoSizeIsDamage) {
     EXPECT_FALSE(eng::decodeReplay(eng::encodeReplay(b), out, hata)) << w << " x " << h;
     EXPECT_EQ(hata.rfind("damaged", 0), 0u) << hata;
   }
+}
+
+// Starting again means drawing that many raw numbers: a file claiming more than any session
+// takes is damage, not hours of a frozen game (a scenario's "seed N K" likewise).
+TEST(Kayit, MoreRawDrawsThanAnySessionTakesIsDamage) {
+  eng::Replay r = oku(kayitli().son);
+  r.random.drawn = eng::Random::kMaxDrawn + 1;
+  eng::Replay out;
+  std::string hata;
+  EXPECT_FALSE(eng::decodeReplay(eng::encodeReplay(r), out, hata));
+  EXPECT_EQ(hata, "damaged: random state");
+  r.random.drawn = eng::Random::kMaxDrawn;
+  EXPECT_TRUE(eng::decodeReplay(eng::encodeReplay(r), out, hata)) << hata;
+
+  eng::Scenario sc;
+  EXPECT_FALSE(eng::parseScenario("seed 7 " + std::to_string(eng::Random::kMaxDrawn + 1) + "\nrun 1\n", sc, hata));
+  EXPECT_TRUE(eng::parseScenario("seed 7 " + std::to_string(eng::Random::kMaxDrawn) + "\nrun 1\n", sc, hata)) << hata;
 }
 
 // A coins video watched during the game: its coins come at the same frame in the scenario.

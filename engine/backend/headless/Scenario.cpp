@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/core/Random.h"
 #include "engine/platform/FakeAdService.h"
 #include "engine/platform/FakeReviewService.h"
 
@@ -124,8 +125,10 @@ bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
         auto r = std::from_chars(t.data(), t.data() + t.size(), out);
         return r.ec == std::errc() && r.ptr == t.data() + t.size();
       };
-      if ((!need(2) && !need(3)) || !toU(w[1], v) || v > 0xffffffffull || (w.size() == 3 && !toU(w[2], drawn)))
-        return fail("seed needs a non-negative integer (and optionally the raw draws already taken)");
+      if ((!need(2) && !need(3)) || !toU(w[1], v) || v > 0xffffffffull ||
+          (w.size() == 3 && (!toU(w[2], drawn) || drawn > Random::kMaxDrawn)))
+        return fail("seed needs a non-negative integer (and optionally the raw draws already taken, at most " +
+                    std::to_string(Random::kMaxDrawn) + ")");
       sc.seed = static_cast<uint32_t>(v);
       sc.seedDrawn = drawn;
     } else if (d == "dt") {
