@@ -17,28 +17,51 @@ namespace eng::gl {
 
 namespace {
 
+// The interface's own vertex stage: the unit square drawn once an instance, each instance a
+// quad with its rectangle (pixels, origin bottom-left), uv corners (top row first, as pictures
+// are stored), colour and shape (corner radius, edge softness, sheen).
+const char* kUiBatchVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aRect;
+layout(location = 2) in vec4 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec3 aShape;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vUv;
+flat out vec4 vRect;
+flat out vec4 vColor;
+flat out vec3 vShape;
+void main() {
+  vLocal = aCorner;
+  vUv = vec2(mix(aUv.x, aUv.z, aCorner.x), mix(aUv.w, aUv.y, aCorner.y));
+  vRect = aRect;
+  vColor = aColor;
+  vShape = aShape;
+  vec2 px = aRect.xy + aCorner * aRect.zw;
+  gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
 
 // A rounded-rectangle mask by signed distance (also anti-aliases fractional edges), an
 // optional soft edge for drop shadows and a faint vertical sheen for plain panels.
 const char* kUiFs = R"(
 in vec2 vLocal;
 in vec2 vUv;
+flat in vec4 vRect;
+flat in vec4 vColor;
+flat in vec3 vShape;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec4 uRect;
-uniform float uRadius;
-uniform float uSoftness;
-uniform float uSheen;
 out vec4 fragColor;
 void main() {
-  vec2 half_ = uRect.zw * 0.5;
-  vec2 p = (vLocal - 0.5) * uRect.zw;
-  float r = min(uRadius, min(half_.x, half_.y));
+  vec2 half_ = vRect.zw * 0.5;
+  vec2 p = (vLocal - 0.5) * vRect.zw;
+  float r = min(vShape.x, min(half_.x, half_.y));
   vec2 q = abs(p) - (half_ - r);
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-  float cover = clamp(0.5 - d / uSoftness, 0.0, 1.0);
-  vec4 c = texture(uTex, vUv) * uColor;
-  c.rgb *= 1.0 + uSheen * (vLocal.y - 0.5);
+  float cover = clamp(0.5 - d / vShape.y, 0.0, 1.0);
+  vec4 c = texture(uTex, vUv) * vColor;
+  c.rgb *= 1.0 + vShape.z * (vLocal.y - 0.5);
   fragColor = vec4(c.rgb, c.a * cover);
 }
 )";
@@ -48,19 +71,19 @@ void main() {
 const char* kUiPlainFs = R"(
 in vec2 vLocal;
 in vec2 vUv;
+flat in vec4 vColor;
 uniform sampler2D uTex;
-uniform vec4 uColor;
 out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * uColor; }
+void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
 // Plain colour: no texture fetch at all (full-screen panels are common).
 const char* kUiSolidFs = R"(
 in vec2 vLocal;
 in vec2 vUv;
-uniform vec4 uColor;
+flat in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = uColor; }
+void main() { fragColor = vColor; }
 )";
 
 float luminance(const glm::vec4& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -83,17 +106,10 @@ void main() {
 )";
 
 bool UiRenderer::Program::build(GlFlavour flavour, const char* name, const char* fragmentBody) {
-  if (!shader.build(flavour, name, kUiQuadVertexShader, fragmentBody)) return false;
-  rect = shader.uniform("uRect");
+  if (!shader.build(flavour, name, kUiBatchVs, fragmentBody)) return false;
   screen = shader.uniform("uScreen");
-  uv = shader.uniform("uUv");
-  color = shader.uniform("uColor");
-  tex = shader.uniform("uTex");
-  radius = shader.uniform("uRadius");
-  softness = shader.uniform("uSoftness");
-  sheen = shader.uniform("uSheen");
   shader.use();
-  glUniform1i(tex, 0);  // texture unit 0 only
+  glUniform1i(shader.uniform("uTex"), 0);  // texture unit 0 only
   return true;
 }
 
@@ -103,6 +119,20 @@ bool UiRenderer::init(RenderContext& ctx) {
   if (!solid_.build(ctx.flavour, "ui-solid", kUiSolidFs)) return false;
   const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   quad_.create(corners, sizeof(corners), 0, {{2, 0}});
+  // The instances' attributes, from their own buffer, in the same vertex array.
+  glGenBuffers(1, &instances_);
+  instancesSize_ = 0;
+  glBindVertexArray(quad_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  const GLint sizes[] = {4, 4, 4, 3};
+  size_t offset = 0;
+  for (GLuint k = 0; k < 4; ++k) {
+    glEnableVertexAttribArray(1 + k);
+    glVertexAttribPointer(1 + k, sizes[k], GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float), reinterpret_cast<void*>(offset));
+    glVertexAttribDivisor(1 + k, 1);
+    offset += static_cast<size_t>(sizes[k]) * sizeof(float);
+  }
+  glBindVertexArray(0);
   return true;
 }
 
@@ -111,6 +141,9 @@ void UiRenderer::release() {
   plain_.shader.release();
   solid_.shader.release();
   quad_.release();
+  if (instances_) glDeleteBuffers(1, &instances_);
+  instances_ = 0;
+  pending_.clear();
 }
 
 void UiRenderer::collect(GameObject& go, float alpha, const ScreenRect& parentRect) {
@@ -133,22 +166,32 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
                       glm::vec4 uv) {
   if (r.w <= 0 || r.h <= 0 || color.a <= 0.0f) return;
   bool masked = radius > 0.0f || softness > 1.0f || sheen != 0.0f;
-  const Program& p = masked ? masked_ : tex == ctx_->textures.white() ? solid_ : plain_;
-  if (&p != bound_) {
-    p.shader.use();
-    bound_ = &p;
+  const Program* p = masked ? &masked_ : tex == ctx_->textures.white() ? &solid_ : &plain_;
+  // Quads in a row with one program and one texture (a text and its shadow, a panel of
+  // squares) wait for one instanced draw.
+  if (p != pendingProgram_ || tex != pendingTex_) flush();
+  pendingProgram_ = p;
+  pendingTex_ = tex;
+  pending_.insert(pending_.end(), {r.x, r.y, r.w, r.h, uv.x, uv.y, uv.z, uv.w, color.r, color.g, color.b, color.a, radius,
+                                   std::max(softness, 1.0f), sheen});
+}
+
+void UiRenderer::flush() {
+  if (pending_.empty()) return;
+  if (pendingProgram_ != bound_) {
+    pendingProgram_->shader.use();
+    bound_ = pendingProgram_;
   }
-  glUniform4f(p.rect, r.x, r.y, r.w, r.h);
-  glUniform4fv(p.uv, 1, glm::value_ptr(uv));
-  glUniform4fv(p.color, 1, glm::value_ptr(color));
-  if (masked) {
-    glUniform1f(p.radius, radius);
-    glUniform1f(p.softness, std::max(softness, 1.0f));
-    glUniform1f(p.sheen, sheen);
-  }
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  auto bytes = static_cast<GLsizeiptr>(pending_.size() * sizeof(float));
+  if (bytes > instancesSize_) instancesSize_ = std::max<GLsizeiptr>(bytes, 64 * kInstanceFloats * sizeof(float));
+  // Fresh storage each draw: no stall on the previous draw still reading it.
+  glBufferData(GL_ARRAY_BUFFER, instancesSize_, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending_.data());
+  glBindTexture(GL_TEXTURE_2D, pendingTex_);
+  glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(pending_.size() / kInstanceFloats));
   ++ctx_->draws.ui;
+  pending_.clear();
 }
 
 void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {
@@ -258,6 +301,9 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
     glUniform2f(p->screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   }
   bound_ = &masked_;
+  pendingProgram_ = nullptr;
+  pendingTex_ = 0;
+  pending_.clear();
   glBindVertexArray(quad_.vao);
 
   for (const auto& w : widgets_) {
@@ -284,6 +330,7 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
       drawText(ctx, w, *txt, imageShown ? glm::vec4(1.0f) : tint, caret);
     }
   }
+  flush();
   glBindVertexArray(0);
 }
 

@@ -53,16 +53,26 @@ class UiRenderer {
   void quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius = 0.0f, float softness = 1.0f,
             float sheen = 0.0f, glm::vec4 uv = {0, 0, 1, 1});
 
-  // The three programs share one uniform set; a name a program lacks locates to -1, which
-  // glUniform* ignores.
+  // Draws the quads waiting for one draw.
+  void flush();
+
+  // Three programs over one vertex stage; all a quad's look comes in its instance attributes.
   struct Program {
     Shader shader;
-    GLint rect = -1, screen = -1, uv = -1, color = -1, tex = -1, radius = -1, softness = -1, sheen = -1;
+    GLint screen = -1;
     bool build(GlFlavour flavour, const char* name, const char* fragmentBody);
   };
+  // Rectangle, uv corners, colour, shape (radius, softness, sheen).
+  static constexpr int kInstanceFloats = 4 + 4 + 4 + 3;
   Program masked_, plain_, solid_;
   const Program* bound_ = nullptr;
   VertexArray quad_;
+  GLuint instances_ = 0;
+  GLsizeiptr instancesSize_ = 0;
+  // The quads waiting for one draw, and their program and texture.
+  std::vector<float> pending_;
+  const Program* pendingProgram_ = nullptr;
+  GLuint pendingTex_ = 0;
   std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused
   RenderContext* ctx_ = nullptr;
 };
