@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace eng::gl {
 
@@ -12,6 +13,30 @@ bool softwareRenderer() {
     if (std::strstr(r, sw)) return true;
   return false;
 }
+
+namespace {
+
+// One mip level from the one above: each texel the rounded mean of the block it covers
+// (2x2, or 3 wide where an odd size halves).
+void halve(const uint8_t* src, int sw, int sh, int srcRow, std::vector<uint8_t>& dst, int& dw, int& dh) {
+  dw = std::max(sw / 2, 1), dh = std::max(sh / 2, 1);
+  dst.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
+  for (int y = 0; y < dh; ++y) {
+    const int y0 = y * sh / dh, y1 = std::max((y + 1) * sh / dh, y0 + 1);
+    for (int x = 0; x < dw; ++x) {
+      const int x0 = x * sw / dw, x1 = std::max((x + 1) * sw / dw, x0 + 1);
+      unsigned sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 4; ++c) sum[c] += src[(static_cast<size_t>(sy) * static_cast<size_t>(srcRow) + static_cast<size_t>(sx)) * 4 + static_cast<size_t>(c)];
+      const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+      for (int c = 0; c < 4; ++c)
+        dst[(static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    }
+  }
+}
+
+}  // namespace
 
 GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic) {
   GLuint id = 0;
@@ -25,7 +50,18 @@ GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool m
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Built here rather than by glGenerateMipmap: a software rasteriser compiles a blit
+    // program for that on the first texture, a stall in the first frame.
+    std::vector<uint8_t> above, below;
+    const uint8_t* src = rgba;
+    int sw = w, sh = h, row = rowLengthPixels;
+    for (int level = 1; sw > 1 || sh > 1; ++level) {
+      int dw = 0, dh = 0;
+      halve(src, sw, sh, row, below, dw, dh);
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+      above.swap(below);
+      src = above.data(), sw = dw, sh = dh, row = dw;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     if (anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
   } else {
