@@ -108,7 +108,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene_.draw(ctx_);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // No depth clear between: the interface draws without a depth test.
   ui_.draw(ctx_, mouse);
   if (msaa) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
