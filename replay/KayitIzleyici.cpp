@@ -33,17 +33,27 @@ void KayitIzleyici::start() {
 }
 
 void KayitIzleyici::Yaz() {
+  const bool tutuluyor = tutuluyor_ || uygulamaDurdu_;
   if (DuraklatYazi)
-    DuraklatYazi->text = tutuluyor_ ? (turkce() ? "Oynat" : "Play") : (turkce() ? "Duraklat" : "Pause");
+    DuraklatYazi->text = tutuluyor ? (turkce() ? "Oynat" : "Play") : (turkce() ? "Duraklat" : "Pause");
   if (DurumYazi)
     DurumYazi->text = (turkce() ? "Tekrar " : "Replay ") +
-                      (tutuluyor_ ? std::string(turkce() ? "durdu" : "held") : std::to_string(hiz_) + "x");
+                      (tutuluyor ? std::string(turkce() ? "durdu" : "held") : std::to_string(hiz_) + "x");
+}
+
+void KayitIzleyici::HiziVer() {
+  OyunKaydi::Oynatici().setSpeed(tutuluyor_ || uygulamaDurdu_ ? 0 : hiz_);
+  Yaz();
 }
 
 void KayitIzleyici::Tut(bool tut) {
   tutuluyor_ = tut;
-  OyunKaydi::Oynatici().setSpeed(tut ? 0 : hiz_);
-  Yaz();
+  HiziVer();
+}
+
+void KayitIzleyici::UygulamaDurdu(bool durdu) {
+  uygulamaDurdu_ = durdu;
+  HiziVer();
 }
 
 void KayitIzleyici::Duraklat_Click() {

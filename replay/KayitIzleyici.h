@@ -24,6 +24,8 @@ class KayitIzleyici : public eng::ComponentOf<KayitIzleyici> {
   void Cik_Click();
   int Hiz() const { return hiz_; }
   void Tut(bool tut);
+  // The app sent away and back: held meanwhile whatever the player does, then on as it was.
+  void UygulamaDurdu(bool durdu);
   // A release of the player's pointer, and a click by name (scripts).
   void Dokun(glm::vec2 px);
   void Tikla(eng::GameObject& go);
@@ -33,7 +35,8 @@ class KayitIzleyici : public eng::ComponentOf<KayitIzleyici> {
 
  private:
   void Yaz();
-  bool tutuluyor_ = false;
+  void HiziVer();
+  bool tutuluyor_ = false, uygulamaDurdu_ = false;
   int hiz_ = 1;
 };
 

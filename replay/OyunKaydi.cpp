@@ -140,7 +140,7 @@ eng::ReplayPlayer::Live canli() {
     if (KayitIzleyici* iz = KayitIzleyici::Aktif.get()) iz->Tikla(go);
   };
   l.appPause = [](bool durdu) {
-    if (KayitIzleyici* iz = KayitIzleyici::Aktif.get(); iz && durdu) iz->Tut(true);
+    if (KayitIzleyici* iz = KayitIzleyici::Aktif.get()) iz->UygulamaDurdu(durdu);
   };
   return l;
 }

@@ -235,6 +235,29 @@ TEST(Kayit, TheBestGameIsWatchedFromTheScoreListAtFourTimesWithoutChangingAnythi
   EXPECT_EQ(run.res.state["scene"], "SkorListesi");
 }
 
+// The app sent away while a replay is watched: the playback holds (the viewer's speed keys
+// do not start it) and goes on at its speed on return, still frame for frame.
+TEST(Kayit, AWatchedReplayHoldsWhileTheAppIsAwayAndGoesOnAfter) {
+  const std::string yol = kayitli().enIyi;
+  struct Durum {
+    const char* olaylar;
+    int adim, kare, hiz;
+  };
+  // Frames played: one a step at 1x, two at 2x, none while away.
+  const Durum durumlar[] = {
+      {"at 70 app-pause\nat 90 key-down Right\nat 100 key-down Left\n", 120, 70, 0},
+      {"at 10 key-down Right\nat 40 app-pause\nat 60 app-resume\n", 65, 10 + 30 * 2 + 5 * 2, 2},
+  };
+  for (const Durum& d : durumlar) {
+    auto res = gametest::runScenario("scene Oyun\nreplay " + yol + "\n" + d.olaylar + "run " + std::to_string(d.adim) + "\n");
+    const auto& j = res.state["replay"];
+    EXPECT_EQ(j["frame"], d.kare) << d.olaylar << j;
+    EXPECT_EQ(j["speed"], d.hiz) << d.olaylar << j;
+  }
+  auto res = gametest::runScenario("scene Oyun\nreplay " + yol + "\nat 70 app-pause\nat 120 app-resume\nrun 3000\n");
+  EXPECT_EQ(res.state["replay"]["verdict"]["same"], true) << res.state["replay"];
+}
+
 TEST(Kayit, AGameStartedFromScriptedBoardLinesReplaysAndTurnsIntoAScenario) {
   testsupport::TempDir d;
   std::string metin = *eng::readWholeFile(VELNOR_SCENARIO_DIR "/gameover.txt");
