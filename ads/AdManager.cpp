@@ -44,8 +44,9 @@ int32_t tamPara(double miktar) {
 }  // namespace
 
 void AdManager::start() {
-  // A later showing of the scene (or the other scene's manager) finds the adverts made.
-  if (elmasAd) return;
+  // A later showing of the scene (or the other scene's manager) finds the adverts made. A
+  // replay being watched asks for none: the next scene of the player's own makes them.
+  if (elmasAd || OyunKaydi::Izleniyor()) return;
   eng::AdService* s = servis();
   if (!s) {
     eng::log("no advert service: no adverts this run");

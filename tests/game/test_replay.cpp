@@ -258,6 +258,29 @@ TEST(Kayit, AWatchedReplayHoldsWhileTheAppIsAwayAndGoesOnAfter) {
   EXPECT_EQ(res.state["replay"]["verdict"]["same"], true) << res.state["replay"];
 }
 
+// Watching asks nothing of the advert service; the menu after it sets the player's adverts
+// up as on any first showing.
+TEST(Kayit, AWatchedReplayLoadsNoAdvert) {
+  auto& k = kayitli();
+  testsupport::TempDir d;
+  fs::copy(k.klasor.path(), d.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove(d / "instance.lock");
+  auto run = gametest::runScreen("scene SkorListesi\nserver http://127.0.0.1:9\ndata-dir " + d.path() +
+                                     "\nlanguage English\nat 5 click IzleButon\n"
+                                     "at 60 click Izle4x\nat 300 click AnaMenuButon\nrun 400\n",
+                                 R"([{"sira":1,"puan":900,"isim":"Ada","ulke":"TR"}])");
+  const auto ev = gametest::eventsOf(run.res);
+  ASSERT_EQ(run.scenes, (std::vector<std::string>{"SkorListesi", "Oyun", "SkorListesi", "Menu"}));
+  ASSERT_TRUE(ev.logged("replay verified"));
+  const int menu = ev.sceneFrame("Menu");
+  std::vector<std::string> istekler;
+  for (auto& e : ev.of("ad")) {
+    EXPECT_GE(e["frame"].get<int>(), menu) << e;
+    istekler.push_back(e["unit"].get<std::string>() + " " + e["action"].get<std::string>());
+  }
+  EXPECT_EQ(istekler, (std::vector<std::string>{"video load", "interstitial load"}));
+}
+
 TEST(Kayit, AGameStartedFromScriptedBoardLinesReplaysAndTurnsIntoAScenario) {
   testsupport::TempDir d;
   std::string metin = *eng::readWholeFile(VELNOR_SCENARIO_DIR "/gameover.txt");
