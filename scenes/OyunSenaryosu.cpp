@@ -17,6 +17,7 @@
 //   - each opening box's column is drawn over the columns still free in its row
 //     (15, 14, ... for row 17; 15, 14, ... for rows 16 and 15).
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,20 @@ void applyBoard(const std::vector<std::string>& a) {
   OyunKaydi::NotEt("board " + a[0] + " " + a[1]);
 }
 
+// The rows a replay lays at its first frame's set-up, and the hook they wait in front of.
+struct ReplayedRows {
+  std::vector<std::vector<std::string>> rows;
+  std::function<void()> before;
+  bool waiting = false;
+};
+ReplayedRows& replayedRows() {
+  static ReplayedRows r;
+  return r;
+}
+
 // A replay of a game that started from board lines lays them again where they were laid:
-// after the first set-up of its first frame.
+// after the first set-up of its first frame. The hook is taken over once per game and put
+// back as it was found before the rows are laid.
 void replayBoard(std::string_view note) {
   std::vector<std::string> words;
   for (size_t i = 0; i < note.size();) {
@@ -106,18 +119,26 @@ void replayBoard(std::string_view note) {
     i = end + 1;
   }
   if (words.size() != 3 || !checkBoard({words[1], words[2]}).empty()) return;
-  static std::vector<std::vector<std::string>> rows;
+  // The hook runs in a run's first frame only: a game watched later has no set-up to wait for.
   auto& e = eng::engine();
-  if (rows.empty()) {
-    auto before = e.onFirstFrameSetUp;
-    e.onFirstFrameSetUp = [before] {
+  if (e.frameCount() != 0) return;
+  ReplayedRows& w = replayedRows();
+  if (!w.waiting) {
+    w.waiting = true;
+    w.before = std::move(e.onFirstFrameSetUp);
+    // Captures nothing: putting the hook back ends this closure while it runs.
+    e.onFirstFrameSetUp = [] {
+      ReplayedRows& w = replayedRows();
+      auto before = std::move(w.before);
+      auto laid = std::move(w.rows);
+      w.rows.clear();
+      w.waiting = false;
+      eng::engine().onFirstFrameSetUp = before;
       if (before) before();
-      auto laid = std::move(rows);
-      rows.clear();
       for (auto& r : laid) applyBoard(r);
     };
   }
-  rows.push_back({words[1], words[2]});
+  w.rows.push_back({words[1], words[2]});
 }
 
 nlohmann::json kindName(const std::shared_ptr<NesneTaban>& t) { return t ? nlohmann::json(t->Ad()) : nlohmann::json(); }
@@ -194,7 +215,10 @@ void registerPlayFieldScenario() {
   OyunKaydi::NotOkuyucu("board", replayBoard);
   // Every run starts with the opening rows until its first board line (the platform flag
   // is put back by its own module).
-  eng::registerProcessResetHook([] { boardCleared = false; });
+  eng::registerProcessResetHook([] {
+    boardCleared = false;
+    replayedRows() = ReplayedRows();
+  });
 }
 
 }  // namespace velnor

@@ -297,6 +297,29 @@ TEST(Kayit, AGameStartedFromScriptedBoardLinesReplaysAndTurnsIntoAScenario) {
   EXPECT_EQ(res.state["board"][2], ".X.............") << "the piece stood up on the scripted box";
 }
 
+// The replayed board rows borrow the first frame's set-up hook and give it back: after the
+// first frame it is the runner's own again, as in a run that replays nothing.
+TEST(Kayit, ReplayedBoardLinesLeaveTheFirstFrameHookAsTheyFoundIt) {
+  testsupport::TempDir d;
+  gametest::runScenario(*eng::readWholeFile(VELNOR_SCENARIO_DIR "/gameover.txt") + "data-dir " + d.path() + "\n");
+  const std::string yol = d / "replays/game-000001.vrpl";
+  ASSERT_TRUE(fs::exists(yol));
+  auto kancaTuru = [](const std::string& metin) {
+    velnor::registerScenes();
+    eng::Scenario sc;
+    std::string hata;
+    EXPECT_TRUE(eng::parseScenario(metin, sc, hata)) << hata;
+    eng::HeadlessRunner runner;
+    std::string tur = "none";
+    runner.afterFrame = [&](int f) {
+      if (f == 0 && eng::engine().onFirstFrameSetUp) tur = eng::engine().onFirstFrameSetUp.target_type().name();
+    };
+    runner.run(sc);
+    return tur;
+  };
+  EXPECT_EQ(kancaTuru("scene Oyun\nreplay " + yol + "\nrun 3\n"), kancaTuru("scene Oyun\nrun 3\n"));
+}
+
 TEST(Kayit, AReplayTurnsIntoAScenarioThatPlaysTheSameGame) {
   auto& k = kayitli();
   testsupport::TempDir d;
