@@ -121,17 +121,13 @@ bool UiRenderer::init(RenderContext& ctx) {
   quad_.create(corners, sizeof(corners), 0, {{2, 0}});
   // The instances' attributes, from their own buffer, in the same vertex array.
   glGenBuffers(1, &instances_);
-  instancesSize_ = 0;
   glBindVertexArray(quad_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  const GLint sizes[] = {4, 4, 4, 3};
-  size_t offset = 0;
   for (GLuint k = 0; k < 4; ++k) {
     glEnableVertexAttribArray(1 + k);
-    glVertexAttribPointer(1 + k, sizes[k], GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float), reinterpret_cast<void*>(offset));
     glVertexAttribDivisor(1 + k, 1);
-    offset += static_cast<size_t>(sizes[k]) * sizeof(float);
   }
+  pointInstances(0);
   glBindVertexArray(0);
   return true;
 }
@@ -143,7 +139,18 @@ void UiRenderer::release() {
   quad_.release();
   if (instances_) glDeleteBuffers(1, &instances_);
   instances_ = 0;
-  pending_.clear();
+  frame_.clear();
+  batches_.clear();
+}
+
+void UiRenderer::pointInstances(GLsizei first) {
+  const GLint sizes[] = {4, 4, 4, 3};
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  size_t offset = static_cast<size_t>(first) * static_cast<size_t>(stride);
+  for (GLuint k = 0; k < 4; ++k) {
+    glVertexAttribPointer(1 + k, sizes[k], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    offset += static_cast<size_t>(sizes[k]) * sizeof(float);
+  }
 }
 
 void UiRenderer::collect(GameObject& go, float alpha, const ScreenRect& parentRect) {
@@ -168,30 +175,30 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
   bool masked = radius > 0.0f || softness > 1.0f || sheen != 0.0f;
   const Program* p = masked ? &masked_ : tex == ctx_->textures.white() ? &solid_ : &plain_;
   // Quads in a row with one program and one texture (a text and its shadow, a panel of
-  // squares) wait for one instanced draw.
-  if (p != pendingProgram_ || tex != pendingTex_) flush();
-  pendingProgram_ = p;
-  pendingTex_ = tex;
-  pending_.insert(pending_.end(), {r.x, r.y, r.w, r.h, uv.x, uv.y, uv.z, uv.w, color.r, color.g, color.b, color.a, radius,
-                                   std::max(softness, 1.0f), sheen});
+  // squares) go in one instanced draw.
+  if (batches_.empty() || batches_.back().program != p || batches_.back().tex != tex)
+    batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kInstanceFloats), 0});
+  ++batches_.back().count;
+  frame_.insert(frame_.end(), {r.x, r.y, r.w, r.h, uv.x, uv.y, uv.z, uv.w, color.r, color.g, color.b, color.a, radius,
+                               std::max(softness, 1.0f), sheen});
 }
 
-void UiRenderer::flush() {
-  if (pending_.empty()) return;
-  if (pendingProgram_ != bound_) {
-    pendingProgram_->shader.use();
-    bound_ = pendingProgram_;
-  }
+void UiRenderer::submit() {
+  if (batches_.empty()) return;
+  // The whole frame's quads in one upload: a buffer filled again between draws would make the
+  // driver copy or wait each time.
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  auto bytes = static_cast<GLsizeiptr>(pending_.size() * sizeof(float));
-  if (bytes > instancesSize_) instancesSize_ = std::max<GLsizeiptr>(bytes, 64 * kInstanceFloats * sizeof(float));
-  // Fresh storage each draw: no stall on the previous draw still reading it.
-  glBufferData(GL_ARRAY_BUFFER, instancesSize_, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending_.data());
-  glBindTexture(GL_TEXTURE_2D, pendingTex_);
-  glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(pending_.size() / kInstanceFloats));
-  ++ctx_->draws.ui;
-  pending_.clear();
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_.size() * sizeof(float)), frame_.data(), GL_STREAM_DRAW);
+  for (const Batch& b : batches_) {
+    if (b.program != bound_) {
+      b.program->shader.use();
+      bound_ = b.program;
+    }
+    pointInstances(b.first);
+    glBindTexture(GL_TEXTURE_2D, b.tex);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, b.count);
+    ++ctx_->draws.ui;
+  }
 }
 
 void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {
@@ -301,9 +308,8 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
     glUniform2f(p->screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   }
   bound_ = &masked_;
-  pendingProgram_ = nullptr;
-  pendingTex_ = 0;
-  pending_.clear();
+  frame_.clear();
+  batches_.clear();
   glBindVertexArray(quad_.vao);
 
   for (const auto& w : widgets_) {
@@ -330,7 +336,7 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
       drawText(ctx, w, *txt, imageShown ? glm::vec4(1.0f) : tint, caret);
     }
   }
-  flush();
+  submit();
   glBindVertexArray(0);
 }
 

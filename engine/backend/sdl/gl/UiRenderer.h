@@ -53,8 +53,10 @@ class UiRenderer {
   void quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius = 0.0f, float softness = 1.0f,
             float sheen = 0.0f, glm::vec4 uv = {0, 0, 1, 1});
 
-  // Draws the quads waiting for one draw.
-  void flush();
+  // Draws the frame's quads, a draw a batch.
+  void submit();
+  // Points the instance attributes at the quad numbered `first` of the frame's buffer.
+  static void pointInstances(GLsizei first);
 
   // Three programs over one vertex stage; all a quad's look comes in its instance attributes.
   struct Program {
@@ -68,11 +70,14 @@ class UiRenderer {
   const Program* bound_ = nullptr;
   VertexArray quad_;
   GLuint instances_ = 0;
-  GLsizeiptr instancesSize_ = 0;
-  // The quads waiting for one draw, and their program and texture.
-  std::vector<float> pending_;
-  const Program* pendingProgram_ = nullptr;
-  GLuint pendingTex_ = 0;
+  // This frame's quads, and the runs of them that share a program and a texture.
+  struct Batch {
+    const Program* program;
+    GLuint tex;
+    GLsizei first, count;
+  };
+  std::vector<float> frame_;
+  std::vector<Batch> batches_;
   std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused
   RenderContext* ctx_ = nullptr;
 };
