@@ -12,13 +12,15 @@ class GpuMesh {
   static constexpr int kInstanceFloats = 16 + 9 + 4 + 1;
   void upload(const MeshData& data, GLuint instances);
   void release();
-  void draw(GLsizei instanceCount) const;
+  // Instances first .. first + count - 1 of the instance buffer.
+  void draw(GLsizei first, GLsizei count) const;
   const MeshData* data() const { return data_; }
 
  private:
   const MeshData* data_ = nullptr;
   VertexArray buffers_;
   GLsizei count_ = 0;
+  GLuint instances_ = 0;
 };
 
 }  // namespace eng::gl

@@ -239,7 +239,6 @@ bool SceneRenderer::init(RenderContext& ctx) {
   glUniform1i(su_.tex, 0);
   buildBackdrop();
   glGenBuffers(1, &instances_);
-  instancesSize_ = 0;
   for (const auto& [name, data] : libraryMeshes()) meshes_[name].upload(data, instances_);
   // Streamed quads: position, uv, colour.
   stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
@@ -365,32 +364,46 @@ void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask) {
   glDisable(GL_BLEND);
 }
 
+void SceneRenderer::uploadInstances(bool withLayer) {
+  // Every mesh of the frame in the order the passes draw them, uploaded once: a buffer filled
+  // again between draws makes the driver copy or wait each time.
+  instanceData_.clear();
+  GLsizei n = 0;
+  auto add = [&](std::vector<Item>& items) {
+    for (Item& it : items) {
+      if (it.kind != Item::Mesh) continue;
+      it.instance = n++;
+      const Material& m = it.renderer->material;
+      const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
+      const float* model = glm::value_ptr(it.model);
+      const float* normal = glm::value_ptr(nm);
+      instanceData_.insert(instanceData_.end(), model, model + 16);
+      instanceData_.insert(instanceData_.end(), normal, normal + 9);
+      instanceData_.insert(instanceData_.end(), {m.color.r, m.color.g, m.color.b, m.color.a, m.emission});
+    }
+  };
+  if (withLayer) add(layerItems_);
+  add(opaque_);
+  add(trans_);
+  if (instanceData_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
+}
+
 void SceneRenderer::drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i) {
   // Consecutive meshes of one shape and one texture go in one instanced draw: instances are
   // drawn in their order, so the order the passes sorted them in holds.
   const Item& first = items[i];
   const GLuint tex = ctx.textures.get(first.renderer->material.mainTexture);
-  scratch_.clear();
-  for (; i < items.size(); ++i) {
+  GLsizei count = 0;
+  for (; i < items.size(); ++i, ++count) {
     const Item& it = items[i];
     if (it.kind != Item::Mesh || it.mesh != first.mesh) break;
-    const Material& m = it.renderer->material;
-    if (&it != &first && ctx.textures.get(m.mainTexture) != tex) break;
-    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
-    const float* model = glm::value_ptr(it.model);
-    const float* normal = glm::value_ptr(nm);
-    scratch_.insert(scratch_.end(), model, model + 16);
-    scratch_.insert(scratch_.end(), normal, normal + 9);
-    scratch_.insert(scratch_.end(), {m.color.r, m.color.g, m.color.b, m.color.a, m.emission});
+    if (&it != &first && ctx.textures.get(it.renderer->material.mainTexture) != tex) break;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  auto bytes = static_cast<GLsizeiptr>(scratch_.size() * sizeof(float));
-  if (bytes > instancesSize_) instancesSize_ = std::max<GLsizeiptr>(bytes, 64 * GpuMesh::kInstanceFloats * sizeof(float));
-  // Fresh storage each draw: no stall on the previous draw still reading it.
-  glBufferData(GL_ARRAY_BUFFER, instancesSize_, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch_.data());
   glBindTexture(GL_TEXTURE_2D, tex);
-  first.mesh->draw(static_cast<GLsizei>(scratch_.size() / GpuMesh::kInstanceFloats));
+  first.mesh->draw(first.instance, count);
 }
 
 void SceneRenderer::streamQuads(const std::vector<float>& verts) {
@@ -484,9 +497,8 @@ void SceneRenderer::setFrameUniforms(const Lighting& l) {
 }
 
 void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int& counter) {
-  // Front to back (cheaper: hidden fragments fail the depth test). Depth writes on; cut-out
+  // Front to back, as sorted (cheaper: hidden fragments fail the depth test). Depth writes on; cut-out
   // texels (alpha near 0) are dropped, the rest blends. Needs the mesh program in use.
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -682,8 +694,14 @@ void SceneRenderer::draw(RenderContext& ctx) {
   glActiveTexture(GL_TEXTURE0);
 
   const bool layered = !layerItems_.empty() && prepareLayer(ctx);
+  const bool rebuild = layered && layerChanged(ctx, clear);
+  if (!layered) opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
+  auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };
+  if (rebuild) std::sort(layerItems_.begin(), layerItems_.end(), frontToBack);
+  std::sort(opaque_.begin(), opaque_.end(), frontToBack);
+  uploadInstances(rebuild);
   if (layered) {
-    if (layerChanged(ctx, clear)) {
+    if (rebuild) {
       // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
       glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
       glDepthMask(GL_TRUE);
@@ -726,7 +744,6 @@ void SceneRenderer::draw(RenderContext& ctx) {
       ++ctx.draws.sceneOther;
     }
   } else {
-    opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
     drawGradient(ctx, l);
     drawStars(ctx, noMask_);
   }

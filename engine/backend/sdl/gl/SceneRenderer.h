@@ -49,6 +49,7 @@ class SceneRenderer {
     const ParticleSystem* particles = nullptr;
     const WorldText* label = nullptr;
     float depth = 0.0f;  // distance along the view direction
+    GLsizei instance = 0;  // a mesh's place in the frame's instance buffer
   };
   // Fills opaque_, layerItems_ and trans_.
   void collect(const GameObject& go, const glm::mat4& parent, bool inLayer);
@@ -69,6 +70,9 @@ class SceneRenderer {
   // when one reaches behind the camera); false when they are empty.
   bool screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, int& x0, int& y0,
                     int& x1, int& y1) const;
+  // The instance attributes of every mesh this frame draws (the layer's only when it is
+  // drawn again), in one upload; numbers the items.
+  void uploadInstances(bool withLayer);
   // Draws the run of meshes at items[i] that share a shape and a texture; `i` moves past it.
   void drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i);
   void drawParticles(RenderContext& ctx, const Item& it);
@@ -95,8 +99,8 @@ class SceneRenderer {
   VertexArray stream_, grid_, starField_;
   GLsizei gridCount_ = 0;
   GLsizeiptr streamSize_ = 0;
-  GLuint instances_ = 0;  // the instance attributes of the mesh draw under way
-  GLsizeiptr instancesSize_ = 0;
+  GLuint instances_ = 0;  // the instance attributes of this frame's meshes
+  std::vector<float> instanceData_;
   // Per-frame lists, kept so their storage is reused.
   std::vector<Item> opaque_, trans_, layerItems_;
   // The cached layer.
