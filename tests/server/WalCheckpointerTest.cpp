@@ -49,7 +49,9 @@ TEST(WalCheckpointer, KeepsTheWalNearItsResetSizeUnderConstantWrites)
     constexpr int kResetPages = 256; // 1 MB
     WalCheckpointer checkpointer(path, 32, kResetPages);
     SqliteConnection writer(path, SqliteConnection::Mode::ReadWrite);
-    writer.execConstant("PRAGMA synchronous=OFF"); // the test is about size, not durability
+    // Synced commits, as the server makes them: a writer that never syncs outruns the
+    // checkpoint's own syncs on a busy disk, which the server's writer never does.
+    writer.execConstant("PRAGMA synchronous=FULL");
     writer.execConstant("CREATE TABLE t(x BLOB)");
     checkpointer.attach(writer);
 
@@ -66,10 +68,10 @@ TEST(WalCheckpointer, KeepsTheWalNearItsResetSizeUnderConstantWrites)
     // About 24 MB of WAL frames in all.
     std::string error;
     try {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 600; ++i) {
             const auto turn = checkpointer.writeTurn();
-            writer.execConstant("INSERT INTO t VALUES(zeroblob(8000))");
-            if (i % 50 == 0) {
+            writer.execConstant("INSERT INTO t VALUES(zeroblob(40000))");
+            if (i % 10 == 0) {
                 writer.execConstant("DELETE FROM t WHERE rowid % 2 = 0");
                 largest = std::max(largest, std::filesystem::file_size(path + "-wal"));
             }
