@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -170,7 +171,13 @@ TEST_F(SharedServersTest, KillingAServerDuringWritesLosesNoAcknowledgedScore)
     const int ports[] = {a->port(), b->port()};
     std::atomic<bool> stop{false};
     std::vector<std::vector<std::pair<std::string, int>>> acked(8);
-    std::atomic<int> survivorFailures{0};
+    // The survivor may answer busy (503) while the index is rebuilt after the kill (the
+    // killed server can die between its COMMIT and publishing it); anything else is a fault,
+    // and it must go on acknowledging games after the kill.
+    std::mutex failMutex;
+    std::vector<int> survivorFailures;
+    std::atomic<bool> killed{false};
+    std::atomic<int> survivorAckedAfterKill{0};
     std::vector<std::thread> threads;
     for (int w = 0; w < 8; ++w) {
         threads.emplace_back([&, w] {
@@ -179,22 +186,29 @@ TEST_F(SharedServersTest, KillingAServerDuringWritesLosesNoAcknowledgedScore)
                 const std::string d = "k" + std::to_string(w) + "-" + std::to_string(i % 50);
                 const int score = w * 1000000 + i;
                 const int server = i % 2;
+                const bool after = killed;
                 const Answer r = fetch(*clients[server], scoreUrl(d, score, 1, 1));
-                if (r.status == 200)
+                if (r.status == 200) {
                     acked[static_cast<std::size_t>(w)].emplace_back(d, score);
-                else if (server == 1)
-                    ++survivorFailures;
+                    if (server == 1 && after)
+                        ++survivorAckedAfterKill;
+                } else if (server == 1 && r.status != 503) {
+                    std::lock_guard lock(failMutex);
+                    survivorFailures.push_back(r.status);
+                }
             }
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     a->signal(SIGKILL);
     ASSERT_TRUE(a->wait());
+    killed = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     stop = true;
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(survivorFailures, 0);
+    EXPECT_TRUE(survivorFailures.empty()) << "statuses (0: no answer): " << ::testing::PrintToString(survivorFailures);
+    EXPECT_GT(survivorAckedAfterKill, 0);
 
     std::set<std::pair<std::string, int>> stored;
     for (const auto& row : PostgresCluster::query(
