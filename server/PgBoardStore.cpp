@@ -12,11 +12,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// After a failed connect, requests fail at once for this long instead of each
-// waiting for its own connect timeout: a database that is down must not hold
-// the serving threads.
-constexpr auto kRetryAfterFailure = std::chrono::milliseconds(500);
-
 void ignoreNotice(void*, const char*) {}
 
 BoardRow rowOf(const PgResult& r, int i, int first)
@@ -71,8 +66,7 @@ public:
     ~Lease()
     {
         if (conn_ && !conn_->broken() && PQtransactionStatus(conn_->handle()) == PQTRANS_IDLE) {
-            std::lock_guard lock(store_.poolMutex_);
-            store_.idle_.push_back(std::move(conn_));
+            store_.readers_.give(std::move(conn_));
         }
     }
     PgConnection* operator->() { return conn_.get(); }
@@ -85,27 +79,11 @@ private:
 
 std::unique_ptr<PgConnection> PgBoardStore::openReader()
 {
-    {
-        std::lock_guard lock(poolMutex_);
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return c;
-        }
-        if (Clock::now() - lastFailure_ < kRetryAfterFailure)
-            throw PgError(true, "", "database unreachable (retrying)");
-    }
-    try {
+    return readers_.take([this] {
         auto c = std::make_unique<PgConnection>(conninfo_);
         prepareReader(*c, options_.readTimeout);
         return c;
-    } catch (const PgError& e) {
-        if (e.busy()) {
-            std::lock_guard lock(poolMutex_);
-            lastFailure_ = Clock::now();
-        }
-        throw;
-    }
+    });
 }
 
 PgBoardStore::Writer& PgBoardStore::writer()
@@ -118,7 +96,7 @@ PgBoardStore::Writer& PgBoardStore::writer()
 }
 
 PgBoardStore::PgBoardStore(const std::string& conninfo, std::shared_ptr<RankPublisher> ranks, const Options& options)
-    : conninfo_(conninfo), ranks_(std::move(ranks)), options_(options)
+    : conninfo_(conninfo), ranks_(std::move(ranks)), options_(options), readers_("database")
 {
     PgConnection setup(conninfo_);
     PQsetNoticeProcessor(setup.handle(), ignoreNotice, nullptr);

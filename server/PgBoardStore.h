@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardStore.h"
+#include "ConnectionPool.h"
 #include "RankPublisher.h"
 
 #include <atomic>
@@ -75,9 +76,7 @@ private:
     std::atomic<std::int64_t> rebuilds_{0};
     std::atomic<bool> missedPublish_{false}; // a batch this process could not publish
 
-    std::mutex poolMutex_;
-    std::vector<std::unique_ptr<PgConnection>> idle_;
-    std::chrono::steady_clock::time_point lastFailure_{};
+    ConnectionPool<PgConnection> readers_; // made where PgConnection is complete
 
     std::unique_ptr<Writer> writer_; // the batch writer's thread only
 

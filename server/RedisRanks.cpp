@@ -15,7 +15,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto kRetryAfterFailure = std::chrono::milliseconds(500);
 constexpr std::size_t kRebuildChunk = 1000;
 
 // CAS on the version: applies a batch only to the set it followed.
@@ -165,8 +164,7 @@ public:
     ~Lease()
     {
         if (done_ && !conn_->broken()) {
-            std::lock_guard lock(owner_.poolMutex_);
-            owner_.idle_.push_back(std::move(conn_));
+            owner_.pool_.give(std::move(conn_));
         }
     }
     Conn* operator->() { return conn_.get(); }
@@ -178,31 +176,13 @@ private:
     bool done_ = false;
 };
 
-RedisRanks::RedisRanks(const RedisAddress& address, const Options& options) : address_(address), options_(options) {}
+RedisRanks::RedisRanks(const RedisAddress& address, const Options& options) : address_(address), options_(options), pool_("Redis") {}
 
 RedisRanks::~RedisRanks() = default;
 
 std::unique_ptr<RedisRanks::Conn> RedisRanks::open()
 {
-    {
-        std::lock_guard lock(poolMutex_);
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return c;
-        }
-        if (Clock::now() - lastFailure_ < kRetryAfterFailure)
-            throw StoreError(true, "Redis unreachable (retrying)");
-    }
-    try {
-        return std::make_unique<Conn>(address_, options_.timeout);
-    } catch (const StoreError& e) {
-        if (e.busy()) {
-            std::lock_guard lock(poolMutex_);
-            lastFailure_ = Clock::now();
-        }
-        throw;
-    }
+    return pool_.take([this] { return std::make_unique<Conn>(address_, options_.timeout); });
 }
 
 std::string RedisRanks::member(std::int64_t seq)

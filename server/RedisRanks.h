@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionPool.h"
 #include "RankIndex.h"
 #include "RankPublisher.h"
 
@@ -72,9 +73,7 @@ private:
     const RedisAddress address_;
     const Options options_;
     std::string ranksKey_, versionKey_, stampKey_, rebuildKey_;
-    std::mutex poolMutex_;
-    std::vector<std::unique_ptr<Conn>> idle_;
-    std::chrono::steady_clock::time_point lastFailure_{};
+    ConnectionPool<Conn> pool_; // made where Conn is complete
 };
 
 // The RankIndex the board's readers see. The store publishes to the set in
