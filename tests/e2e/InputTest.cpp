@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "E2eScene.h"
+#include "SdlEvents.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Component.h"
@@ -21,6 +22,10 @@
 #include "engine/ui/UiRect.h"
 
 namespace {
+
+using e2e::key;
+using e2e::mouse;
+using e2e::push;
 
 struct Seen {
   std::vector<int> leftDown, leftUp, backspace;
@@ -70,27 +75,8 @@ void buildScene() {
   field.setText("ad");
 }
 
-void push(SDL_Event e) { SDL_PushEvent(&e); }
-SDL_Event key(Uint32 type, SDL_Keycode k) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = k;
-  return e;
-}
 SDL_Event repeat(SDL_Event e) {
   e.key.repeat = 1;
-  return e;
-}
-SDL_Event mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
-  } else {
-    e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  }
   return e;
 }
 SDL_Event window(Uint8 what) {

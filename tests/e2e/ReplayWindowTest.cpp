@@ -12,6 +12,7 @@
 #include "E2eScene.h"
 #include "GameWindow.h"
 #include "PngImage.h"
+#include "SdlEvents.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/headless/Scenario.h"
 #include "engine/backend/sdl/SdlApp.h"
@@ -29,27 +30,12 @@
 
 namespace {
 
+using e2e::key;
+using e2e::mouse;
+using e2e::push;
+
 namespace fs = std::filesystem;
 
-void push(SDL_Event e) { SDL_PushEvent(&e); }
-SDL_Event key(Uint32 type, SDL_Keycode k) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = k;
-  return e;
-}
-SDL_Event mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
-  } else {
-    e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  }
-  return e;
-}
 
 struct Folder {
   std::string path = e2e::tempDir("replay");
