@@ -104,9 +104,8 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   ctx_.multisampled = msaa;
   ctx_.draws = {};
   glViewport(0, 0, width, height);
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // No clear here: the backdrop covers every pixel's colour, and the scene clears or copies
+  // depth where it tests it (a full-screen clear costs a software rasteriser a millisecond).
   scene_.draw(ctx_);
   // No depth clear between: the interface draws without a depth test.
   ui_.draw(ctx_, mouse);

@@ -744,6 +744,10 @@ void SceneRenderer::draw(RenderContext& ctx) {
       ++ctx.draws.sceneOther;
     }
   } else {
+    if (!opaque_.empty() || !trans_.empty()) {
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
     drawGradient(ctx, l);
     drawStars(ctx, noMask_);
   }
