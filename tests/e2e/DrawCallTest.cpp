@@ -37,8 +37,14 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
   std::filesystem::remove_all(dir, ec);
 
   ASSERT_EQ(frames.size(), 180u);
-  // The first frame puts the ring and its opening boxes into the layer.
-  EXPECT_GT(frames.front().layerMeshes, 15);
+  // The first frame shows the backdrop alone, the second the ring and its opening boxes
+  // straight on the screen, and the third puts them into the layer.
+  EXPECT_EQ(frames[0].sceneMeshes + frames[0].layerMeshes + frames[0].ui, 0);
+  EXPECT_GT(frames[0].sceneOther, 0);
+  EXPECT_EQ(frames[1].layerMeshes, 0);
+  EXPECT_GT(frames[1].sceneMeshes, 15);
+  EXPECT_GT(frames[1].ui, 0);
+  EXPECT_GT(frames[2].layerMeshes, 15);
   // Once the opening boxes have landed, most frames reuse the layer as it is.
   int reused = 0;
   for (size_t f = 120; f < frames.size(); ++f) {

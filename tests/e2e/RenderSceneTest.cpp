@@ -161,18 +161,19 @@ class RenderScene : public ::testing::Test {
     eng::sdl::WindowOptions o;
     o.firstScene = "E2eRender";
     o.screenshotPath = dir_ + "/scene.png";
-    o.screenshotFrame = 3;
-    // A device reset after the first frame: what is checked below is drawn by rebuilt GPU objects.
+    o.screenshotFrame = 4;
+    // A device reset after the first frame that draws the scene (the very first shows only the
+    // backdrop): what is checked below is drawn by rebuilt GPU objects.
     o.beforeFrame = [](int f) {
       auto* box = eng::find("Box");
       auto tex = box ? box->getComponent<eng::MeshRenderer>()->material.mainTexture : nullptr;
-      if (f == 1 && tex) {
+      if (f == 2 && tex) {
         generationBefore_ = tex->gpuGeneration;
         SDL_Event e{};
         e.type = SDL_RENDER_DEVICE_RESET;
         SDL_PushEvent(&e);
       }
-      if (f == 2 && tex) generationAfter_ = tex->gpuGeneration;
+      if (f == 3 && tex) generationAfter_ = tex->gpuGeneration;
     };
     rc_ = eng::sdl::run(o);
     loaded_ = image_.load(o.screenshotPath);
@@ -210,7 +211,7 @@ class RenderScene : public ::testing::Test {
 };
 
 TEST_F(RenderScene, DeviceResetUploadsTexturesAgain) {
-  EXPECT_GE(generationBefore_, 0) << "uploaded for the first frame";
+  EXPECT_GE(generationBefore_, 0) << "uploaded for the first frame that draws the scene";
   EXPECT_GE(generationAfter_, 0);
   EXPECT_NE(generationAfter_, generationBefore_);
 }

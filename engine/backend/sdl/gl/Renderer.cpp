@@ -106,9 +106,16 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   glViewport(0, 0, width, height);
   // No clear here: the backdrop covers every pixel's colour, and the scene clears or copies
   // depth where it tests it (a full-screen clear costs a software rasteriser a millisecond).
-  scene_.draw(ctx_);
+  // The first frames of a run bring their programs in a part at a time: a software rasteriser
+  // builds the code for each program and state at its first draw, and caches none for its
+  // copies. The window shows its backdrop at once, everything from the second frame (the
+  // layer's meshes drawn straight), and through the layer from the third. No frame shows
+  // anything the full one would not: parts are only missing.
+  const int shown = frames_;
+  scene_.draw(ctx_, shown == 0 ? SceneRenderer::Part::Backdrop : shown == 1 ? SceneRenderer::Part::Straight
+                                                                             : SceneRenderer::Part::Full);
   // No depth clear between: the interface draws without a depth test.
-  ui_.draw(ctx_, mouse);
+  if (shown > 0) ui_.draw(ctx_, mouse);
   if (msaa) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

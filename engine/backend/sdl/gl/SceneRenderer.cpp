@@ -666,12 +666,12 @@ bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clea
   return changed;
 }
 
-void SceneRenderer::draw(RenderContext& ctx) {
+void SceneRenderer::draw(RenderContext& ctx, Part part) {
   Camera* cam = Camera::main();
   glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
   glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
   Lighting l = lightingFor(camWorld, clear);
-  if (!cam || ctx.width <= 0 || ctx.height <= 0) {
+  if (!cam || ctx.width <= 0 || ctx.height <= 0 || part == Part::Backdrop) {
     drawGradient(ctx, l);
     drawStars(ctx, noMask_);
     return;
@@ -693,7 +693,7 @@ void SceneRenderer::draw(RenderContext& ctx) {
   std::stable_sort(trans_.begin(), trans_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   glActiveTexture(GL_TEXTURE0);
 
-  const bool layered = !layerItems_.empty() && prepareLayer(ctx);
+  const bool layered = !layerItems_.empty() && part == Part::Full && prepareLayer(ctx);
   const bool rebuild = layered && layerChanged(ctx, clear);
   if (!layered) opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
   auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };

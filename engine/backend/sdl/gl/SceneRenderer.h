@@ -31,7 +31,10 @@ class SceneRenderer {
  public:
   bool init(RenderContext& ctx);
   void release();
-  void draw(RenderContext& ctx);
+  // How much of the scene a frame draws: the backdrop alone, everything with the layer's
+  // meshes drawn straight to the screen (no copy), or everything through the layer.
+  enum class Part { Backdrop, Straight, Full };
+  void draw(RenderContext& ctx, Part part = Part::Full);
 
   // Lighting and backdrop derived from the camera for this frame (exposed for tests).
   struct Lighting {
