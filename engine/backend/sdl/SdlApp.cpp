@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -138,6 +139,8 @@ struct SdlApp::State {
   AdOverlay advert_;
   bool heldForAdvert_ = false;
   std::unique_ptr<al::OpenAlDevice> audio;
+  // The sound device opens on a thread of its own while the window and its context come up.
+  std::future<al::OpenAlDevice::Opened> audioOpening;
   std::optional<TraceFile> trace;
   std::optional<TraceScope> traceScope;
   FrameStats stats;
@@ -270,6 +273,7 @@ bool SdlApp::init() {
     st.rc = rc;
     return false;
   };
+  st.audioOpening = std::async(std::launch::async, al::OpenAlDevice::openContext);
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 #ifdef __ANDROID__
   // The APK's assets are no files: they are read through SDL.
@@ -311,7 +315,7 @@ bool SdlApp::init() {
     if (!st.trace->ok()) return fail("cannot write trace file " + o.tracePath, 2);
     st.traceScope.emplace(*st.trace, e.http);
   }
-  st.audio = al::OpenAlDevice::open();
+  st.audio = al::OpenAlDevice::open(st.audioOpening.get());
   e.audio = st.audio.get();
 
   SDL_StopTextInput();
@@ -493,6 +497,7 @@ int SdlApp::shutdown() {
   auto& e = engine();
   if (e.audio == st.audio.get()) e.audio = nullptr;
   st.audio.reset();
+  if (st.audioOpening.valid()) al::OpenAlDevice::open(st.audioOpening.get());  // a start-up that failed first
   st.traceScope.reset();
   st.trace.reset();
   if (st.o.adNetwork) st.o.adNetwork->setScreen(nullptr);

@@ -70,23 +70,29 @@ struct OpenAlDevice::Stream {
   static long tell(void* self) { return static_cast<long>(static_cast<Stream*>(self)->pos); }
 };
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::open() {
+std::unique_ptr<OpenAlDevice> OpenAlDevice::open() { return open(openContext()); }
+
+OpenAlDevice::Opened OpenAlDevice::openContext() {
   ALCdevice* d = alcOpenDevice(nullptr);
-  if (!d) {
-    log("no sound device: the game runs silent");
-    return nullptr;
-  }
+  if (!d) return {};
   // The game's few interface sounds need no effect sends and few voices; OpenAL Soft
   // otherwise sets aside mixing state for 256 voices with two sends each (8.5 MB).
   const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_MONO_SOURCES, 60, ALC_STEREO_SOURCES, 4, 0};
   ALCcontext* c = alcCreateContext(d, attrs);
   if (!c || !alcMakeContextCurrent(c)) {
-    log("no sound device: the game runs silent");
     if (c) alcDestroyContext(c);
     alcCloseDevice(d);
+    return {};
+  }
+  return {d, c};
+}
+
+std::unique_ptr<OpenAlDevice> OpenAlDevice::open(Opened opened) {
+  if (!opened.device) {
+    log("no sound device: the game runs silent");
     return nullptr;
   }
-  return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(d, c));
+  return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(opened.device, opened.context));
 }
 
 OpenAlDevice::OpenAlDevice(ALCdevice* d, ALCcontext* c) : device_(d), context_(c) {

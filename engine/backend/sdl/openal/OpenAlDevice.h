@@ -22,6 +22,15 @@ class OpenAlDevice : public AudioDevice {
   // Opens the default device; null (after one log line) when there is none, and the game
   // then runs silent.
   static std::unique_ptr<OpenAlDevice> open();
+  // The same in two steps, so that a start-up opens the sound device while its window comes
+  // up: `openContext` on any thread (it logs nothing, and makes the context current for the
+  // process), `open(Opened)` then on the frame thread.
+  struct Opened {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+  };
+  static Opened openContext();
+  static std::unique_ptr<OpenAlDevice> open(Opened opened);
   ~OpenAlDevice() override;
 
   void play(AudioSource& s) override;
