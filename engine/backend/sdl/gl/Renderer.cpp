@@ -20,6 +20,14 @@ Renderer::~Renderer() { release(); }
 
 bool Renderer::init(GlFlavour flavour, int samples) {
   release();
+  // The window's buffers cleared and flushed first: a software rasteriser's threads touch
+  // their memory for the first time (one page fault a page, all threads at once) while the
+  // programs below compile, instead of in the first frame.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFlush();
   ctx_.flavour = flavour;
   samples_ = samples;
   ctx_.textures.begin(nextGeneration());
