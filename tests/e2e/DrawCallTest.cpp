@@ -1,6 +1,7 @@
-// Draw calls of the game scene in a real window: the board and its locked boxes come from the
-// renderer's cached layer, so a steady frame draws only what moves over it (the piece, the
-// ghost, the turning top cube); the interface is left out of the count, it grows with the art.
+// Draw calls of the game scene in a real window (off screen: a surface that keeps its picture
+// through a swap): the board and its locked boxes come from the renderer's cached layer, and a
+// steady frame draws again only the rectangles where something changed (the piece, the ghost,
+// the turning top cube); the interface is left out of the count, it grows with the art.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -45,18 +46,24 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
   EXPECT_GT(frames[1].sceneMeshes, 15);
   EXPECT_GT(frames[1].ui, 0);
   EXPECT_GT(frames[2].layerMeshes, 15);
-  // Once the opening boxes have landed, most frames reuse the layer as it is.
+  // Once the opening boxes have landed, most frames reuse the layer as it is, and draw over
+  // the last frame's picture only the rectangles that changed: what moves over the board, the
+  // stars under the interface (the rest of the stars are refreshed by two draws of their own).
+  const long screen = 540L * 960L;
   int reused = 0;
   for (size_t f = 120; f < frames.size(); ++f) {
     const auto& d = frames[f];
     if (d.layerMeshes != 0) continue;
     ++reused;
-    // The piece's boxes, the ghost's and the top cube, each kind in one instanced draw unless
-    // the depth order puts another between them: never a draw a box.
-    EXPECT_LE(d.sceneMeshes, 5) << "frame " << f;
+    ASSERT_GT(d.regions, 0) << "frame " << f << " drawn whole";
+    EXPECT_LT(d.pixels, screen * 15 / 100) << "frame " << f;
+    // In each rectangle, the piece's boxes, the ghost's and the top cube, each kind in one
+    // instanced draw unless the depth order puts another between them: never a draw a box.
+    EXPECT_LE(d.sceneMeshes, 5 * d.regions) << "frame " << f;
     EXPECT_GE(d.sceneMeshes, 2) << "frame " << f;
-    // Layer copies, backdrop stars, the world clock.
-    EXPECT_LE(d.sceneOther, 6) << "frame " << f;
+    // The stars' refresh and one copy of the layer's depth; in each rectangle the layer's
+    // colour, its stars and the world clock.
+    EXPECT_LE(d.sceneOther, 3 + 3 * d.regions) << "frame " << f;
   }
   EXPECT_GE(reused, 40);
 }

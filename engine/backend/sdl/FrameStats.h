@@ -9,9 +9,12 @@ namespace eng::sdl {
 // Frame times of a benchmark run, split into the engine's update and the rendering.
 struct FrameStats {
   std::vector<double> updateMs, renderMs;
-  std::vector<int> draws, sceneDraws, uiDraws;  // per frame
+  std::vector<int> draws, sceneDraws, uiDraws, regions, pixels;  // per frame
+  int screenPixels = 1;
   void addDraws(const gl::FrameDraws& d) {
     draws.push_back(d.total());
+    regions.push_back(d.regions);
+    pixels.push_back(static_cast<int>(d.pixels));
     sceneDraws.push_back(d.sceneMeshes + d.layerMeshes);
     uiDraws.push_back(d.ui);
   }

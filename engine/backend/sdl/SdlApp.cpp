@@ -367,14 +367,18 @@ bool SdlApp::step() {
   if (st.audio) st.audio->pump();
   auto t1 = State::Clock::now();
   if (!st.minimized_ || st.fixedStep) {
-    if (st.advert_.active())
+    if (st.advert_.active()) {
       st.advert_.draw(st.renderer_.context().texts, st.dw, st.dh);
-    else
+      st.renderer_.invalidate();
+    } else
       st.renderer_.render(st.dw, st.dh, static_cast<float>(st.fixedStep ? frame / 60.0 : seconds(t - st.start)),
                           st.mouseHeld_ ? std::nullopt : st.mouse_);
     if (o.benchFrames > 0) glFinish();
     if (o.afterFrame) o.afterFrame(frame, st.renderer_.draws());
-    if (o.benchFrames > 0) st.stats.addDraws(st.renderer_.draws());
+    if (o.benchFrames > 0) {
+      st.stats.screenPixels = st.dw * st.dh;
+      st.stats.addDraws(st.renderer_.draws());
+    }
   }
   auto t2 = State::Clock::now();
   if (o.benchFrames > 0) {

@@ -8,6 +8,8 @@ struct FrameDraws {
   int layerMeshes = 0;  // meshes drawn into the cached layer: 0 in a frame that reuses it
   int sceneOther = 0;   // backdrop, stars, layer copies, particles, world text
   int ui = 0;           // interface quads
+  int regions = 0;      // damaged rectangles drawn again over the last frame; 0: the whole frame
+  long pixels = 0;      // pixels drawn from the backdrop up (the stars' refresh aside)
   int total() const { return sceneMeshes + layerMeshes + sceneOther + ui; }
 };
 

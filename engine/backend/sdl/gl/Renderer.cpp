@@ -5,6 +5,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "engine/backend/sdl/gl/DrawableAge.h"
 #include "engine/core/Log.h"
 
 namespace eng::gl {
@@ -32,6 +33,7 @@ bool Renderer::init(GlFlavour flavour, int samples) {
   samples_ = samples;
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
+  invalidate();
   ready_ = scene_.init(ctx_) && ui_.init(ctx_);
   if (!ready_) release();
   return ready_;
@@ -120,10 +122,71 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // layer's meshes drawn straight), and through the layer from the third. No frame shows
   // anything the full one would not: parts are only missing.
   const int shown = frames_;
-  scene_.draw(ctx_, shown == 0 ? SceneRenderer::Part::Backdrop : shown == 1 ? SceneRenderer::Part::Straight
-                                                                             : SceneRenderer::Part::Full);
-  // No depth clear between: the interface draws without a depth test.
-  if (shown > 0) ui_.draw(ctx_, mouse);
+  const int age = msaa ? 0 : drawableAge();
+  const bool parts = scene_.prepare(ctx_, shown == 0   ? SceneRenderer::Part::Backdrop
+                                          : shown == 1 ? SceneRenderer::Part::Straight
+                                                       : SceneRenderer::Part::Full);
+  if (shown > 0) ui_.prepare(ctx_, mouse);
+
+  // This frame's damage, and the picture the drawable holds: the frame `age` back, so the
+  // damage of the frames since then is drawn again too.
+  damage_.clear();
+  scene_.damage(damage_);
+  damage_.insert(damage_.end(), ui_.damage().begin(), ui_.damage().end());
+  bool whole = !parts || age <= 0 || age > kHistory || width != lastW_ || height != lastH_;
+  redraw_.assign(damage_.begin(), damage_.end());
+  for (int k = 0; k < age - 1 && !whole; ++k) {
+    const History& h = history_[static_cast<size_t>((historyAt_ + kHistory - k) % kHistory)];
+    whole = h.whole;
+    redraw_.insert(redraw_.end(), h.rects.begin(), h.rects.end());
+  }
+  // A star under the interface is drawn again with all that lies on it, in a part.
+  const auto& stars = scene_.starRects();
+  starRedrawn_.assign(stars.size(), false);
+  for (size_t i = 0; i < stars.size() && !whole; ++i)
+    if (!stars[i].empty() && ui_.covers(stars[i])) {
+      starRedrawn_[i] = true;
+      redraw_.push_back(stars[i]);
+    }
+  if (!whole) {
+    mergeRects(redraw_);
+    long area = 0;
+    for (const auto& r : redraw_) area += r.area();
+    // Past about half the screen, parts cost more than the whole.
+    whole = area * 2 > static_cast<long>(width) * height || redraw_.size() > 24;
+  }
+  historyAt_ = (historyAt_ + 1) % kHistory;
+  History& h = history_[static_cast<size_t>(historyAt_)];
+  h.whole = !parts;  // a frame drawn whole for want of age alone still knows its damage
+  h.rects.assign(damage_.begin(), damage_.end());
+  lastW_ = width;
+  lastH_ = height;
+
+  if (whole) {
+    scene_.draw(ctx_);
+    // No depth clear between: the interface draws without a depth test.
+    if (shown > 0) ui_.draw(ctx_);
+    ctx_.draws.pixels = static_cast<long>(width) * height;
+  } else {
+    // The stars twinkle in every frame: those that no part draws again are drawn anew over
+    // the picture under them (which holds nothing else: whatever lies on them is damage).
+    scene_.planStars(redraw_, starRedrawn_);
+    scene_.refreshStars(ctx_);
+    PixelRect all;
+    for (const PixelRect& r : redraw_) all = all | r;
+    scene_.copyLayerDepth(ctx_, all);
+    glEnable(GL_SCISSOR_TEST);
+    // Each damaged rectangle drawn whole again, from the backdrop up.
+    for (size_t i = 0; i < redraw_.size(); ++i) {
+      const PixelRect& r = redraw_[i];
+      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      scene_.draw(ctx_, &r, static_cast<int>(i));
+      ui_.draw(ctx_, &r);
+      ctx_.draws.pixels += r.area();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ctx_.draws.regions = static_cast<int>(redraw_.size());
+  }
   if (msaa) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -132,6 +195,11 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   }
   ctx_.texts.endFrame();
   if (++frames_ % 120 == 0) ctx_.textures.sweep();
+}
+
+void Renderer::invalidate() {
+  lastW_ = lastH_ = 0;
+  for (auto& h : history_) h.whole = true;
 }
 
 bool saveScreenshot(const std::string& path, int width, int height) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -10,8 +12,11 @@
 
 namespace eng::gl {
 
-// Draws the current scene: backdrop and 3D objects, then the interface. Everything on the
-// GPU is made from CPU-side data, so after a lost context `init` builds it all again.
+// Draws the current scene: backdrop and 3D objects, then the interface. Where the window
+// keeps its picture from frame to frame (it says so: see drawableAge), a frame that changes
+// little is drawn over the last one, only in the rectangles that changed, each from the
+// backdrop up under a scissor. Everything on the GPU is made from CPU-side data, so after a
+// lost context `init` builds it all again.
 class Renderer {
  public:
   ~Renderer();
@@ -25,6 +30,8 @@ class Renderer {
   // program) may hold at most one frame besides the one being drawn, so neither its memory
   // nor the picture's delay grows without bound.
   void frameSubmitted();
+  // Something else drew into the window (the advert screen): the next frame is drawn whole.
+  void invalidate();
   // The frame's shared caches (the advert screen draws its texts through them).
   RenderContext& context() { return ctx_; }
   // Draw calls of the last frame rendered.
@@ -40,6 +47,17 @@ class Renderer {
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaW_ = 0, msaaH_ = 0;
   GLsync inFlight_ = nullptr;
+  // The damage of the last frames, for a drawable that holds an older picture than the last.
+  static constexpr int kHistory = 3;
+  struct History {
+    bool whole = true;
+    std::vector<PixelRect> rects;
+  };
+  std::array<History, kHistory> history_;
+  int historyAt_ = 0;
+  int lastW_ = 0, lastH_ = 0;
+  std::vector<PixelRect> damage_, redraw_;
+  std::vector<bool> starRedrawn_;
   void releaseMsaa();
   // Binds the multisampled target at this size, made or remade as needed; false without one.
   bool bindMsaa(int width, int height);

@@ -16,7 +16,6 @@
 #include "engine/ui/WorldText.h"
 
 namespace eng::gl {
-
 namespace {
 
 const char* kMeshVs = R"(
@@ -184,6 +183,26 @@ void main() {
 }
 )";
 
+// The stars' quads again, each pixel as the picture under the stars has it (the cached layer,
+// which holds the backdrop too; opaque outside the board as the backdrop draws it), so the
+// stars can be blended anew over an older frame. Depth 0.5 marks their pixels.
+const char* kStarBackFs = R"(
+uniform sampler2D uMask;
+uniform ivec4 uBoard;
+out vec4 fragColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec4 c = texelFetch(uMask, p, 0);
+  bool board = p.x >= uBoard.x && p.y >= uBoard.y && p.x < uBoard.z && p.y < uBoard.w;
+  fragColor = board ? c : vec4(c.rgb, 1.0);
+}
+)";
+
+const char* kScreenVs = R"(
+layout(location = 0) in vec2 aPos;
+void main() { gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
 bool translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
 
 }  // namespace
@@ -219,8 +238,18 @@ bool SceneRenderer::init(RenderContext& ctx) {
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
   if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
+  if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
+  if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kStarBackFs)) return false;
+  layerCopy_.use();
+  glUniform1i(layerCopy_.uniform("uMask"), 0);
+  layerCopyBoard_ = layerCopy_.uniform("uBoard");
   stars_.use();
   glUniform1i(stars_.uniform("uMask"), 0);
+  starBack_.use();
+  glUniform1i(starBack_.uniform("uMask"), 0);
+  starBackBoard_ = starBack_.uniform("uBoard");
+  starBackPixel_ = starBack_.uniform("uPixel");
+  starBackTime_ = starBack_.uniform("uTime");
   {
     const uint8_t clearTexel[4] = {0, 0, 0, 0};
     noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
@@ -255,6 +284,9 @@ void SceneRenderer::release() {
   sprite_.release();
   backdrop_.release();
   stars_.release();
+  starBack_.release();
+  layerCopy_.release();
+  screenQuad_.release();
   meshes_.clear();
   if (instances_) glDeleteBuffers(1, &instances_);
   instances_ = 0;
@@ -327,11 +359,19 @@ void SceneRenderer::buildBackdrop() {
     glm::vec2 c{next(), next()};
     float s1 = next(), s2 = next();
     s1 *= s1;  // mostly small ones
+    starAt_[i] = {c.x, c.y, 1.2f + 2.2f * s1};  // as the star program sizes it
+    // Its brightness fades to nothing at a fifth of the height: below, it adds 0 to any pixel.
+    starShows_[i] = c.y > 0.2f;
     for (auto& k : corners) stars.insert(stars.end(), {c.x, c.y, k.x, k.y, s1, s2});
   }
+  const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  screenQuad_.create(quad, sizeof quad, 0, {{2, 0}});
   // Centre, corner, seed.
+  // Indexed, so that a frame drawn in parts draws each part's stars only (see planStars).
+  std::vector<uint16_t> every(kStars * 6);
+  for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<uint16_t>(i);
   starField_.create(stars.data(), stars.size() * sizeof(float), 6 * sizeof(float),
-                    {{2, 0}, {2, 2 * sizeof(float)}, {2, 4 * sizeof(float)}});
+                    {{2, 0}, {2, 2 * sizeof(float)}, {2, 4 * sizeof(float)}}, every.data(), every.size() * sizeof(uint16_t));
 }
 
 void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
@@ -349,7 +389,32 @@ void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
   ++ctx.draws.sceneOther;
 }
 
-void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask) {
+void SceneRenderer::planStars(const std::vector<PixelRect>& parts, const std::vector<bool>& redrawn) {
+  // One upload a frame: the stars to refresh (those no part draws again), then each part's.
+  starIndices_.clear();
+  starRanges_.clear();
+  auto add = [this](size_t star) {
+    for (int k = 0; k < 6; ++k) starIndices_.push_back(static_cast<uint16_t>(star * 6 + static_cast<size_t>(k)));
+  };
+  auto range = [this](size_t from) { starRanges_.push_back({from, starIndices_.size() - from}); };
+  size_t from = 0;
+  for (size_t i = 0; i < kStars; ++i)
+    if (starShows_[i] && !redrawn[i]) add(i);
+  range(from);
+  for (const PixelRect& part : parts) {
+    from = starIndices_.size();
+    for (size_t i = 0; i < kStars; ++i)
+      if (starShows_[i] && starRects_[i].intersects(part)) add(i);
+    range(from);
+  }
+  glBindVertexArray(starField_.vao);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(starIndices_.size(), 1) * sizeof(uint16_t)),
+               starIndices_.data(), GL_STREAM_DRAW);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask, int range) {
+  if (range >= 0 && starRanges_[static_cast<size_t>(range)].second == 0) return;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glBindTexture(GL_TEXTURE_2D, mask);
@@ -359,7 +424,13 @@ void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask) {
   glUniform2f(bu_.pixel, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
   glUniform1f(bu_.time, ctx.time);
   glBindVertexArray(starField_.vao);
-  glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
+  if (range < 0) {
+    glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
+  } else {
+    const auto& [first, count] = starRanges_[static_cast<size_t>(range)];
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(first * sizeof(uint16_t)));
+  }
   ++ctx.draws.sceneOther;
   glDisable(GL_BLEND);
 }
@@ -399,7 +470,7 @@ void SceneRenderer::drawMeshRun(RenderContext& ctx, const std::vector<Item>& ite
   GLsizei count = 0;
   for (; i < items.size(); ++i, ++count) {
     const Item& it = items[i];
-    if (it.kind != Item::Mesh || it.mesh != first.mesh) break;
+    if (it.kind != Item::Mesh || it.mesh != first.mesh || it.instance != first.instance + count) break;
     if (&it != &first && ctx.textures.get(it.renderer->material.mainTexture) != tex) break;
   }
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -576,10 +647,8 @@ bool SceneRenderer::prepareLayer(RenderContext& ctx) {
   return true;
 }
 
-bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, int& x0,
-                                 int& y0, int& x1, int& y1) const {
+bool SceneRenderer::itemRect(const RenderContext& ctx, const Item& it, PixelRect& out) const {
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-  bool any = false;
   // False when a point reaches behind the camera: then no rectangle bounds the item.
   auto point = [&](const glm::vec3& w) {
     glm::vec4 p = viewProj_ * glm::vec4(w, 1.0f);
@@ -593,8 +662,7 @@ bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Ite
     const glm::vec3 ax = camRight_ * halfW, ay = camUp_ * halfH;
     return point(c - ax - ay) && point(c + ax - ay) && point(c + ax + ay) && point(c - ax + ay);
   };
-  auto add = [&](const Item& it) -> bool {
-    any = true;
+  auto bounded = [&]() -> bool {
     switch (it.kind) {
       case Item::Mesh: {
         const MeshData* d = it.mesh->data();
@@ -621,20 +689,29 @@ bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Ite
     }
     return false;
   };
-  bool bounded = true;
-  for (const auto& it : a) bounded = bounded && add(it);
-  for (const auto& it : b) bounded = bounded && add(it);
-  if (!bounded) {
-    x0 = y0 = 0, x1 = ctx.width, y1 = ctx.height;
-    return true;
+  if (!bounded()) {
+    out = {0, 0, ctx.width, ctx.height};
+    return false;
   }
-  if (!any) return false;
   auto px = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * static_cast<float>(size); };
-  x0 = std::clamp(static_cast<int>(std::floor(px(minX, ctx.width))) - 2, 0, ctx.width);
-  x1 = std::clamp(static_cast<int>(std::ceil(px(maxX, ctx.width))) + 2, 0, ctx.width);
-  y0 = std::clamp(static_cast<int>(std::floor(px(minY, ctx.height))) - 2, 0, ctx.height);
-  y1 = std::clamp(static_cast<int>(std::ceil(px(maxY, ctx.height))) + 2, 0, ctx.height);
-  return x1 > x0 && y1 > y0;
+  out = PixelRect::around(px(minX, ctx.width), px(minY, ctx.height), px(maxX, ctx.width), px(maxY, ctx.height), 2, ctx.width,
+                          ctx.height);
+  return true;
+}
+
+bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b,
+                                 PixelRect& out) const {
+  out = {};
+  for (const auto* list : {&a, &b})
+    for (const auto& it : *list) {
+      PixelRect r;
+      if (!itemRect(ctx, it, r)) {
+        out = r;
+        return true;
+      }
+      out = out | r;
+    }
+  return !out.empty();
 }
 
 bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clear) {
@@ -666,15 +743,17 @@ bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clea
   return changed;
 }
 
-void SceneRenderer::draw(RenderContext& ctx, Part part) {
+bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   Camera* cam = Camera::main();
-  glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
+  clear_ = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
   glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
-  Lighting l = lightingFor(camWorld, clear);
-  if (!cam || ctx.width <= 0 || ctx.height <= 0 || part == Part::Backdrop) {
-    drawGradient(ctx, l);
-    drawStars(ctx, noMask_);
-    return;
+  light_ = lightingFor(camWorld, clear_);
+  std::swap(moving_, lastMoving_);
+  moving_.clear();
+  hasCamera_ = cam && ctx.width > 0 && ctx.height > 0 && part != Part::Backdrop;
+  if (!hasCamera_) {
+    layered_ = false;
+    return false;
   }
 
   float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
@@ -683,7 +762,7 @@ void SceneRenderer::draw(RenderContext& ctx, Part part) {
   camPos_ = glm::vec3(camWorld[3]);
   camRight_ = -glm::vec3(camWorld[0]);  // the projection mirrors x (see Camera)
   camUp_ = glm::vec3(camWorld[1]);
-  float pixelsPerUnitAtOne = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
+  pixelsPerUnitAtOne_ = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
 
   opaque_.clear();
   trans_.clear();
@@ -693,53 +772,116 @@ void SceneRenderer::draw(RenderContext& ctx, Part part) {
   std::stable_sort(trans_.begin(), trans_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   glActiveTexture(GL_TEXTURE0);
 
-  const bool layered = !layerItems_.empty() && part == Part::Full && prepareLayer(ctx);
-  const bool rebuild = layered && layerChanged(ctx, clear);
-  if (!layered) opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
+  layered_ = !layerItems_.empty() && part == Part::Full && prepareLayer(ctx);
+  const bool rebuild = layered_ && layerChanged(ctx, clear_);
+  if (!layered_) opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
   auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };
   if (rebuild) std::sort(layerItems_.begin(), layerItems_.end(), frontToBack);
   std::sort(opaque_.begin(), opaque_.end(), frontToBack);
   uploadInstances(rebuild);
-  if (layered) {
-    if (rebuild) {
-      // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
-      glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-      glDepthMask(GL_TRUE);
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-      drawGradient(ctx, l);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      setFrameUniforms(l);
-      drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
-      glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-      layerValid_ = true;
-      // Outside the board's rectangle the layer holds nothing but the gradient.
-      if (!screenBounds(ctx, layerItems_, {}, layerRect_[0], layerRect_[1], layerRect_[2], layerRect_[3]))
-        layerRect_[0] = layerRect_[1] = layerRect_[2] = layerRect_[3] = 0;
+  if (rebuild) {
+    // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    drawGradient(ctx, light_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setFrameUniforms(light_);
+    drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+    layerValid_ = true;
+    // Outside the board's rectangle the layer holds nothing but the gradient.
+    if (!screenBounds(ctx, layerItems_, {}, layerRect_)) layerRect_ = {};
+  }
+  // Where each thing drawn over the layer lies; the depth it tests against is copied over all of them.
+  bool bounded = true;
+  for (auto* list : {&opaque_, &trans_})
+    for (auto& it : *list) {
+      bounded = itemRect(ctx, it, it.rect) && bounded;
+      moving_.push_back(it.rect);
     }
+  if (!screenBounds(ctx, opaque_, trans_, movingBounds_)) movingBounds_ = {};
+  if (starW_ != ctx.width || starH_ != ctx.height) {
+    starW_ = ctx.width, starH_ = ctx.height;
+    const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
+    for (int i = 0; i < kStars; ++i) {
+      const glm::vec3& c = starAt_[i];
+      starRects_[static_cast<size_t>(i)] =
+          starShows_[i] ? PixelRect::around(c.x * w - c.z, c.y * h - c.z, c.x * w + c.z, c.y * h + c.z, 1, ctx.width, ctx.height)
+                        : PixelRect{};
+    }
+  }
+  // In parts only over an unchanged layer, with everything over it in bounds.
+  return layered_ && !rebuild && bounded;
+}
+
+void SceneRenderer::damage(std::vector<PixelRect>& out) const {
+  // Whatever is drawn over the layer, where it was and where it is: the stars twinkle under
+  // it all in every frame, and their refresh paints over what lies on them.
+  out.insert(out.end(), moving_.begin(), moving_.end());
+  out.insert(out.end(), lastMoving_.begin(), lastMoving_.end());
+}
+
+
+void SceneRenderer::refreshStars(RenderContext& ctx) {
+  // The picture under each star's quad again, then the star over it.
+  if (starRanges_.empty() || starRanges_[0].second == 0) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindTexture(GL_TEXTURE_2D, layerColor_);
+  starBack_.use();
+  glUniform4i(starBackBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
+  glUniform2f(starBackPixel_, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
+  glUniform1f(starBackTime_, ctx.time);
+  glBindVertexArray(starField_.vao);
+  const auto& [first, count] = starRanges_[0];
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(first * sizeof(uint16_t)));
+  ++ctx.draws.sceneOther;
+  drawStars(ctx, layerColor_, 0);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
+  const Lighting& l = light_;
+  if (!hasCamera_) {
+    drawGradient(ctx, l);
+    drawStars(ctx, noMask_);
+    return;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  if (layered_ && clip) {
+    drawClipped(ctx, *clip, part);
+    return;
+  }
+  if (layered_) {
     // The gradient straight onto the screen and the layer's colour only over the board: a
     // software rasteriser pays more a pixel for a copy than for the gradient's vertex colours,
     // and the board covers about a quarter of the screen. Both draw the gradient's pixels the
     // same way, so no seam shows.
     glDisable(GL_CULL_FACE);
     drawGradient(ctx, l);
-    const int* r = layerRect_;
-    if (r[2] > r[0] && r[3] > r[1]) {
+    PixelRect r = layerRect_;
+    if (clip) r = r & *clip;
+    if (!r.empty()) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-      glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
       ++ctx.draws.sceneOther;
     }
     drawStars(ctx, layerColor_);
     // The layer's depth only where something is drawn over it this frame: a full-screen
     // depth copy costs a software rasteriser more than the rest of the frame.
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (screenBounds(ctx, opaque_, trans_, x0, y0, x1, y1)) {
+    PixelRect d = movingBounds_;
+    if (clip) d = d & *clip;
+    if (!d.empty()) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-      glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      glBlitFramebuffer(d.x0, d.y0, d.x1, d.y1, d.x0, d.y0, d.x1, d.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
       ++ctx.draws.sceneOther;
     }
@@ -751,23 +893,60 @@ void SceneRenderer::draw(RenderContext& ctx, Part part) {
     drawGradient(ctx, l);
     drawStars(ctx, noMask_);
   }
+  drawItems(ctx, opaque_, trans_);
+}
 
-  setFrameUniforms(l);
-  drawOpaque(ctx, opaque_, ctx.draws.sceneMeshes);
+void SceneRenderer::copyLayerDepth(RenderContext& ctx, const PixelRect& area) {
+  const PixelRect d = area & movingBounds_;
+  if (!layered_ || d.empty()) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
+  glBlitFramebuffer(d.x0, d.y0, d.x1, d.y1, d.x0, d.y0, d.x1, d.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+  ++ctx.draws.sceneOther;
+}
+
+void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {
+  // The layer holds the backdrop as the screen has it, so one copy of it stands for both the
+  // gradient and the board; the layer's depth is the caller's (copyLayerDepth), once a frame.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindTexture(GL_TEXTURE_2D, layerColor_);
+  layerCopy_.use();
+  glUniform4i(layerCopyBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
+  glBindVertexArray(screenQuad_.vao);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  ++ctx.draws.sceneOther;
+  drawStars(ctx, layerColor_, part + 1);
+  // Only what reaches into the rectangle (in their order: instances stay consecutive in a run).
+  clipOpaque_.clear();
+  clipTrans_.clear();
+  for (const auto& it : opaque_)
+    if (it.rect.intersects(clip)) clipOpaque_.push_back(it);
+  for (const auto& it : trans_)
+    if (it.rect.intersects(clip)) clipTrans_.push_back(it);
+  drawItems(ctx, clipOpaque_, clipTrans_);
+}
+
+void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans) {
+  setFrameUniforms(light_);
+  drawOpaque(ctx, opaque, ctx.draws.sceneMeshes);
 
   // Translucent: no depth writes, so what lies behind still shows through.
   glDepthMask(GL_FALSE);
   glUniform1f(mu_.alphaCut, 0.002f);
   bool meshProgram = true;
-  for (size_t i = 0; i < trans_.size();) {
-    const Item& it = trans_[i];
+  for (size_t i = 0; i < trans.size();) {
+    const Item& it = trans[i];
     if (it.kind == Item::Mesh) {
       if (!meshProgram) {
         mesh_.use();
         glEnable(GL_CULL_FACE);
         meshProgram = true;
       }
-      drawMeshRun(ctx, trans_, i);
+      drawMeshRun(ctx, trans, i);
       ++ctx.draws.sceneMeshes;
     } else {
       ++i;
@@ -779,7 +958,7 @@ void SceneRenderer::draw(RenderContext& ctx, Part part) {
       if (it.kind == Item::Particles)
         drawParticles(ctx, it);
       else
-        drawLabel(ctx, it, pixelsPerUnitAtOne);
+        drawLabel(ctx, it, pixelsPerUnitAtOne_);
     }
   }
   glDepthMask(GL_TRUE);

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/backend/sdl/gl/Damage.h"
 #include "engine/backend/sdl/gl/GpuMesh.h"
 #include "engine/backend/sdl/gl/RenderContext.h"
 #include "engine/backend/sdl/gl/Shader.h"
@@ -27,6 +28,7 @@ namespace eng::gl {
 // under a CachedLayer are drawn into a kept layer (colour and depth) only when one of them
 // changed; each frame draws the gradient, copies the layer's colour over the board's
 // rectangle (its depth only where something is drawn over it) and draws the rest over it.
+// A frame drawn in parts over the last one takes the backdrop from the layer, which holds it.
 class SceneRenderer {
  public:
   bool init(RenderContext& ctx);
@@ -34,7 +36,27 @@ class SceneRenderer {
   // How much of the scene a frame draws: the backdrop alone, everything with the layer's
   // meshes drawn straight to the screen (no copy), or everything through the layer.
   enum class Part { Backdrop, Straight, Full };
-  void draw(RenderContext& ctx, Part part = Part::Full);
+  // Collects the frame's objects, uploads their instances and draws the layer again if it
+  // changed. True when the frame may be drawn in parts over the last one: the layer stands
+  // as it was and everything over it has screen bounds.
+  bool prepare(RenderContext& ctx, Part part = Part::Full);
+  // Draws the prepared frame: whole, or only what falls in `clip`, the part numbered `part`
+  // of those planStars was given (the scissor is the caller's).
+  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, int part = 0);
+  // For a frame drawn in parts: which stars each part draws, and which the refresh does (those
+  // no part draws again; `redrawn`: a star that a part covers whole, by star).
+  void planStars(const std::vector<PixelRect>& parts, const std::vector<bool>& redrawn);
+  // Where the frame differs from the last one besides the stars: everything drawn over the
+  // layer, where it is and where it was.
+  void damage(std::vector<PixelRect>& out) const;
+  // The stars' quads, which change in every frame (empty for a star too low to show).
+  const std::vector<PixelRect>& starRects() const { return starRects_; }
+  // The layer's depth under whatever is drawn over it within `area`: once a frame, before
+  // the rectangles are drawn in parts.
+  void copyLayerDepth(RenderContext& ctx, const PixelRect& area);
+  // Over the last frame's picture: the picture under the planned stars' quads again, and the
+  // stars over it. Whatever lies on those stars must be drawn again after.
+  void refreshStars(RenderContext& ctx);
 
   // Lighting and backdrop derived from the camera for this frame (exposed for tests).
   struct Lighting {
@@ -53,12 +75,14 @@ class SceneRenderer {
     const WorldText* label = nullptr;
     float depth = 0.0f;  // distance along the view direction
     GLsizei instance = 0;  // a mesh's place in the frame's instance buffer
+    PixelRect rect;        // where it may show (items over the layer only)
   };
   // Fills opaque_, layerItems_ and trans_.
   void collect(const GameObject& go, const glm::mat4& parent, bool inLayer);
   void buildBackdrop();
   void drawGradient(RenderContext& ctx, const Lighting& l);
-  void drawStars(RenderContext& ctx, GLuint mask);
+  // All of them, or the planned range `range`.
+  void drawStars(RenderContext& ctx, GLuint mask, int range = -1);
   // The frame uniforms of the mesh and sprite programs.
   void setFrameUniforms(const Lighting& l);
   // Opaque meshes, front to back (`items` is sorted here).
@@ -71,13 +95,18 @@ class SceneRenderer {
   bool layerChanged(const RenderContext& ctx, const glm::vec4& clear);
   // The screen rectangle (pixels) that the items of `a` and `b` may cover (the whole screen
   // when one reaches behind the camera); false when they are empty.
-  bool screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, int& x0, int& y0,
-                    int& x1, int& y1) const;
+  bool screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, PixelRect& out) const;
+  // The screen rectangle an item may cover; false (and the whole screen) when it reaches
+  // behind the camera.
+  bool itemRect(const RenderContext& ctx, const Item& it, PixelRect& out) const;
   // The instance attributes of every mesh this frame draws (the layer's only when it is
   // drawn again), in one upload; numbers the items.
   void uploadInstances(bool withLayer);
   // Draws the run of meshes at items[i] that share a shape and a texture; `i` moves past it.
   void drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i);
+  // The meshes, particles and labels over the backdrop, opaque then translucent.
+  void drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans);
+  void drawClipped(RenderContext& ctx, const PixelRect& clip, int part);
   void drawParticles(RenderContext& ctx, const Item& it);
   void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);
   void streamQuads(const std::vector<float>& verts);
@@ -93,7 +122,18 @@ class SceneRenderer {
   };
   static constexpr int kGridX = 12, kGridY = 24, kStars = 160;
 
-  Shader mesh_, sprite_, backdrop_, stars_;
+  Shader mesh_, sprite_, backdrop_, stars_, starBack_;
+  GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1;
+  Shader layerCopy_;
+  GLint layerCopyBoard_ = -1;
+  VertexArray screenQuad_;
+  std::vector<PixelRect> starRects_ = std::vector<PixelRect>(kStars);
+  int starW_ = 0, starH_ = 0;
+  bool starShows_[kStars] = {};
+  std::vector<uint16_t> starIndices_;
+  std::vector<std::pair<size_t, size_t>> starRanges_;  // first index, count
+  std::vector<Item> clipOpaque_, clipTrans_;
+  glm::vec3 starAt_[kStars];  // centre (0..1 of the screen) and half size (pixels)
   GLuint noMask_ = 0;
   MeshUniforms mu_{};
   SpriteUniforms su_{};
@@ -109,12 +149,19 @@ class SceneRenderer {
   // The cached layer.
   GLuint layerFbo_ = 0, layerColor_ = 0, layerDepth_ = 0;
   int layerW_ = 0, layerH_ = 0;
-  int layerRect_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1: where the layer's meshes may show
+  PixelRect layerRect_;  // where the layer's meshes may show
   bool layerValid_ = false;     // holds the picture of layerKey_
   bool layerUsable_ = true;     // false once the driver refused to copy it
   std::vector<uint32_t> layerKey_, nextKey_;
   std::vector<std::pair<float, size_t>> order_;
   std::vector<float> scratch_;
+  // This frame's.
+  Lighting light_{};
+  glm::vec4 clear_{0.0f};
+  float pixelsPerUnitAtOne_ = 1.0f;
+  bool hasCamera_ = false, layered_ = false;
+  std::vector<PixelRect> moving_, lastMoving_;  // each item over the layer, this frame and the last
+  PixelRect movingBounds_;
   // This frame's camera.
   glm::mat4 view_{1.0f}, viewProj_{1.0f};
   glm::vec3 camPos_{0.0f}, camRight_{1.0f, 0.0f, 0.0f}, camUp_{0.0f, 1.0f, 0.0f};

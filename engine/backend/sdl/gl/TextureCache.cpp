@@ -36,11 +36,21 @@ void halve(const uint8_t* src, int sw, int sh, int srcRow, std::vector<uint8_t>&
   }
 }
 
+std::vector<uint32_t>& serials() {
+  static std::vector<uint32_t> s;
+  return s;
+}
+
 }  // namespace
+
+uint32_t uploadSerial(GLuint id) { return id < serials().size() ? serials()[id] : 0u; }
 
 GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic) {
   GLuint id = 0;
   glGenTextures(1, &id);
+  static uint32_t uploads = 0;
+  if (id >= serials().size()) serials().resize(id + 64, 0u);
+  serials()[id] = ++uploads;
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLengthPixels == w ? 0 : rowLengthPixels);

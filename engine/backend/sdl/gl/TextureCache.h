@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -37,5 +38,8 @@ class TextureCache {
 
 // Uploads RGBA8 pixels (top row first) into a new texture; mipmapped when asked.
 GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic);
+// Which upload texture `id` holds: GL hands a deleted texture's name out again, so a name
+// alone does not tell whether the pixels a frame samples are the last frame's.
+uint32_t uploadSerial(GLuint id);
 
 }  // namespace eng::gl

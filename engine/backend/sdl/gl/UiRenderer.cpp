@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -177,10 +178,48 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
   // Quads in a row with one program and one texture (a text and its shadow, a panel of
   // squares) go in one instanced draw.
   if (batches_.empty() || batches_.back().program != p || batches_.back().tex != tex)
-    batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kInstanceFloats), 0});
+    batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kInstanceFloats), 0, {}});
   ++batches_.back().count;
+  const size_t at = frame_.size();
   frame_.insert(frame_.end(), {r.x, r.y, r.w, r.h, uv.x, uv.y, uv.z, uv.w, color.r, color.g, color.b, color.a, radius,
                                std::max(softness, 1.0f), sheen});
+  // FNV-1a over the quad's attributes, its program and its texture's upload.
+  uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](uint32_t v) {
+    for (int b = 0; b < 4; ++b) key = (key ^ ((v >> (8 * b)) & 0xffu)) * 1099511628211ull;
+  };
+  for (size_t k = at; k < frame_.size(); ++k) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &frame_[k], sizeof bits);
+    mix(bits);
+  }
+  mix(static_cast<uint32_t>(p == &masked_ ? 1 : p == &plain_ ? 2 : 3));
+  mix(uploadSerial(tex));
+  // The fragments of a quad lie within its rectangle: the mask only takes coverage away.
+  const PixelRect px = PixelRect::around(r.x, r.y, r.x + r.w, r.y + r.h, 1, ctx_->width, ctx_->height);
+  drawn_.push_back({key, px});
+  batches_.back().bounds = batches_.back().bounds | px;
+}
+
+void UiRenderer::findDamage() {
+  // Quads drawn alike at the start and at the end of both frames are drawn over the same
+  // picture in the same order; everything between them is damage, where it was and where it is.
+  damage_.clear();
+  const size_t n = drawn_.size(), m = lastDrawn_.size();
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && drawn_[head].key == lastDrawn_[head].key) ++head;
+  while (tail < n - head && tail < m - head && drawn_[n - 1 - tail].key == lastDrawn_[m - 1 - tail].key) ++tail;
+  for (size_t i = head; i < n - tail; ++i) damage_.push_back(drawn_[i].rect);
+  for (size_t i = head; i < m - tail; ++i) damage_.push_back(lastDrawn_[i].rect);
+}
+
+bool UiRenderer::covers(const PixelRect& r) const {
+  for (const Batch& b : batches_) {
+    if (!b.bounds.intersects(r)) continue;
+    for (GLsizei q = b.first; q < b.first + b.count; ++q)
+      if (drawn_[static_cast<size_t>(q)].rect.intersects(r)) return true;
+  }
+  return false;
 }
 
 void UiRenderer::submit() {
@@ -189,7 +228,21 @@ void UiRenderer::submit() {
   // driver copy or wait each time.
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_.size() * sizeof(float)), frame_.data(), GL_STREAM_DRAW);
+}
+
+void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) {
+  ctx_ = &ctx;
+  if (batches_.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(quad_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  bound_ = nullptr;
   for (const Batch& b : batches_) {
+    if (clip && !b.bounds.intersects(*clip)) continue;
     if (b.program != bound_) {
       b.program->shader.use();
       bound_ = b.program;
@@ -199,6 +252,7 @@ void UiRenderer::submit() {
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, b.count);
     ++ctx_->draws.ui;
   }
+  glBindVertexArray(0);
 }
 
 void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {
@@ -282,7 +336,7 @@ void UiRenderer::drawText(RenderContext& ctx, const Widget& w, const Text& txt, 
   }
 }
 
-void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
+void UiRenderer::prepare(RenderContext& ctx, std::optional<glm::vec2> mouse) {
   ctx_ = &ctx;
   widgets_.clear();
   const ScreenRect canvas = UiRect::canvasRect();
@@ -298,20 +352,15 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
       }
     }
 
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE0);
   for (const Program* p : {&solid_, &plain_, &masked_}) {
     p->shader.use();
     glUniform2f(p->screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   }
-  bound_ = &masked_;
   frame_.clear();
   batches_.clear();
+  std::swap(drawn_, lastDrawn_);
+  drawn_.clear();
   glBindVertexArray(quad_.vao);
-
   for (const auto& w : widgets_) {
     GameObject& go = *w.go;
     Image* img = w.image;
@@ -338,6 +387,7 @@ void UiRenderer::draw(RenderContext& ctx, std::optional<glm::vec2> mouse) {
   }
   submit();
   glBindVertexArray(0);
+  findDamage();
 }
 
 }  // namespace eng::gl

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/backend/sdl/gl/Damage.h"
 #include "engine/backend/sdl/gl/RenderContext.h"
 #include "engine/backend/sdl/gl/Shader.h"
 #include "engine/backend/sdl/gl/VertexArray.h"
@@ -31,8 +32,16 @@ class UiRenderer {
  public:
   bool init(RenderContext& ctx);
   void release();
-  // `mouse`: where a hovering mouse is (pixels, y up), none for touch or a held button.
-  void draw(RenderContext& ctx, std::optional<glm::vec2> mouse);
+  // Lays out the frame's quads and uploads them; `mouse`: where a hovering mouse is (pixels,
+  // y up), none for touch or a held button.
+  void prepare(RenderContext& ctx, std::optional<glm::vec2> mouse);
+  // Draws the prepared quads: all of them, or the batches that reach into `clip` (the scissor
+  // is the caller's).
+  void draw(RenderContext& ctx, const PixelRect* clip = nullptr);
+  // Where this frame's quads differ from the last frame's (in either frame's place).
+  const std::vector<PixelRect>& damage() const { return damage_; }
+  // Whether any quad reaches into `r`.
+  bool covers(const PixelRect& r) const;
 
  private:
   // An object with an enabled UiRect, and its components the pass looks at.
@@ -53,7 +62,7 @@ class UiRenderer {
   void quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, float radius = 0.0f, float softness = 1.0f,
             float sheen = 0.0f, glm::vec4 uv = {0, 0, 1, 1});
 
-  // Draws the frame's quads, a draw a batch.
+  // Uploads the frame's quads, all at once.
   void submit();
   // Points the instance attributes at the quad numbered `first` of the frame's buffer.
   static void pointInstances(GLsizei first);
@@ -75,7 +84,16 @@ class UiRenderer {
     const Program* program;
     GLuint tex;
     GLsizei first, count;
+    PixelRect bounds;
   };
+  // A quad as the damage of the next frame compares it: what it draws, and where.
+  struct Drawn {
+    uint64_t key;
+    PixelRect rect;
+  };
+  std::vector<Drawn> drawn_, lastDrawn_;
+  std::vector<PixelRect> damage_;
+  void findDamage();
   std::vector<float> frame_;
   std::vector<Batch> batches_;
   std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused

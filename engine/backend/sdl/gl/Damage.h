@@ -1,0 +1,49 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace eng::gl {
+
+// A rectangle of whole pixels, x0 <= x < x1 and y0 <= y < y1, origin bottom-left as GL's.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+  bool intersects(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  PixelRect operator&(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  PixelRect operator|(const PixelRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
+  // The pixels a float rectangle touches, `margin` more on each side, within w x h.
+  static PixelRect around(float fx0, float fy0, float fx1, float fy1, int margin, int w, int h) {
+    return {std::clamp(static_cast<int>(std::floor(fx0)) - margin, 0, w), std::clamp(static_cast<int>(std::floor(fy0)) - margin, 0, h),
+            std::clamp(static_cast<int>(std::ceil(fx1)) + margin, 0, w), std::clamp(static_cast<int>(std::ceil(fy1)) + margin, 0, h)};
+  }
+};
+
+// Joins rectangles that overlap or lie so close that one pass over their union costs less
+// than two passes (each pass pays every draw's set-up again); drops empty ones.
+inline void mergeRects(std::vector<PixelRect>& rects) {
+  rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
+  constexpr long kPassWorth = 48 * 48;  // pixels that one more pass costs about as much as
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < rects.size() && !joined; ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const PixelRect u = rects[i] | rects[j];
+        if (u.area() <= rects[i].area() + rects[j].area() + kPassWorth) {
+          rects[i] = u;
+          rects.erase(rects.begin() + static_cast<long>(j));
+          joined = true;
+          break;
+        }
+      }
+  }
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace eng::gl {
+
+// How many frames ago the current draw surface's colour buffer was last drawn, as the
+// platform promises it before a frame: 0 when it does not say (the frame must be drawn
+// whole), 1 when the last frame's picture is still there, n when the picture of n frames ago
+// is. Needs a current context.
+int drawableAge();
+
+}  // namespace eng::gl
