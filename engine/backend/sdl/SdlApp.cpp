@@ -22,6 +22,8 @@
 #include "engine/backend/sdl/AdOverlay.h"
 #include "engine/backend/sdl/SdlAssets.h"
 #include "engine/backend/sdl/FrameStats.h"
+#include "engine/backend/sdl/SdlSystem.h"
+#include "engine/backend/sdl/gl/ProgramCache.h"
 #include "engine/backend/sdl/gl/Renderer.h"
 #include "engine/backend/sdl/openal/OpenAlDevice.h"
 #include "engine/core/Component.h"
@@ -302,6 +304,8 @@ bool SdlApp::init() {
   log(std::string("GL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
       reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
       (st.w_.samples ? ", " + std::to_string(st.w_.samples) + "x MSAA" : ""));
+  const std::string cache = cacheDirectory("velnor");
+  gl::ProgramCache::configure(cache.empty() ? cache : cache + "/programs");
   if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
     return fail("the renderer could not be set up (see the log)", 1);
   if (!st.advert_.init(st.w_.flavour))

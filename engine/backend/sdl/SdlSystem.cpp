@@ -38,6 +38,27 @@ std::string xdgDataDirectory(const std::string& appName) {
   return dir;
 }
 
+std::string cacheDirectory(const std::string& appName) {
+#if defined(__ANDROID__)
+  const char* internal = SDL_AndroidGetInternalStoragePath();
+  return internal ? std::string(internal) + "/cache" : std::string();
+#elif defined(__linux__)
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+    base = xdg;
+  else
+    base = homeDirectory() + "/.cache";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/" + appName;
+#else
+  char* pref = SDL_GetPrefPath("", appName.c_str());
+  if (!pref) return {};
+  std::string dir = std::string(pref) + "cache";
+  SDL_free(pref);
+  return dir;
+#endif
+}
+
 std::string SdlSystem::dataDirectory(const std::string& appName) {
 #if defined(__linux__) && !defined(__ANDROID__)
   // SDL follows the same XDG rule, but takes a relative or empty XDG_DATA_HOME, which the rule

@@ -18,4 +18,9 @@ class SdlSystem : public System {
 // ~/.local/share/appName. Created (with parents) if missing.
 std::string xdgDataDirectory(const std::string& appName);
 
+// Where the game keeps what it can always make again (the driver's program binaries): on Linux
+// $XDG_CACHE_HOME/appName when XDG_CACHE_HOME is an absolute path, else ~/.cache/appName; on
+// Android the app's internal storage; elsewhere SDL's data folder. Not created here.
+std::string cacheDirectory(const std::string& appName);
+
 }  // namespace eng::sdl

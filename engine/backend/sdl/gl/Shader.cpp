@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/backend/sdl/gl/ProgramCache.h"
 #include "engine/core/Log.h"
 
 namespace eng::gl {
@@ -48,6 +49,7 @@ bool Shader::build(GlFlavour flavour, const char* name, const char* vertexBody, 
   std::string head = flavour == GlFlavour::Es30 ? "#version 300 es\n" : "#version 330 core\n";
   std::string vs = head + "precision highp float;\n" + vertexBody;
   std::string fs = head + "precision highp float;\nprecision mediump sampler2D;\n" + fragmentBody;
+  if ((program_ = ProgramCache::load(vs, fs))) return true;
   GLuint v = compile(GL_VERTEX_SHADER, vs, name);
   GLuint f = compile(GL_FRAGMENT_SHADER, fs, name);
   if (!v || !f) {
@@ -58,6 +60,7 @@ bool Shader::build(GlFlavour flavour, const char* name, const char* vertexBody, 
   program_ = glCreateProgram();
   glAttachShader(program_, v);
   glAttachShader(program_, f);
+  ProgramCache::prepare(program_);
   glLinkProgram(program_);
   glDeleteShader(v);
   glDeleteShader(f);
@@ -66,6 +69,7 @@ bool Shader::build(GlFlavour flavour, const char* name, const char* vertexBody, 
     release();
     return false;
   }
+  ProgramCache::store(program_, vs, fs);
   return true;
 }
 
