@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -104,6 +105,10 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
     return std::nullopt;
   }
   std::string text;
+  // The whole size at once: grown a chunk at a time, a string keeps up to twice the file's
+  // size (fonts and the music stay in memory as long as they are used).
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
   char buf[8192];
   for (;;) {
     const size_t n = std::fread(buf, 1, sizeof buf, f);
