@@ -160,6 +160,7 @@ struct SdlApp::State {
   // Benchmark: the warm-up frames are left out of the whole-run figures.
   static constexpr int kWarmUpFrames = 120;
   static constexpr int kTrimFrame = 30;
+  static constexpr int kTrimEvery = 600;
   Clock::time_point steadyStart;
   double cpuAtSteady = 0.0;
   uint64_t allocsAtSteady = 0, oursAtSteady = 0;
@@ -400,8 +401,9 @@ bool SdlApp::step() {
   st.renderer_.frameSubmitted();
   if (o.benchFrames > 0) st.benchFrameDone(frame);
   // Start-up (decoding, the driver compiling its shaders) leaves much freed heap behind:
-  // give it back once the first frames are drawn.
-  if (frame == State::kTrimFrame) malloc_trim(0);
+  // give it back once the first frames are drawn, and then every ten seconds what a screen
+  // that closed left (malloc keeps freed pages in the middle of its heap otherwise).
+  if (frame == State::kTrimFrame || (frame > 0 && frame % State::kTrimEvery == 0)) malloc_trim(0);
   if (o.benchFrames > 0 && frame + 1 >= o.benchFrames) return false;
   if (e.quitRequested()) return false;
 
