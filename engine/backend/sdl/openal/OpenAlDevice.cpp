@@ -75,8 +75,9 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open() { return open(openContext());
 OpenAlDevice::Opened OpenAlDevice::openContext() {
   ALCdevice* d = alcOpenDevice(nullptr);
   if (!d) return {};
-  // The game's few interface sounds need no effect sends and few voices; OpenAL Soft
-  // otherwise sets aside mixing state for 256 voices with two sends each (8.5 MB).
+  // The game's few interface sounds need no effect sends and few voices. OpenAL Soft 1.19
+  // sets aside mixing state for 256 voices whatever the sources asked for (7.6 MB resident,
+  // the same with 4 sources or 300); without sends it is 2 MB less.
   const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_MONO_SOURCES, 60, ALC_STEREO_SOURCES, 4, 0};
   ALCcontext* c = alcCreateContext(d, attrs);
   if (!c || !alcMakeContextCurrent(c)) {
