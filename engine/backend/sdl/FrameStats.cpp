@@ -45,8 +45,10 @@ std::string FrameStats::steadyReport() const {
   auto add = [&](const char* fmt, auto... v) {
     if (len >= 0 && len < static_cast<int>(sizeof buf)) len += std::snprintf(buf + len, sizeof buf - len, fmt, v...);
   };
-  add("pixels drawn a frame %6.1f %% of the screen (%.0f rectangles; the stars aside)\n",
-      median(pixels) * 100.0 / std::max(screenPixels, 1), median(regions));
+  const auto whole = std::count(regions.begin(), regions.end(), 0);
+  add("pixels drawn a frame %6.1f %% of the screen (%.0f rectangles; the stars aside), %.1f %% of frames whole\n",
+      median(pixels) * 100.0 / std::max(screenPixels, 1), median(regions),
+      regions.empty() ? 0.0 : 100.0 * static_cast<double>(whole) / static_cast<double>(regions.size()));
   if (allocsTotal >= 0)
     add("allocations a frame %7.2f ours (C++ new), %.2f in total (malloc family)\n", allocsOurs / n, allocsTotal / n);
   else
