@@ -47,8 +47,8 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
   EXPECT_GT(frames[1].ui, 0);
   EXPECT_GT(frames[2].layerMeshes, 15);
   // Once the opening boxes have landed, most frames reuse the layer as it is, and draw over
-  // the last frame's picture only the rectangles that changed: what moves over the board, the
-  // stars under the interface (the rest of the stars are refreshed by two draws of their own).
+  // the last frame's picture only the rectangles that changed, what moves over the board (the
+  // stars are refreshed by two draws of their own, and the interface over them by one pass).
   const long screen = 540L * 960L;
   int reused = 0;
   for (size_t f = 120; f < frames.size(); ++f) {
@@ -63,6 +63,7 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
     EXPECT_GE(d.sceneMeshes, 2) << "frame " << f;
     // The stars' refresh and one copy of the layer's depth; in each rectangle the layer's
     // colour, its stars and the world clock.
+    EXPECT_LE(d.regions, 6) << "frame " << f;
     EXPECT_LE(d.sceneOther, 3 + 3 * d.regions) << "frame " << f;
   }
   EXPECT_GE(reused, 40);

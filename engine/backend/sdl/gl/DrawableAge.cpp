@@ -8,7 +8,8 @@
 
 namespace eng::gl {
 
-int drawableAge() {
+int drawableAge(bool* depthKept) {
+  if (depthKept) *depthKept = false;
   // Only EGL surfaces say (GLX, WGL: the frame is drawn whole).
   if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) return 0;
   EGLDisplay dpy = eglGetCurrentDisplay();
@@ -24,7 +25,10 @@ int drawableAge() {
   // surface leaves the value as it was.
   constexpr EGLint kUnset = -12345;
   value = kUnset;
-  if (eglQuerySurface(dpy, surface, EGL_LARGEST_PBUFFER, &value) && value != kUnset) return 1;
+  if (eglQuerySurface(dpy, surface, EGL_LARGEST_PBUFFER, &value) && value != kUnset) {
+    if (depthKept) *depthKept = true;
+    return 1;
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@ namespace eng::gl {
 // platform promises it before a frame: 0 when it does not say (the frame must be drawn
 // whole), 1 when the last frame's picture is still there, n when the picture of n frames ago
 // is. Needs a current context.
-int drawableAge();
+// `depthKept`: whether its depth buffer is kept through a swap too (only a pbuffer's is).
+int drawableAge(bool* depthKept = nullptr);
 
 }  // namespace eng::gl

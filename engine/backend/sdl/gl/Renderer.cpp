@@ -122,7 +122,8 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // layer's meshes drawn straight), and through the layer from the third. No frame shows
   // anything the full one would not: parts are only missing.
   const int shown = frames_;
-  const int age = msaa ? 0 : drawableAge();
+  bool depthKept = false;
+  const int age = msaa ? 0 : drawableAge(&depthKept);
   const bool parts = scene_.prepare(ctx_, shown == 0   ? SceneRenderer::Part::Backdrop
                                           : shown == 1 ? SceneRenderer::Part::Straight
                                                        : SceneRenderer::Part::Full);
@@ -140,14 +141,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     whole = h.whole;
     redraw_.insert(redraw_.end(), h.rects.begin(), h.rects.end());
   }
-  // A star under the interface is drawn again with all that lies on it, in a part.
-  const auto& stars = scene_.starRects();
-  starRedrawn_.assign(stars.size(), false);
-  for (size_t i = 0; i < stars.size() && !whole; ++i)
-    if (!stars[i].empty() && ui_.covers(stars[i])) {
-      starRedrawn_[i] = true;
-      redraw_.push_back(stars[i]);
-    }
+  starRedrawn_.assign(scene_.starRects().size(), false);
   if (!whole) {
     mergeRects(redraw_);
     long area = 0;
@@ -168,10 +162,26 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     if (shown > 0) ui_.draw(ctx_);
     ctx_.draws.pixels = static_cast<long>(width) * height;
   } else {
-    // The stars twinkle in every frame: those that no part draws again are drawn anew over
-    // the picture under them (which holds nothing else: whatever lies on them is damage).
+    // The stars twinkle in every frame: they are drawn anew over the picture under them
+    // (whatever moves over them is damage, drawn again after). The interface goes again over the refreshed stars it covers, on their pixels alone (the
+    // depth their refresh marked them with). A depth buffer that a swap does not keep is
+    // cleared there first; a kept one holds a mark nowhere else.
     scene_.planStars(redraw_, starRedrawn_);
+    const PixelRect covered = ui_.overlap(scene_.starRects());
+    if (!covered.empty() && !depthKept) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     scene_.refreshStars(ctx_);
+    if (!covered.empty()) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
+      ui_.draw(ctx_, &covered, true);
+      glDisable(GL_SCISSOR_TEST);
+    }
     PixelRect all;
     for (const PixelRect& r : redraw_) all = all | r;
     scene_.copyLayerDepth(ctx_, all);

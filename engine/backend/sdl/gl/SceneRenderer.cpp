@@ -156,6 +156,7 @@ layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec2 aSeed;
 uniform vec2 uPixel;
 uniform float uTime;
+uniform float uZ;  // 0; -1 (depth 0) marks the stars' pixels for the interface
 out vec2 vLocal;
 out float vBright;
 void main() {
@@ -164,7 +165,7 @@ void main() {
   float twinkle = 0.6 + 0.4 * sin(uTime * (0.7 + 2.5 * aSeed.y) + aSeed.x * 60.0);
   vBright = twinkle * smoothstep(0.2, 0.95, aCentre.y) * (0.35 + 0.65 * aSeed.x);
   vec2 p = aCentre * 2.0 - 1.0 + aCorner * size * uPixel * 2.0;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, uZ, 1.0);
 }
 )";
 
@@ -250,6 +251,7 @@ bool SceneRenderer::init(RenderContext& ctx) {
   starBackBoard_ = starBack_.uniform("uBoard");
   starBackPixel_ = starBack_.uniform("uPixel");
   starBackTime_ = starBack_.uniform("uTime");
+  glUniform1f(starBack_.uniform("uZ"), -1.0f);
   {
     const uint8_t clearTexel[4] = {0, 0, 0, 0};
     noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
@@ -826,10 +828,12 @@ void SceneRenderer::damage(std::vector<PixelRect>& out) const {
 
 
 void SceneRenderer::refreshStars(RenderContext& ctx) {
-  // The picture under each star's quad again, then the star over it.
+  // The picture under each star's quad again, its pixels marked at depth 0 (nothing else
+  // reaches the near plane), then the star over it.
   if (starRanges_.empty() || starRanges_[0].second == 0) return;
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindTexture(GL_TEXTURE_2D, layerColor_);
@@ -841,6 +845,7 @@ void SceneRenderer::refreshStars(RenderContext& ctx) {
   const auto& [first, count] = starRanges_[0];
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(first * sizeof(uint16_t)));
   ++ctx.draws.sceneOther;
+  glDepthFunc(GL_LEQUAL);
   drawStars(ctx, layerColor_, 0);
   glBindVertexArray(0);
 }

@@ -28,6 +28,7 @@ layout(location = 2) in vec4 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec3 aShape;
 uniform vec2 uScreen;
+uniform float uZ;  // 0; -1 (depth 0) to draw only over the stars' marks
 out vec2 vLocal;
 out vec2 vUv;
 flat out vec4 vRect;
@@ -40,7 +41,7 @@ void main() {
   vColor = aColor;
   vShape = aShape;
   vec2 px = aRect.xy + aCorner * aRect.zw;
-  gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(px / uScreen * 2.0 - 1.0, uZ, 1.0);
 }
 )";
 
@@ -109,6 +110,7 @@ void main() {
 bool UiRenderer::Program::build(GlFlavour flavour, const char* name, const char* fragmentBody) {
   if (!shader.build(flavour, name, kUiBatchVs, fragmentBody)) return false;
   screen = shader.uniform("uScreen");
+  z = shader.uniform("uZ");
   shader.use();
   glUniform1i(shader.uniform("uTex"), 0);  // texture unit 0 only
   return true;
@@ -213,6 +215,19 @@ void UiRenderer::findDamage() {
   for (size_t i = head; i < m - tail; ++i) damage_.push_back(lastDrawn_[i].rect);
 }
 
+PixelRect UiRenderer::overlap(const std::vector<PixelRect>& rects) const {
+  PixelRect out;
+  for (const Batch& b : batches_)
+    for (const PixelRect& r : rects) {
+      if (!b.bounds.intersects(r)) continue;
+      for (GLsizei q = b.first; q < b.first + b.count; ++q) {
+        const PixelRect& d = drawn_[static_cast<size_t>(q)].rect;
+        if (d.intersects(r)) out = out | (d & r);
+      }
+    }
+  return out;
+}
+
 bool UiRenderer::covers(const PixelRect& r) const {
   for (const Batch& b : batches_) {
     if (!b.bounds.intersects(r)) continue;
@@ -230,10 +245,20 @@ void UiRenderer::submit() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_.size() * sizeof(float)), frame_.data(), GL_STREAM_DRAW);
 }
 
-void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) {
+void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, bool marked) {
   ctx_ = &ctx;
   if (batches_.empty()) return;
-  glDisable(GL_DEPTH_TEST);
+  if (marked) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_EQUAL);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  for (const Program* p : {&solid_, &plain_, &masked_}) {
+    p->shader.use();
+    glUniform1f(p->z, marked ? -1.0f : 0.0f);
+  }
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -253,6 +278,10 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) {
     ++ctx_->draws.ui;
   }
   glBindVertexArray(0);
+  if (marked) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  }
 }
 
 void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {

@@ -36,8 +36,10 @@ class UiRenderer {
   // y up), none for touch or a held button.
   void prepare(RenderContext& ctx, std::optional<glm::vec2> mouse);
   // Draws the prepared quads: all of them, or the batches that reach into `clip` (the scissor
-  // is the caller's).
-  void draw(RenderContext& ctx, const PixelRect* clip = nullptr);
+  // is the caller's). `marked`: only where the depth buffer holds 0 (the stars' marks).
+  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, bool marked = false);
+  // The bounds of where the quads cover any of `rects` (empty when none does).
+  PixelRect overlap(const std::vector<PixelRect>& rects) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
   const std::vector<PixelRect>& damage() const { return damage_; }
   // Whether any quad reaches into `r`.
@@ -70,7 +72,7 @@ class UiRenderer {
   // Three programs over one vertex stage; all a quad's look comes in its instance attributes.
   struct Program {
     Shader shader;
-    GLint screen = -1;
+    GLint screen = -1, z = -1;
     bool build(GlFlavour flavour, const char* name, const char* fragmentBody);
   };
   // Rectangle, uv corners, colour, shape (radius, softness, sheen).
