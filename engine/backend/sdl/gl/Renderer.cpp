@@ -34,6 +34,7 @@ bool Renderer::init(GlFlavour flavour, int samples) {
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
   invalidate();
+  drawable_ = Drawable::probe();
   ready_ = scene_.init(ctx_) && ui_.init(ctx_);
   if (!ready_) release();
   return ready_;
@@ -122,8 +123,8 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // layer's meshes drawn straight), and through the layer from the third. No frame shows
   // anything the full one would not: parts are only missing.
   const int shown = frames_;
-  bool depthKept = false;
-  const int age = msaa ? 0 : drawableAge(&depthKept);
+  const bool depthKept = drawable_.depthKept();
+  const int age = msaa ? 0 : drawable_.age();
   const bool parts = scene_.prepare(ctx_, shown == 0   ? SceneRenderer::Part::Backdrop
                                           : shown == 1 ? SceneRenderer::Part::Straight
                                                        : SceneRenderer::Part::Full);
@@ -141,7 +142,6 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     whole = h.whole;
     redraw_.insert(redraw_.end(), h.rects.begin(), h.rects.end());
   }
-  starRedrawn_.assign(scene_.starRects().size(), false);
   if (!whole) {
     mergeRects(redraw_);
     long area = 0;
@@ -166,7 +166,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     // (whatever moves over them is damage, drawn again after). The interface goes again over the refreshed stars it covers, on their pixels alone (the
     // depth their refresh marked them with). A depth buffer that a swap does not keep is
     // cleared there first; a kept one holds a mark nowhere else.
-    scene_.planStars(redraw_, starRedrawn_);
+    scene_.planStars(redraw_);
     const PixelRect covered = ui_.overlap(scene_.starRects());
     if (!covered.empty() && !depthKept) {
       glEnable(GL_SCISSOR_TEST);

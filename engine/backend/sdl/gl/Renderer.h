@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/backend/sdl/gl/DrawableAge.h"
 #include "engine/backend/sdl/gl/RenderContext.h"
 #include "engine/backend/sdl/gl/SceneRenderer.h"
 #include "engine/backend/sdl/gl/UiRenderer.h"
@@ -13,7 +14,7 @@
 namespace eng::gl {
 
 // Draws the current scene: backdrop and 3D objects, then the interface. Where the window
-// keeps its picture from frame to frame (it says so: see drawableAge), a frame that changes
+// keeps its picture from frame to frame (it says so: see Drawable), a frame that changes
 // little is drawn over the last one, only in the rectangles that changed, each from the
 // backdrop up under a scissor. Everything on the GPU is made from CPU-side data, so after a
 // lost context `init` builds it all again.
@@ -47,6 +48,7 @@ class Renderer {
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaW_ = 0, msaaH_ = 0;
   GLsync inFlight_ = nullptr;
+  Drawable drawable_;  // what the window keeps of its picture through a swap
   // The damage of the last frames, for a drawable that holds an older picture than the last.
   static constexpr int kHistory = 3;
   struct History {
@@ -57,7 +59,6 @@ class Renderer {
   int historyAt_ = 0;
   int lastW_ = 0, lastH_ = 0;
   std::vector<PixelRect> damage_, redraw_;
-  std::vector<bool> starRedrawn_;
   void releaseMsaa();
   // Binds the multisampled target at this size, made or remade as needed; false without one.
   bool bindMsaa(int width, int height);

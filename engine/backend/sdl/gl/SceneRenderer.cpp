@@ -391,8 +391,8 @@ void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
   ++ctx.draws.sceneOther;
 }
 
-void SceneRenderer::planStars(const std::vector<PixelRect>& parts, const std::vector<bool>& redrawn) {
-  // One upload a frame: the stars to refresh (those no part draws again), then each part's.
+void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
+  // One upload a frame: the stars to refresh (every one that shows), then each part's.
   starIndices_.clear();
   starRanges_.clear();
   auto add = [this](size_t star) {
@@ -401,7 +401,7 @@ void SceneRenderer::planStars(const std::vector<PixelRect>& parts, const std::ve
   auto range = [this](size_t from) { starRanges_.push_back({from, starIndices_.size() - from}); };
   size_t from = 0;
   for (size_t i = 0; i < kStars; ++i)
-    if (starShows_[i] && !redrawn[i]) add(i);
+    if (starShows_[i]) add(i);
   range(from);
   for (const PixelRect& part : parts) {
     from = starIndices_.size();
@@ -798,13 +798,15 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
     if (!screenBounds(ctx, layerItems_, {}, layerRect_)) layerRect_ = {};
   }
   // Where each thing drawn over the layer lies; the depth it tests against is copied over all of them.
+  // An item with no bounds has the whole screen for its rectangle.
   bool bounded = true;
+  movingBounds_ = {};
   for (auto* list : {&opaque_, &trans_})
     for (auto& it : *list) {
       bounded = itemRect(ctx, it, it.rect) && bounded;
       moving_.push_back(it.rect);
+      movingBounds_ = movingBounds_ | it.rect;
     }
-  if (!screenBounds(ctx, opaque_, trans_, movingBounds_)) movingBounds_ = {};
   if (starW_ != ctx.width || starH_ != ctx.height) {
     starW_ = ctx.width, starH_ = ctx.height;
     const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
@@ -879,17 +881,7 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
       ++ctx.draws.sceneOther;
     }
     drawStars(ctx, layerColor_);
-    // The layer's depth only where something is drawn over it this frame: a full-screen
-    // depth copy costs a software rasteriser more than the rest of the frame.
-    PixelRect d = movingBounds_;
-    if (clip) d = d & *clip;
-    if (!d.empty()) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-      glBlitFramebuffer(d.x0, d.y0, d.x1, d.y1, d.x0, d.y0, d.x1, d.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-      glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-      ++ctx.draws.sceneOther;
-    }
+    copyLayerDepth(ctx, clip ? *clip : PixelRect{0, 0, ctx.width, ctx.height});
   } else {
     if (!opaque_.empty() || !trans_.empty()) {
       glDepthMask(GL_TRUE);
@@ -902,6 +894,8 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
 }
 
 void SceneRenderer::copyLayerDepth(RenderContext& ctx, const PixelRect& area) {
+  // Only where something is drawn over the layer this frame: a full-screen depth copy costs
+  // a software rasteriser more than the rest of the frame.
   const PixelRect d = area & movingBounds_;
   if (!layered_ || d.empty()) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);

@@ -43,9 +43,8 @@ class SceneRenderer {
   // Draws the prepared frame: whole, or only what falls in `clip`, the part numbered `part`
   // of those planStars was given (the scissor is the caller's).
   void draw(RenderContext& ctx, const PixelRect* clip = nullptr, int part = 0);
-  // For a frame drawn in parts: which stars each part draws, and which the refresh does (those
-  // no part draws again; `redrawn`: a star that a part covers whole, by star).
-  void planStars(const std::vector<PixelRect>& parts, const std::vector<bool>& redrawn);
+  // For a frame drawn in parts: which stars each part draws, and which the refresh does.
+  void planStars(const std::vector<PixelRect>& parts);
   // Where the frame differs from the last one besides the stars: everything drawn over the
   // layer, where it is and where it was.
   void damage(std::vector<PixelRect>& out) const;

@@ -142,7 +142,11 @@ void UiRenderer::release() {
   quad_.release();
   if (instances_) glDeleteBuffers(1, &instances_);
   instances_ = 0;
+  // Nothing of the last frame is compared again: a new context starts the picture over.
   frame_.clear();
+  lastFrame_.clear();
+  drawn_.clear();
+  lastDrawn_.clear();
   batches_.clear();
 }
 
@@ -182,25 +186,20 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
   if (batches_.empty() || batches_.back().program != p || batches_.back().tex != tex)
     batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kInstanceFloats), 0, {}});
   ++batches_.back().count;
-  const size_t at = frame_.size();
   frame_.insert(frame_.end(), {r.x, r.y, r.w, r.h, uv.x, uv.y, uv.z, uv.w, color.r, color.g, color.b, color.a, radius,
                                std::max(softness, 1.0f), sheen});
-  // FNV-1a over the quad's attributes, its program and its texture's upload.
-  uint64_t key = 1469598103934665603ull;
-  auto mix = [&key](uint32_t v) {
-    for (int b = 0; b < 4; ++b) key = (key ^ ((v >> (8 * b)) & 0xffu)) * 1099511628211ull;
-  };
-  for (size_t k = at; k < frame_.size(); ++k) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &frame_[k], sizeof bits);
-    mix(bits);
-  }
-  mix(static_cast<uint32_t>(p == &masked_ ? 1 : p == &plain_ ? 2 : 3));
-  mix(uploadSerial(tex));
   // The fragments of a quad lie within its rectangle: the mask only takes coverage away.
   const PixelRect px = PixelRect::around(r.x, r.y, r.x + r.w, r.y + r.h, 1, ctx_->width, ctx_->height);
-  drawn_.push_back({key, px});
+  drawn_.push_back({p, uploadSerial(tex), px});
   batches_.back().bounds = batches_.back().bounds | px;
+}
+
+bool UiRenderer::sameAsLast(size_t quad, size_t lastQuad) const {
+  // The same program, the same upload of its texture and the same instance attributes, bit
+  // for bit.
+  const Drawn &a = drawn_[quad], &b = lastDrawn_[lastQuad];
+  return a.program == b.program && a.serial == b.serial &&
+         std::memcmp(&frame_[quad * kInstanceFloats], &lastFrame_[lastQuad * kInstanceFloats], kInstanceFloats * sizeof(float)) == 0;
 }
 
 void UiRenderer::findDamage() {
@@ -209,8 +208,8 @@ void UiRenderer::findDamage() {
   damage_.clear();
   const size_t n = drawn_.size(), m = lastDrawn_.size();
   size_t head = 0, tail = 0;
-  while (head < n && head < m && drawn_[head].key == lastDrawn_[head].key) ++head;
-  while (tail < n - head && tail < m - head && drawn_[n - 1 - tail].key == lastDrawn_[m - 1 - tail].key) ++tail;
+  while (head < n && head < m && sameAsLast(head, head)) ++head;
+  while (tail < n - head && tail < m - head && sameAsLast(n - 1 - tail, m - 1 - tail)) ++tail;
   for (size_t i = head; i < n - tail; ++i) damage_.push_back(drawn_[i].rect);
   for (size_t i = head; i < m - tail; ++i) damage_.push_back(lastDrawn_[i].rect);
 }
@@ -226,15 +225,6 @@ PixelRect UiRenderer::overlap(const std::vector<PixelRect>& rects) const {
       }
     }
   return out;
-}
-
-bool UiRenderer::covers(const PixelRect& r) const {
-  for (const Batch& b : batches_) {
-    if (!b.bounds.intersects(r)) continue;
-    for (GLsizei q = b.first; q < b.first + b.count; ++q)
-      if (drawn_[static_cast<size_t>(q)].rect.intersects(r)) return true;
-  }
-  return false;
 }
 
 void UiRenderer::submit() {
@@ -385,6 +375,7 @@ void UiRenderer::prepare(RenderContext& ctx, std::optional<glm::vec2> mouse) {
     p->shader.use();
     glUniform2f(p->screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   }
+  std::swap(frame_, lastFrame_);
   frame_.clear();
   batches_.clear();
   std::swap(drawn_, lastDrawn_);

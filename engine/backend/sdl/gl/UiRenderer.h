@@ -42,8 +42,6 @@ class UiRenderer {
   PixelRect overlap(const std::vector<PixelRect>& rects) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
   const std::vector<PixelRect>& damage() const { return damage_; }
-  // Whether any quad reaches into `r`.
-  bool covers(const PixelRect& r) const;
 
  private:
   // An object with an enabled UiRect, and its components the pass looks at.
@@ -88,15 +86,18 @@ class UiRenderer {
     GLsizei first, count;
     PixelRect bounds;
   };
-  // A quad as the damage of the next frame compares it: what it draws, and where.
+  // A quad as the next frame compares it, besides its instance attributes: its program, the
+  // upload its texture holds, and where it draws.
   struct Drawn {
-    uint64_t key;
+    const Program* program;
+    uint32_t serial;
     PixelRect rect;
   };
   std::vector<Drawn> drawn_, lastDrawn_;
   std::vector<PixelRect> damage_;
+  bool sameAsLast(size_t quad, size_t lastQuad) const;
   void findDamage();
-  std::vector<float> frame_;
+  std::vector<float> frame_, lastFrame_;  // the instance attributes, this frame's and the last
   std::vector<Batch> batches_;
   std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused
   RenderContext* ctx_ = nullptr;
