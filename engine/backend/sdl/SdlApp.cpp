@@ -309,10 +309,6 @@ bool SdlApp::init() {
   gl::ProgramCache::configure(cache.empty() ? cache : cache + "/programs");
   if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
     return fail("the renderer could not be set up (see the log)", 1);
-  if (!st.advert_.init(st.w_.flavour))
-    log("the advert screen could not be set up (adverts will not show)");
-  else if (o.adNetwork)
-    o.adNetwork->setScreen(&st.advert_);
 
   auto& e = engine();
   if (!o.tracePath.empty()) {
@@ -399,6 +395,13 @@ bool SdlApp::step() {
   }
   SDL_GL_SwapWindow(st.w_.window);
   st.renderer_.frameSubmitted();
+  // The advert screen comes up behind the first frame: no advert shows before the second.
+  if (frame == 0) {
+    if (!st.advert_.init(st.w_.flavour))
+      log("the advert screen could not be set up (adverts will not show)");
+    else if (o.adNetwork)
+      o.adNetwork->setScreen(&st.advert_);
+  }
   if (o.benchFrames > 0) st.benchFrameDone(frame);
   // Start-up (decoding, the driver compiling its shaders) leaves much freed heap behind:
   // give it back once the first frames are drawn, and then every ten seconds what a screen

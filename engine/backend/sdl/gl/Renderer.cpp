@@ -35,7 +35,9 @@ bool Renderer::init(GlFlavour flavour, int samples) {
   ctx_.texts.begin();
   invalidate();
   drawable_ = Drawable::probe();
-  ready_ = scene_.init(ctx_) && ui_.init(ctx_);
+  // The programs of the backdrop alone: the rest before the first frame that draws more.
+  ready_ = scene_.init(ctx_);
+  complete_ = false;
   if (!ready_) release();
   return ready_;
 }
@@ -123,6 +125,14 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // layer's meshes drawn straight), and through the layer from the third. No frame shows
   // anything the full one would not: parts are only missing.
   const int shown = frames_;
+  if (shown > 0 && !complete_) {
+    if (!scene_.complete(ctx_) || !ui_.init(ctx_)) {
+      log("the renderer could not be set up");
+      release();
+      return;
+    }
+    complete_ = true;
+  }
   const bool depthKept = drawable_.depthKept();
   const int age = msaa ? 0 : drawable_.age();
   const bool parts = scene_.prepare(ctx_, shown == 0   ? SceneRenderer::Part::Backdrop

@@ -43,6 +43,7 @@ class Renderer {
   SceneRenderer scene_;
   UiRenderer ui_;
   bool ready_ = false;
+  bool complete_ = false;  // every part's programs built, not only the backdrop's
   int frames_ = 0;
   int samples_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;

@@ -235,45 +235,49 @@ SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, 
 }
 
 bool SceneRenderer::init(RenderContext& ctx) {
-  if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, kMeshFs)) return false;
-  if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
   if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
+  stars_.use();
+  glUniform1i(stars_.uniform("uMask"), 0);
+  {
+    const uint8_t clearTexel[4] = {0, 0, 0, 0};
+    noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
+  }
+  bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
+         stars_.uniform("uPixel"), stars_.uniform("uTime")};
+  buildBackdrop();
+  // Streamed quads: position, uv, colour.
+  stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
+  streamSize_ = 0;
+  return true;
+}
+
+bool SceneRenderer::complete(RenderContext& ctx) {
+  if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, kMeshFs)) return false;
+  if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
   if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kStarBackFs)) return false;
   layerCopy_.use();
   glUniform1i(layerCopy_.uniform("uMask"), 0);
   layerCopyBoard_ = layerCopy_.uniform("uBoard");
-  stars_.use();
-  glUniform1i(stars_.uniform("uMask"), 0);
   starBack_.use();
   glUniform1i(starBack_.uniform("uMask"), 0);
   starBackBoard_ = starBack_.uniform("uBoard");
   starBackPixel_ = starBack_.uniform("uPixel");
   starBackTime_ = starBack_.uniform("uTime");
   glUniform1f(starBack_.uniform("uZ"), -1.0f);
-  {
-    const uint8_t clearTexel[4] = {0, 0, 0, 0};
-    noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
-  }
   mu_ = {mesh_.uniform("uViewProj"), mesh_.uniform("uTex"),       mesh_.uniform("uAlphaCut"), mesh_.uniform("uCamPos"),
          mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),      mesh_.uniform("uGround"),
          mesh_.uniform("uRim"),      mesh_.uniform("uFogColor"), mesh_.uniform("uFog")};
   su_ = {sprite_.uniform("uViewProj"), sprite_.uniform("uTex"),      sprite_.uniform("uColor"),
         sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
-  bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
-         stars_.uniform("uPixel"), stars_.uniform("uTime")};
   // Both programs sample texture unit 0 only.
   mesh_.use();
   glUniform1i(mu_.tex, 0);
   sprite_.use();
   glUniform1i(su_.tex, 0);
-  buildBackdrop();
   glGenBuffers(1, &instances_);
   for (const auto& [name, data] : libraryMeshes()) meshes_[name].upload(data, instances_);
-  // Streamed quads: position, uv, colour.
-  stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
-  streamSize_ = 0;
   return true;
 }
 

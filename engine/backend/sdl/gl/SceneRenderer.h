@@ -31,7 +31,10 @@ namespace eng::gl {
 // A frame drawn in parts over the last one takes the backdrop from the layer, which holds it.
 class SceneRenderer {
  public:
+  // What a frame of the backdrop alone draws with (a launch's first frame); `complete`
+  // builds the rest before the first frame that draws more.
   bool init(RenderContext& ctx);
+  bool complete(RenderContext& ctx);
   void release();
   // How much of the scene a frame draws: the backdrop alone, everything with the layer's
   // meshes drawn straight to the screen (no copy), or everything through the layer.
