@@ -1,7 +1,8 @@
 // Draw calls of the game scene in a real window (off screen: a surface that keeps its picture
 // through a swap): the board and its locked boxes come from the renderer's cached layer, and a
 // steady frame draws again only the rectangles where something changed (the piece, the ghost,
-// the turning top cube); the interface is left out of the count, it grows with the art.
+// the turning top cube), and of those only what changed; the interface is left out of the
+// count, it grows with the art.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -51,12 +52,14 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
   // stars are refreshed by two draws of their own, and the interface over them by one pass).
   const long screen = 540L * 960L;
   int reused = 0;
+  std::vector<long> pixels;
   for (size_t f = 120; f < frames.size(); ++f) {
     const auto& d = frames[f];
     if (d.layerMeshes != 0) continue;
     ++reused;
     ASSERT_GT(d.regions, 0) << "frame " << f << " drawn whole";
     EXPECT_LT(d.pixels, screen * 15 / 100) << "frame " << f;
+    pixels.push_back(d.pixels);
     // In each rectangle, the piece's boxes, the ghost's and the top cube, each kind in one
     // instanced draw unless the depth order puts another between them: never a draw a box.
     EXPECT_LE(d.sceneMeshes, 5 * d.regions) << "frame " << f;
@@ -67,6 +70,10 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
     EXPECT_LE(d.sceneOther, 3 + 3 * d.regions) << "frame " << f;
   }
   EXPECT_GE(reused, 40);
+  // What stands still adds nothing: a frame in which the piece does not step draws again the
+  // ghost's pulse, the turning cube and what lies on a star, not the piece or the clock.
+  std::nth_element(pixels.begin(), pixels.begin() + static_cast<long>(pixels.size() / 2), pixels.end());
+  if (!pixels.empty()) EXPECT_LT(pixels[pixels.size() / 2], screen * 5 / 100);
 }
 
 }  // namespace

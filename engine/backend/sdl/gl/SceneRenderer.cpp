@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -403,9 +404,15 @@ void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
     for (int k = 0; k < 6; ++k) starIndices_.push_back(static_cast<uint16_t>(star * 6 + static_cast<size_t>(k)));
   };
   auto range = [this](size_t from) { starRanges_.push_back({from, starIndices_.size() - from}); };
+  // A star inside a part is drawn there: the refresh takes the others.
+  auto inPart = [&parts](const PixelRect& r) {
+    return std::any_of(parts.begin(), parts.end(), [&r](const PixelRect& p) {
+      return r.x0 >= p.x0 && r.y0 >= p.y0 && r.x1 <= p.x1 && r.y1 <= p.y1;
+    });
+  };
   size_t from = 0;
   for (size_t i = 0; i < kStars; ++i)
-    if (starShows_[i]) add(i);
+    if (starShows_[i] && !inPart(starRects_[i])) add(i);
   range(from);
   for (const PixelRect& part : parts) {
     from = starIndices_.size();
@@ -754,8 +761,9 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   clear_ = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
   glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
   light_ = lightingFor(camWorld, clear_);
-  std::swap(moving_, lastMoving_);
-  moving_.clear();
+  std::swap(looks_, lastLooks_);
+  looks_.clear();
+  damage_.clear();
   hasCamera_ = cam && ctx.width > 0 && ctx.height > 0 && part != Part::Backdrop;
   if (!hasCamera_) {
     layered_ = false;
@@ -808,9 +816,10 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   for (auto* list : {&opaque_, &trans_})
     for (auto& it : *list) {
       bounded = itemRect(ctx, it, it.rect) && bounded;
-      moving_.push_back(it.rect);
       movingBounds_ = movingBounds_ | it.rect;
     }
+  // Drawn whole without the layer: no frame compares with this one's looks.
+  if (layered_) findDamage(ctx);
   if (starW_ != ctx.width || starH_ != ctx.height) {
     starW_ = ctx.width, starH_ = ctx.height;
     const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
@@ -825,11 +834,87 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   return layered_ && !rebuild && bounded;
 }
 
+bool SceneRenderer::Look::sameAs(const Look& o) const {
+  return who == o.who && !always && !o.always && transparent == o.transparent && model == o.model && color == o.color &&
+         emission == o.emission && mesh == o.mesh && tex == o.tex && serial == o.serial && height == o.height &&
+         rect.x0 == o.rect.x0 && rect.y0 == o.rect.y0 && rect.x1 == o.rect.x1 && rect.y1 == o.rect.y1 && text == o.text;
+}
+
+void SceneRenderer::findDamage(RenderContext& ctx) {
+  // This frame's looks, matched with the last frame's by component. A rectangle drawn again
+  // draws every item reaching into it, so an item that stands as it stood needs no damage
+  // of its own, even where a changed one passes over it. The depth order of the translucent
+  // ones follows from their poses, so it changes only with a changed item.
+  size_t n = 0;
+  for (const auto* list : {&opaque_, &trans_}) n += list->size();
+  looks_.resize(n);
+  size_t k = 0;
+  for (const auto* list : {&opaque_, &trans_})
+    for (const Item& it : *list) {
+      Look& l = looks_[k++];
+      l.rect = it.rect;
+      l.model = it.model;
+      l.always = false;
+      l.mesh = nullptr;
+      l.tex = 0;
+      l.serial = 0;
+      l.height = 0.0f;
+      l.emission = 0.0f;
+      l.transparent = false;
+      l.text.clear();
+      if (it.kind == Item::Mesh) {
+        const Material& m = it.renderer->material;
+        l.who = it.renderer;
+        l.transparent = translucent(m);
+        l.color = m.color;
+        l.emission = m.emission;
+        l.mesh = it.mesh;
+        l.tex = ctx.textures.get(m.mainTexture);
+        l.serial = uploadSerial(l.tex);
+      } else if (it.kind == Item::Particles) {
+        l.who = it.particles;
+        l.always = true;
+      } else {
+        l.who = it.label;
+        l.color = it.label->color;
+        l.height = it.label->height;
+        l.text = it.label->text;
+      }
+    }
+  auto byWho = [](const Look& a, const Look& b) { return std::less<const void*>()(a.who, b.who); };
+  std::sort(looks_.begin(), looks_.end(), byWho);
+  size_t i = 0, j = 0;
+  while (i < looks_.size() || j < lastLooks_.size()) {
+    if (j == lastLooks_.size() || (i < looks_.size() && byWho(looks_[i], lastLooks_[j]))) {
+      damage_.push_back(looks_[i++].rect);
+    } else if (i == looks_.size() || byWho(lastLooks_[j], looks_[i])) {
+      damage_.push_back(lastLooks_[j++].rect);
+    } else {
+      if (!looks_[i].sameAs(lastLooks_[j])) {
+        damage_.push_back(looks_[i].rect);
+        damage_.push_back(lastLooks_[j].rect);
+      }
+      ++i, ++j;
+    }
+  }
+}
+
 void SceneRenderer::damage(std::vector<PixelRect>& out) const {
-  // Whatever is drawn over the layer, where it was and where it is: the stars twinkle under
-  // it all in every frame, and their refresh paints over what lies on them.
-  out.insert(out.end(), moving_.begin(), moving_.end());
-  out.insert(out.end(), lastMoving_.begin(), lastMoving_.end());
+  out.insert(out.end(), damage_.begin(), damage_.end());
+  // A star's refresh would paint over an item lying on it: such a star is drawn again in a
+  // rectangle of its own, with the items reaching into it.
+  for (size_t s = 0; s < kStars; ++s) {
+    if (!starShows_[s]) continue;
+    const PixelRect& r = starRects_[s];
+    if (!r.intersects(movingBounds_)) continue;
+    for (const auto* list : {&opaque_, &trans_})
+      for (const Item& it : *list)
+        if (it.rect.intersects(r)) {
+          out.push_back(r);
+          goto next;
+        }
+  next:;
+  }
 }
 
 

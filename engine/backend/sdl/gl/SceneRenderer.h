@@ -48,8 +48,8 @@ class SceneRenderer {
   void draw(RenderContext& ctx, const PixelRect* clip = nullptr, int part = 0);
   // For a frame drawn in parts: which stars each part draws, and which the refresh does.
   void planStars(const std::vector<PixelRect>& parts);
-  // Where the frame differs from the last one besides the stars: everything drawn over the
-  // layer, where it is and where it was.
+  // Where the frame differs from the last one besides the stars: each item over the layer
+  // that is new, gone or drawn otherwise than in the last frame, where it is and where it was.
   void damage(std::vector<PixelRect>& out) const;
   // The stars' quads, which change in every frame (empty for a star too low to show).
   const std::vector<PixelRect>& starRects() const { return starRects_; }
@@ -162,7 +162,26 @@ class SceneRenderer {
   glm::vec4 clear_{0.0f};
   float pixelsPerUnitAtOne_ = 1.0f;
   bool hasCamera_ = false, layered_ = false;
-  std::vector<PixelRect> moving_, lastMoving_;  // each item over the layer, this frame and the last
+  // How an item over the layer is drawn, all its pixels follow from (the view aside, which
+  // is the layer's too): this frame's and the last, in the order of `who`.
+  struct Look {
+    const void* who = nullptr;  // its component
+    bool always = false;        // drawn otherwise every frame (particles)
+    bool transparent = false;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{0.0f};
+    float emission = 0.0f;
+    const void* mesh = nullptr;
+    GLuint tex = 0;
+    uint32_t serial = 0;  // the upload `tex` holds
+    std::string text;     // a label's
+    float height = 0.0f;
+    PixelRect rect;
+    bool sameAs(const Look& o) const;
+  };
+  void findDamage(RenderContext& ctx);
+  std::vector<Look> looks_, lastLooks_;
+  std::vector<PixelRect> damage_;
   PixelRect movingBounds_;
   // This frame's camera.
   glm::mat4 view_{1.0f}, viewProj_{1.0f};
