@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/MappedFile.h"
 
 namespace eng {
 
@@ -42,6 +43,21 @@ std::optional<std::string> readAsset(const std::string& path, std::string* error
 }
 
 void setAssetReader(AssetReader reader) { readerRef() = std::move(reader); }
+
+MappedAsset::MappedAsset(std::string copy) : copy_(std::move(copy)), bytes_(copy_) {}
+MappedAsset::MappedAsset(std::unique_ptr<MappedFile> file) : file_(std::move(file)), bytes_(file_->bytes()) {}
+MappedAsset::~MappedAsset() = default;
+
+std::shared_ptr<const MappedAsset> mapAsset(const std::string& path, std::string* error) {
+  if (!readerRef()) {
+    const std::string file = (assetRoot().empty() ? std::string(".") : assetRoot()) + "/" + path;
+    if (auto mapped = MappedFile::open(file, error)) return std::make_shared<MappedAsset>(std::move(mapped));
+    return nullptr;
+  }
+  auto bytes = readAsset(path, error);
+  if (!bytes) return nullptr;
+  return std::make_shared<MappedAsset>(std::move(*bytes));
+}
 
 std::string fileStem(const std::string& path) {
   auto slash = path.find_last_of('/');

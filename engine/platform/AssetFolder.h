@@ -3,8 +3,10 @@
 // desktop reads the same manifest so both platforms see the same files in the same order.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -23,6 +25,27 @@ using AssetReader = std::function<std::optional<std::string>(const std::string& 
 std::optional<std::string> readAsset(const std::string& path, std::string* error = nullptr);
 // An empty reader goes back to files under the asset root.
 void setAssetReader(AssetReader reader);
+
+// An asset kept for as long as a reader needs it (a font face, compressed music): a file under
+// the asset root mapped read-only (its pages are the file's, not a private copy on the heap),
+// or through an installed reader the reader's copy.
+class MappedFile;
+class MappedAsset {
+ public:
+  explicit MappedAsset(std::string copy);
+  explicit MappedAsset(std::unique_ptr<MappedFile> file);
+  ~MappedAsset();
+  MappedAsset(const MappedAsset&) = delete;  // bytes_ points into this object
+  MappedAsset& operator=(const MappedAsset&) = delete;
+  std::string_view bytes() const { return bytes_; }
+
+ private:
+  std::string copy_;
+  std::unique_ptr<MappedFile> file_;
+  std::string_view bytes_;
+};
+// Null when the asset can't be read, with why in *error.
+std::shared_ptr<const MappedAsset> mapAsset(const std::string& path, std::string* error = nullptr);
 
 // The files of the asset folder `folder`, in manifest order, from `<folder>/manifest.txt` read
 // through readAsset (the same with another root read from files, for the tools' checks)

@@ -91,3 +91,39 @@ TEST(PlatformAssets, EveryAssetGoesThroughTheInstalledReader) {
   EXPECT_NE(log[0].find("not in the package"), std::string::npos) << log[0];
   EXPECT_EQ(asked, (std::vector<std::string>{"pics/manifest.txt", "pics/dot.tga", "pics/dot.tga", "sounds/manifest.txt"}));
 }
+
+// Faces and music stay open for as long as they play: a file is mapped, an installed reader's
+// copy is kept; both give the asset's bytes exactly, and a missing asset gives null and why.
+TEST(PlatformAssets, MappedAssetsGiveTheFileBytes) {
+  struct Restore {
+    std::string root = eng::assetRoot();
+    ~Restore() {
+      eng::setAssetReader({});
+      eng::setAssetRoot(root);
+    }
+  } restore;
+  TempDir root;
+  const std::string binary("\0\x01\xff zero and high bytes\n", 26);
+  writeFile(root / "a.bin", binary);
+  writeFile(root / "empty.txt", "");
+  eng::setAssetRoot(root.path());
+  for (const auto& [path, bytes] : {std::pair<std::string, std::string>{"a.bin", binary}, {"empty.txt", ""}}) {
+    const auto m = eng::mapAsset(path);
+    ASSERT_TRUE(m) << path;
+    EXPECT_EQ(m->bytes(), bytes) << path;
+  }
+  std::string error;
+  EXPECT_FALSE(eng::mapAsset("missing.bin", &error));
+  EXPECT_FALSE(error.empty());
+
+  eng::setAssetReader([](const std::string& path, std::string* err) -> std::optional<std::string> {
+    if (path == "a.bin") return std::string("from the package");
+    if (err) *err = "not in the package";
+    return std::nullopt;
+  });
+  const auto packaged = eng::mapAsset("a.bin");
+  ASSERT_TRUE(packaged);
+  EXPECT_EQ(packaged->bytes(), "from the package");
+  EXPECT_FALSE(eng::mapAsset("empty.txt", &error));
+  EXPECT_EQ(error, "not in the package");
+}

@@ -21,14 +21,14 @@ constexpr size_t kMaxEntries = 600;
 
 // The game's font is the one the build puts into the assets (DejaVu Sans has every Turkish
 // letter): a bold face file when there is one, else the regular face emboldened. SDL_ttf reads
-// the face from memory for as long as the font is open, so the bytes are kept here.
-const std::string* TextCache::fontBytes(bool bold, bool& synthesiseBold) {
+// the face from memory for as long as the font is open, so the face stays mapped here.
+const MappedAsset* TextCache::fontFace(bool bold, bool& synthesiseBold) {
   for (const char* file : {bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf", "fonts/DejaVuSans.ttf"}) {
     auto it = fontFiles_.find(file);
-    if (it == fontFiles_.end()) it = fontFiles_.emplace(file, readAsset(file)).first;
+    if (it == fontFiles_.end()) it = fontFiles_.emplace(file, mapAsset(file)).first;
     if (it->second) {
       synthesiseBold = bold && it->first == "fonts/DejaVuSans.ttf";
-      return &*it->second;
+      return it->second.get();
     }
   }
   return nullptr;
@@ -45,8 +45,8 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   bool synth = false;
-  const std::string* bytes = fontBytes(bold, synth);
-  SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+  const MappedAsset* face = fontFace(bold, synth);
+  SDL_RWops* rw = face ? SDL_RWFromConstMem(face->bytes().data(), static_cast<int>(face->bytes().size())) : nullptr;
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!f) {
     if (!warned_) log("font not found: fonts/DejaVuSans.ttf (looked in the assets)");

@@ -2,12 +2,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 
 #include "engine/backend/sdl/gl/Gl.h"
+#include "engine/platform/AssetFolder.h"
 #include "engine/ui/Text.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -52,7 +54,7 @@ class TextCache {
  private:
   TTF_Font* font(int pixelSize, bool bold);
   int width(const std::string& text, int pixelSize, bool bold);
-  const std::string* fontBytes(bool bold, bool& synthesiseBold);
+  const MappedAsset* fontFace(bool bold, bool& synthesiseBold);
   void evict(bool full);
   using Key = std::tuple<std::string, int, bool, int, int>;
   using KeyView = std::tuple<std::string_view, int, bool, int, int>;
@@ -71,8 +73,8 @@ class TextCache {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   using FitKey = std::tuple<std::string, int, int, bool, int, int, bool>;
   std::map<FitKey, Fitted> fits_;
-  // Face files as read from the assets (nullopt: not there), alive while their fonts are open.
-  std::map<std::string, std::optional<std::string>> fontFiles_;
+  // Face files as mapped from the assets (null: not there), alive while their fonts are open.
+  std::map<std::string, std::shared_ptr<const MappedAsset>> fontFiles_;
   uint64_t frame_ = 0;
   bool warned_ = false;
 };

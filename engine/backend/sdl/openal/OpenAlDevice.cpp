@@ -29,11 +29,12 @@ bool streamed(const AudioClip& c) {
 
 }  // namespace
 
-// The compressed file, read once through the asset reader (an APK has no files to open), and
-// vorbisfile reading it from memory.
+// The compressed file, mapped once through the asset layer (an APK has no files to open: there
+// the reader's copy), and vorbisfile reading it from memory.
 struct OpenAlDevice::Stream {
   const AudioClip* clip = nullptr;
-  std::string bytes;
+  std::shared_ptr<const MappedAsset> file;
+  std::string_view bytes;
   size_t pos = 0;
   OggVorbis_File vf{};
   bool open = false;
@@ -196,13 +197,13 @@ OpenAlDevice::Source* OpenAlDevice::sourceFor(AudioSource& s) {
 std::unique_ptr<OpenAlDevice::Stream> OpenAlDevice::openStream(const AudioClipPtr& clip) {
   auto st = std::make_unique<Stream>();
   st->clip = clip.get();
-  auto bytes = readAsset(clip->path);
+  st->file = mapAsset(clip->path);
   const ov_callbacks io{&Stream::read, &Stream::seek, nullptr, &Stream::tell};
-  if (!bytes) {
+  if (!st->file) {
     log("sound file could not be read: " + clip->path);
     return nullptr;
   }
-  st->bytes = std::move(*bytes);
+  st->bytes = st->file->bytes();
   if (ov_open_callbacks(st.get(), &st->vf, nullptr, 0, io) != 0) {
     log("sound file could not be read: " + clip->path);
     return nullptr;
