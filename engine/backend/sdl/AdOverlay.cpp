@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/backend/sdl/gl/UiRenderer.h"
+#include "engine/core/Log.h"
 
 namespace eng::sdl {
 
@@ -93,6 +94,9 @@ void AdOverlay::close() {
   auto fn = std::move(closed_);
   closed_ = nullptr;
   ad_.reset();
+  // The next advert builds the screen's program again (from the program cache): it is not
+  // kept through the game for the few seconds an advert shows.
+  release();
   if (fn) fn(toEnd);  // closing early earns nothing
 }
 
@@ -147,8 +151,21 @@ bool AdOverlay::handle(const SDL_Event& ev, SDL_Window* window) {
 }
 
 bool AdOverlay::init(gl::GlFlavour flavour) {
+  // Built when an advert shows and let go when it closes: a linked program costs a software
+  // rasteriser about a megabyte.
   release();
-  if (!shader_.build(flavour, "advert", gl::kUiQuadVertexShader, kFs)) return false;
+  flavour_ = flavour;
+  return true;
+}
+
+bool AdOverlay::build() {
+  if (shader_.id()) return true;
+  if (buildFailed_) return false;
+  if (!shader_.build(flavour_, "advert", gl::kUiQuadVertexShader, kFs)) {
+    log("the advert screen could not be set up (the advert closes unseen)");
+    buildFailed_ = true;
+    return false;
+  }
   uRect_ = shader_.uniform("uRect");
   uScreen_ = shader_.uniform("uScreen");
   uColor_ = shader_.uniform("uColor");
@@ -168,6 +185,7 @@ bool AdOverlay::init(gl::GlFlavour flavour) {
 void AdOverlay::release() {
   shader_.release();
   quad_.release();
+  buildFailed_ = false;
 }
 
 void AdOverlay::quad(const ScreenRect& r, const glm::vec4& color, int mode, GLuint tex, float radius) {
@@ -188,7 +206,11 @@ void AdOverlay::text(gl::TextCache& texts, const std::string& s, int px, bool bo
 }
 
 void AdOverlay::draw(gl::TextCache& texts, int width, int height) {
-  if (!ad_ || !shader_.id()) return;
+  if (!ad_) return;
+  if (!build()) {
+    close();
+    return;
+  }
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);

@@ -27,7 +27,7 @@ class AdOverlay : public AdScreen {
   bool handle(const SDL_Event& ev, SDL_Window* window);
   void advance(double seconds);
 
-  bool init(gl::GlFlavour flavour);  // needs a current context
+  bool init(gl::GlFlavour flavour);  // GL objects are made at the first draw, with a context current
   void release();
   // Over the whole window (the default framebuffer), in place of the game's picture.
   void draw(gl::TextCache& texts, int width, int height);
@@ -36,6 +36,7 @@ class AdOverlay : public AdScreen {
   static ScreenRect closeButton(int width, int height);
 
  private:
+  bool build();
   void close();
   void press(glm::vec2 px, bool down, int width, int height);
   void quad(const ScreenRect& r, const glm::vec4& color, int mode, GLuint tex = 0, float radius = 0.0f);
@@ -46,6 +47,8 @@ class AdOverlay : public AdScreen {
   double elapsed_ = 0.0;
   bool pressedClose_ = false;
 
+  gl::GlFlavour flavour_{};
+  bool buildFailed_ = false;
   gl::Shader shader_;
   gl::VertexArray quad_;
   GLint uRect_ = -1, uScreen_ = -1, uColor_ = -1, uMode_ = -1, uTime_ = -1, uA_ = -1, uB_ = -1, uRadius_ = -1, uTex_ = -1;
