@@ -782,8 +782,11 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   trans_.clear();
   layerItems_.clear();
   for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f), false);
-  // Translucent back to front.
-  std::stable_sort(trans_.begin(), trans_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  // Translucent back to front, equals in the scene's order (a stable sort would take a
+  // buffer from the heap each frame); numbered for it here, uploadInstances numbers them again.
+  for (size_t i = 0; i < trans_.size(); ++i) trans_[i].instance = static_cast<GLsizei>(i);
+  std::sort(trans_.begin(), trans_.end(),
+            [](const Item& a, const Item& b) { return a.depth > b.depth || (a.depth == b.depth && a.instance < b.instance); });
   glActiveTexture(GL_TEXTURE0);
 
   layered_ = !layerItems_.empty() && part == Part::Full && prepareLayer(ctx);
