@@ -7,9 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include <openssl/rand.h>
-
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/CryptoLibrary.h"
 
 namespace eng {
 namespace {
@@ -29,7 +28,8 @@ bool isUuidText(const std::string& s) {
 
 std::string newUuidV4() {
   std::array<unsigned char, 16> b{};
-  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
+  const CryptoCalls* c = cryptoCalls();
+  if (!c || c->randomBytes(b.data(), static_cast<int>(b.size())) != 1) {
     std::random_device rd;  // only if OpenSSL's generator is unavailable
     for (auto& byte : b) byte = static_cast<unsigned char>(rd());
   }

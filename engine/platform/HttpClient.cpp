@@ -1,10 +1,9 @@
 #include "engine/platform/HttpClient.h"
 
 #include <list>
-#include <mutex>
 #include <vector>
 
-#include <curl/curl.h>
+#include "engine/platform/CurlLibrary.h"
 
 namespace eng {
 namespace {
@@ -29,14 +28,12 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 struct HttpClient::State {
+  // libcurl and the multi handle come with the first request: a client that never makes one
+  // (or not before the first frame) never waits for the library.
+  const CurlCalls* curl = nullptr;
   CURLM* multi = nullptr;
   std::list<Transfer> transfers;                      // stable addresses for CURLOPT_PRIVATE
   std::vector<std::shared_ptr<HttpRequest>> faked;    // answered on the next poll
@@ -47,6 +44,11 @@ struct HttpClient::State {
   std::size_t maxBody = kDefaultMaxBodyBytes;
   std::string caPem;
 
+  bool started() {
+    if (!multi && (curl = curlCalls())) multi = curl->multi_init();
+    return multi != nullptr;
+  }
+
   std::string tooLargeText() const {
     return "response body larger than " + std::to_string(maxBody) + " bytes";
   }
@@ -54,7 +56,7 @@ struct HttpClient::State {
   bool configure(Transfer& t) {
     CURL* e = t.easy;
     bool ok = true;
-    auto set = [&](CURLoption opt, auto value) { ok = ok && curl_easy_setopt(e, opt, value) == CURLE_OK; };
+    auto set = [&](CURLoption opt, auto value) { ok = ok && curl->easy_setopt(e, opt, value) == CURLE_OK; };
     set(CURLOPT_URL, t.request->url.c_str());
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_WRITEFUNCTION, &writeBody);
@@ -81,7 +83,7 @@ struct HttpClient::State {
   void finish(Transfer& t, CURLcode result) {
     HttpRequest& r = *t.request;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     if (result == CURLE_OK) {
       r.error.clear();
@@ -89,7 +91,7 @@ struct HttpClient::State {
     } else {
       if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) r.error = tooLargeText();
       else if (t.errorBuffer[0] != '\0') r.error = t.errorBuffer;
-      else r.error = curl_easy_strerror(result);
+      else r.error = curl->easy_strerror(result);
       while (!r.error.empty() && (r.error.back() == '\n' || r.error.back() == '\r'))
         r.error.pop_back();
       r.body.clear();
@@ -98,15 +100,13 @@ struct HttpClient::State {
   }
 };
 
-HttpClient::HttpClient() : state_(std::make_unique<State>()) {
-  initCurlOnce();
-  state_->multi = curl_multi_init();
-}
+HttpClient::HttpClient() : state_(std::make_unique<State>()) {}
 
 HttpClient::~HttpClient() {
-  for (Transfer& t : state_->transfers) {
-    if (state_->multi) curl_multi_remove_handle(state_->multi, t.easy);
-    curl_easy_cleanup(t.easy);
+  const CurlCalls* curl = state_->curl;
+  for (Transfer& t : state_->transfers) {  // only ever started with a multi handle
+    curl->multi_remove_handle(state_->multi, t.easy);
+    curl->easy_cleanup(t.easy);
     t.request->done = true;
     t.request->error = "cancelled";
   }
@@ -117,7 +117,7 @@ HttpClient::~HttpClient() {
       if (r->error.empty()) r->error = "cancelled";
     }
   }
-  if (state_->multi) curl_multi_cleanup(state_->multi);
+  if (state_->multi) curl->multi_cleanup(state_->multi);
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url) {
@@ -128,9 +128,9 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url) {
     state_->faked.push_back(request);
     return request;
   }
-  CURL* easy = state_->multi ? curl_easy_init() : nullptr;
+  CURL* easy = state_->started() ? state_->curl->easy_init() : nullptr;
   if (!easy) {
-    request->error = "cannot start HTTP transfer";
+    request->error = state_->curl ? "cannot start HTTP transfer" : "cannot open libcurl (" VELNOR_CURL_LIBRARY ")";
     state_->failed.push_back(request);
     return request;
   }
@@ -139,16 +139,17 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url) {
   t.request = request;
   t.maxBody = state_->maxBody;
   const bool configured = state_->configure(t);
-  if (!configured || curl_multi_add_handle(state_->multi, easy) != CURLM_OK) {
+  const CurlCalls* curl = state_->curl;
+  if (!configured || curl->multi_add_handle(state_->multi, easy) != CURLM_OK) {
     request->error = t.errorBuffer[0] ? t.errorBuffer : "cannot start HTTP transfer";
-    curl_easy_cleanup(easy);
+    curl->easy_cleanup(easy);
     state_->transfers.pop_back();
     state_->failed.push_back(request);
     return request;
   }
   // Kick off resolving and connecting now; the multi interface returns without waiting.
   int running = 0;
-  curl_multi_perform(state_->multi, &running);
+  curl->multi_perform(state_->multi, &running);
   return request;
 }
 
@@ -168,22 +169,23 @@ void HttpClient::poll() {
   }
 
   if (!state_->multi || state_->transfers.empty()) return;
+  const CurlCalls* curl = state_->curl;
   int running = 0;
-  curl_multi_perform(state_->multi, &running);
+  curl->multi_perform(state_->multi, &running);
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(state_->multi, &queued)) {
+  while (CURLMsg* msg = curl->multi_info_read(state_->multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     CURL* easy = msg->easy_handle;
     const CURLcode result = msg->data.result;
     Transfer* t = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-    curl_multi_remove_handle(state_->multi, easy);
+    curl->easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    curl->multi_remove_handle(state_->multi, easy);
     if (t) {
       state_->finish(*t, result);
-      curl_easy_cleanup(easy);
+      curl->easy_cleanup(easy);
       state_->transfers.remove_if([t](const Transfer& x) { return &x == t; });
     } else {
-      curl_easy_cleanup(easy);
+      curl->easy_cleanup(easy);
     }
   }
 }

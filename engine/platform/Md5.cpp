@@ -1,6 +1,6 @@
 #include "engine/platform/Md5.h"
 
-#include <openssl/evp.h>
+#include "engine/platform/CryptoLibrary.h"
 
 namespace eng {
 
@@ -8,7 +8,8 @@ std::string md5Hex(std::string_view utf8) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   // One-shot EVP digest: MD5 is in OpenSSL 3's default provider, no legacy provider needed.
-  if (EVP_Digest(utf8.data(), utf8.size(), digest, &len, EVP_md5(), nullptr) != 1) return {};
+  const CryptoCalls* c = cryptoCalls();
+  if (!c || c->digest(utf8.data(), utf8.size(), digest, &len, c->md5(), nullptr) != 1) return {};
   static const char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(len * 2);

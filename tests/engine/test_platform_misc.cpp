@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/AssetFolder.h"
+#include "engine/platform/LateLibrary.h"
 #include "engine/render/Texture.h"
 #include "engine/platform/Vibration.h"
 #include "test_platform_support.h"
@@ -126,4 +127,16 @@ TEST(PlatformAssets, MappedAssetsGiveTheFileBytes) {
   EXPECT_EQ(packaged->bytes(), "from the package");
   EXPECT_FALSE(eng::mapAsset("empty.txt", &error));
   EXPECT_EQ(error, "not in the package");
+}
+
+TEST(PlatformLateLibrary, AMissingLibraryOrSymbolBindsNothing) {
+  using Version = const char* (*)();
+  Version f = nullptr;
+  eng::LateLibrary missing("libvelnor-no-such-library.so.0");
+  EXPECT_FALSE(missing.bind(f, "zlibVersion"));
+  EXPECT_EQ(f, nullptr);
+  eng::LateLibrary zlib("libz.so.1");
+  EXPECT_FALSE(zlib.bind(f, "velnorNoSuchCall"));
+  ASSERT_TRUE(zlib.bind(f, "zlibVersion"));
+  EXPECT_STRNE(f(), "");
 }

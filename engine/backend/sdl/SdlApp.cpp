@@ -31,6 +31,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AssetFolder.h"
+#include "engine/platform/CryptoLibrary.h"
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/TraceFile.h"
 #include "engine/ui/InputField.h"
 
@@ -309,6 +311,10 @@ bool SdlApp::init() {
   gl::ProgramCache::configure(cache.empty() ? cache : cache + "/programs");
   if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
     return fail("the renderer could not be set up (see the log)", 1);
+  if (!st.advert_.init(st.w_.flavour))
+    log("the advert screen could not be set up (adverts will not show)");
+  else if (o.adNetwork)
+    o.adNetwork->setScreen(&st.advert_);
 
   auto& e = engine();
   if (!o.tracePath.empty()) {
@@ -395,12 +401,10 @@ bool SdlApp::step() {
   }
   SDL_GL_SwapWindow(st.w_.window);
   st.renderer_.frameSubmitted();
-  // The advert screen comes up behind the first frame: no advert shows before the second.
+  // The network's and the hashes' libraries open behind the first frame, on threads of their own.
   if (frame == 0) {
-    if (!st.advert_.init(st.w_.flavour))
-      log("the advert screen could not be set up (adverts will not show)");
-    else if (o.adNetwork)
-      o.adNetwork->setScreen(&st.advert_);
+    openCurlAhead();
+    openCryptoAhead();
   }
   if (o.benchFrames > 0) st.benchFrameDone(frame);
   // Start-up (decoding, the driver compiling its shaders) leaves much freed heap behind:

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/gl/ProgramCache.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,7 @@
 #include <vector>
 
 #include <unistd.h>
-
-#include "engine/platform/Md5.h"
+#include <zlib.h>
 
 namespace eng::gl {
 
@@ -25,13 +25,25 @@ State& state() {
   return s;
 }
 
-// File: magic, format, payload length, MD5 of the payload (32 hex digits), payload.
-constexpr char kMagic[4] = {'V', 'P', 'B', '1'};
-constexpr size_t kHeader = 4 + 4 + 4 + 32;
+// File: magic, format, key length, payload length, CRC-32 of key and payload, the key (the
+// driver and both sources), payload. A CRC, not a cryptographic digest: the programs' first
+// frame needs no crypto library (damage is all it looks for), and the key kept whole makes a
+// file found under another key's name a miss.
+constexpr char kMagic[4] = {'V', 'P', 'B', '2'};
+constexpr size_t kHeader = 4 + 4 + 4 + 4 + 4;
 
-std::string pathFor(const std::string& vertex, const std::string& fragment) {
-  const State& s = state();
-  return s.folder + "/" + md5Hex(s.driver + '\0' + vertex + '\0' + fragment) + ".bin";
+uint32_t crc(std::string_view bytes, uint32_t start = 0) {
+  return static_cast<uint32_t>(crc32_z(start, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+std::string keyFor(const std::string& vertex, const std::string& fragment) {
+  return state().driver + '\0' + vertex + '\0' + fragment;
+}
+
+std::string pathFor(const std::string& key) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%08x-%zx.bin", crc(key), key.size());
+  return state().folder + "/" + name;
 }
 
 const char* text(GLenum what) {
@@ -61,16 +73,19 @@ void ProgramCache::configure(const std::string& folder) {
 GLuint ProgramCache::load(const std::string& vertex, const std::string& fragment) {
   State& s = state();
   if (s.folder.empty()) return 0;
-  std::ifstream in(pathFor(vertex, fragment), std::ios::binary);
+  const std::string key = keyFor(vertex, fragment);
+  std::ifstream in(pathFor(key), std::ios::binary);
   if (!in) return 0;
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (file.size() <= kHeader || std::memcmp(file.data(), kMagic, 4) != 0) return 0;
-  uint32_t format = 0, length = 0;
+  uint32_t format = 0, keyLength = 0, length = 0, sum = 0;
   std::memcpy(&format, file.data() + 4, 4);
-  std::memcpy(&length, file.data() + 8, 4);
-  if (file.size() != kHeader + length) return 0;
-  const std::string_view payload(file.data() + kHeader, length);
-  if (md5Hex(payload) != std::string_view(file.data() + 12, 32)) return 0;
+  std::memcpy(&keyLength, file.data() + 8, 4);
+  std::memcpy(&length, file.data() + 12, 4);
+  std::memcpy(&sum, file.data() + 16, 4);
+  if (file.size() != kHeader + static_cast<size_t>(keyLength) + length || keyLength != key.size()) return 0;
+  const std::string_view stored(file.data() + kHeader, keyLength), payload(file.data() + kHeader + keyLength, length);
+  if (stored != key || crc(payload, crc(stored)) != sum) return 0;
   while (glGetError() != GL_NO_ERROR) {
   }
   GLuint program = glCreateProgram();
@@ -101,18 +116,18 @@ void ProgramCache::store(GLuint program, const std::string& vertex, const std::s
   glGetProgramBinary(program, length, &written, &format, payload.data());
   if (written <= 0) return;
   payload.resize(static_cast<size_t>(written));
+  const std::string key = keyFor(vertex, fragment);
   std::string file(kMagic, 4);
-  const uint32_t f = format, n = static_cast<uint32_t>(payload.size());
-  file.append(reinterpret_cast<const char*>(&f), 4);
-  file.append(reinterpret_cast<const char*>(&n), 4);
-  file += md5Hex(payload);
-  if (file.size() != kHeader) return;
+  const uint32_t f = format, k = static_cast<uint32_t>(key.size()), n = static_cast<uint32_t>(payload.size()),
+                 sum = crc(payload, crc(key));
+  for (const uint32_t* v : {&f, &k, &n, &sum}) file.append(reinterpret_cast<const char*>(v), 4);
+  file += key;
   file += payload;
   // Written beside its place and renamed over it: another game starting at the same time
   // reads the old binary or the new one, never half of one.
   std::error_code ec;
   std::filesystem::create_directories(s.folder, ec);
-  const std::string path = pathFor(vertex, fragment);
+  const std::string path = pathFor(key);
   const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

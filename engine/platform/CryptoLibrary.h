@@ -1,0 +1,21 @@
+#pragma once
+// OpenSSL's calls the platform makes (MD5, random bytes), from libcrypto opened on first use
+// (see LateLibrary): nothing before the first frame needs it.
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace eng {
+
+struct CryptoCalls {
+  decltype(&EVP_Digest) digest;
+  decltype(&EVP_md5) md5;
+  decltype(&RAND_bytes) randomBytes;
+};
+
+// Opened at the first call; nullptr when the library or one of its calls is missing.
+const CryptoCalls* cryptoCalls();
+// Opens it on a thread of its own (the window does once its first frame is out).
+void openCryptoAhead();
+
+}  // namespace eng
