@@ -7,7 +7,6 @@
 #include <future>
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -20,6 +19,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/backend/sdl/AdOverlay.h"
+#include "engine/backend/sdl/HeapTrim.h"
 #include "engine/backend/sdl/SdlAssets.h"
 #include "engine/backend/sdl/FrameStats.h"
 #include "engine/backend/sdl/SdlSystem.h"
@@ -161,8 +161,7 @@ struct SdlApp::State {
   Clock::time_point start, last, nextFrame;
   // Benchmark: the warm-up frames are left out of the whole-run figures.
   static constexpr int kWarmUpFrames = 120;
-  static constexpr int kTrimFrame = 30;
-  static constexpr int kTrimEvery = 600;
+  HeapTrim heapTrim;
   Clock::time_point steadyStart;
   double cpuAtSteady = 0.0;
   uint64_t allocsAtSteady = 0, oursAtSteady = 0;
@@ -407,10 +406,7 @@ bool SdlApp::step() {
     openCryptoAhead();
   }
   if (o.benchFrames > 0) st.benchFrameDone(frame);
-  // Start-up (decoding, the driver compiling its shaders) leaves much freed heap behind:
-  // give it back once the first frames are drawn, and then every ten seconds what a screen
-  // that closed left (malloc keeps freed pages in the middle of its heap otherwise).
-  if (frame == State::kTrimFrame || (frame > 0 && frame % State::kTrimEvery == 0)) malloc_trim(0);
+  st.heapTrim.frame(frame);
   if (o.benchFrames > 0 && frame + 1 >= o.benchFrames) return false;
   if (e.quitRequested()) return false;
 
