@@ -1,6 +1,6 @@
 #include "engine/platform/CryptoLibrary.h"
 
-#include <thread>
+#include <future>
 
 #include "engine/platform/LateLibrary.h"
 
@@ -30,8 +30,8 @@ const CryptoCalls* cryptoCalls() {
   return l.ok ? &l.calls : nullptr;
 }
 
-void openCryptoAhead() {
-  std::thread([] { loaded(); }).detach();
+std::future<void> openCryptoAhead() {
+  return std::async(std::launch::async, [] { loaded(); });
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <future>
+
 namespace eng {
 
 struct CryptoCalls {
@@ -15,7 +17,9 @@ struct CryptoCalls {
 
 // Opened at the first call; nullptr when the library or one of its calls is missing.
 const CryptoCalls* cryptoCalls();
-// Opens it on a thread of its own (the window does once its first frame is out).
-void openCryptoAhead();
+// Opens it on a thread of its own (the window does once its first frame is out), ready when
+// the future is. To be waited for before the program ends: a thread still opening a library
+// while the exit handlers of those it opened run could find them half gone.
+std::future<void> openCryptoAhead();
 
 }  // namespace eng

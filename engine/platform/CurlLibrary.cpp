@@ -1,6 +1,6 @@
 #include "engine/platform/CurlLibrary.h"
 
-#include <thread>
+#include <future>
 
 #include "engine/platform/LateLibrary.h"
 
@@ -40,8 +40,8 @@ const CurlCalls* curlCalls() {
   return l.ok ? &l.calls : nullptr;
 }
 
-void openCurlAhead() {
-  std::thread([] { loaded(); }).detach();
+std::future<void> openCurlAhead() {
+  return std::async(std::launch::async, [] { loaded(); });
 }
 
 }  // namespace eng

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <future>
+
 namespace eng {
 
 struct CurlCalls {
@@ -25,7 +27,9 @@ struct CurlCalls {
 // Opened and initialised (curl_global_init) at the first call; nullptr when the library or
 // one of its calls is missing.
 const CurlCalls* curlCalls();
-// Opens it on a thread of its own (the window does once its first frame is out).
-void openCurlAhead();
+// Opens it on a thread of its own (the window does once its first frame is out), ready when
+// the future is. To be waited for before the program ends: a thread still opening a library
+// while the exit handlers of those it opened run could find them half gone.
+std::future<void> openCurlAhead();
 
 }  // namespace eng

@@ -145,6 +145,7 @@ struct SdlApp::State {
   std::unique_ptr<al::OpenAlDevice> audio;
   // The sound device opens on a thread of its own while the window and its context come up.
   std::future<al::OpenAlDevice::Opened> audioOpening;
+  std::vector<std::future<void>> librariesOpening;  // waited for at shutdown
   std::optional<TraceFile> trace;
   std::optional<TraceScope> traceScope;
   FrameStats stats;
@@ -402,8 +403,8 @@ bool SdlApp::step() {
   st.renderer_.frameSubmitted();
   // The network's and the hashes' libraries open behind the first frame, on threads of their own.
   if (frame == 0) {
-    openCurlAhead();
-    openCryptoAhead();
+    st.librariesOpening.push_back(openCurlAhead());
+    st.librariesOpening.push_back(openCryptoAhead());
   }
   if (o.benchFrames > 0) st.benchFrameDone(frame);
   st.heapTrim.frame(frame);
@@ -511,6 +512,7 @@ int SdlApp::shutdown() {
   if (e.audio == st.audio.get()) e.audio = nullptr;
   st.audio.reset();
   if (st.audioOpening.valid()) al::OpenAlDevice::open(st.audioOpening.get());  // a start-up that failed first
+  st.librariesOpening.clear();  // each future waits for its thread
   st.traceScope.reset();
   st.trace.reset();
   if (st.o.adNetwork) st.o.adNetwork->setScreen(nullptr);
