@@ -365,13 +365,20 @@ bool SdlApp::step() {
   e.screenWidth = st.dw;
   e.screenHeight = st.dh;
 
+  auto update = [&] {
+    if (st.advert_.active())
+      st.advert_.advance(dt);
+    else
+      e.step(dt);
+    st.holdForAdvert(st.advert_.active());
+    if (st.audio) st.audio->pump();
+  };
+  // The first frame shows the scene's backdrop alone, which is there once the scene is built:
+  // it is drawn before the scene's first update (its set-ups open sounds, music and
+  // pictures), which runs behind its swap.
+  const bool updateFirst = frame > 0;
   auto t0 = State::Clock::now();
-  if (st.advert_.active())
-    st.advert_.advance(dt);
-  else
-    e.step(dt);
-  st.holdForAdvert(st.advert_.active());
-  if (st.audio) st.audio->pump();
+  if (updateFirst) update();
   auto t1 = State::Clock::now();
   if (!st.minimized_ || st.fixedStep) {
     if (st.advert_.active()) {
@@ -401,6 +408,7 @@ bool SdlApp::step() {
   }
   SDL_GL_SwapWindow(st.w_.window);
   st.renderer_.frameSubmitted();
+  if (!updateFirst) update();
   // The network's and the hashes' libraries open behind the first frame, on threads of their own.
   if (frame == 0) {
     st.librariesOpening.push_back(openCurlAhead());
