@@ -172,12 +172,20 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     if (shown > 0) ui_.draw(ctx_);
     ctx_.draws.pixels = static_cast<long>(width) * height;
   } else {
-    // The stars twinkle in every frame: they are drawn anew over the picture under them
-    // (whatever moves over them is damage, drawn again after). The interface goes again over the refreshed stars it covers, on their pixels alone (the
-    // depth their refresh marked them with). A depth buffer that a swap does not keep is
-    // cleared there first; a kept one holds a mark nowhere else.
+    // The stars twinkle in every frame: those outside the rectangles are drawn anew over the
+    // picture under them, the others with the rest of their rectangle (which takes a star it
+    // reaches into whole). The interface goes again over the refreshed stars it covers, on
+    // their pixels alone (the depth their refresh marked them with). A depth buffer that a
+    // swap does not keep is cleared there first; a kept one holds a mark nowhere else.
+    scene_.coverStars(redraw_);
     scene_.planStars(redraw_);
     const PixelRect covered = ui_.overlap(scene_.starRects());
+    PixelRect all;
+    for (const PixelRect& r : redraw_) all = all | r;
+    // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
+    // drawn: a software rasteriser then has nothing to finish before the copy. No mark falls
+    // in a rectangle, so none is lost under it.
+    if (depthKept) scene_.copyLayerDepth(ctx_, all);
     if (!covered.empty() && !depthKept) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
@@ -192,9 +200,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
       ui_.draw(ctx_, &covered, true);
       glDisable(GL_SCISSOR_TEST);
     }
-    PixelRect all;
-    for (const PixelRect& r : redraw_) all = all | r;
-    scene_.copyLayerDepth(ctx_, all);
+    if (!depthKept) scene_.copyLayerDepth(ctx_, all);
     glEnable(GL_SCISSOR_TEST);
     // Each damaged rectangle drawn whole again, from the backdrop up.
     for (size_t i = 0; i < redraw_.size(); ++i) {

@@ -396,6 +396,27 @@ void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
   ++ctx.draws.sceneOther;
 }
 
+void SceneRenderer::coverStars(std::vector<PixelRect>& parts) const {
+  // A star a part reaches into but does not hold grows the part, which may then reach others.
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (size_t i = 0; i < kStars; ++i) {
+      if (!starShows_[i]) continue;
+      const PixelRect& r = starRects_[i];
+      bool reached = false, held = false;
+      for (const PixelRect& p : parts) {
+        reached = reached || p.intersects(r);
+        held = held || (r.x0 >= p.x0 && r.y0 >= p.y0 && r.x1 <= p.x1 && r.y1 <= p.y1);
+      }
+      if (reached && !held) {
+        parts.push_back(r);
+        grown = true;
+      }
+    }
+    if (grown) mergeRects(parts);
+  }
+}
+
 void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
   // One upload a frame: the stars to refresh (every one that shows), then each part's.
   starIndices_.clear();

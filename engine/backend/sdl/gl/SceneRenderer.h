@@ -46,6 +46,8 @@ class SceneRenderer {
   // Draws the prepared frame: whole, or only what falls in `clip`, the part numbered `part`
   // of those planStars was given (the scissor is the caller's).
   void draw(RenderContext& ctx, const PixelRect* clip = nullptr, int part = 0);
+  // For a frame drawn in parts: grows the parts so that each star lies in one or in none.
+  void coverStars(std::vector<PixelRect>& parts) const;
   // For a frame drawn in parts: which stars each part draws, and which the refresh does.
   void planStars(const std::vector<PixelRect>& parts);
   // Where the frame differs from the last one besides the stars: each item over the layer
