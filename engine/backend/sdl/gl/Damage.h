@@ -28,15 +28,15 @@ struct PixelRect {
 
 // Joins rectangles that overlap or lie so close that one pass over their union costs less
 // than two passes (each pass pays every draw's set-up again); drops empty ones.
-inline void mergeRects(std::vector<PixelRect>& rects) {
+// `passWorth`: the pixels that one more pass costs about as much as.
+inline void mergeRects(std::vector<PixelRect>& rects, long passWorth = 48 * 48) {
   rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
-  constexpr long kPassWorth = 48 * 48;  // pixels that one more pass costs about as much as
   for (bool joined = true; joined;) {
     joined = false;
     for (size_t i = 0; i < rects.size() && !joined; ++i)
       for (size_t j = i + 1; j < rects.size(); ++j) {
         const PixelRect u = rects[i] | rects[j];
-        if (u.area() <= rects[i].area() + rects[j].area() + kPassWorth) {
+        if (u.area() <= rects[i].area() + rects[j].area() + passWorth) {
           rects[i] = u;
           rects.erase(rects.begin() + static_cast<long>(j));
           joined = true;

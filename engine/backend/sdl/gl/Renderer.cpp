@@ -179,7 +179,14 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     // swap does not keep is cleared there first; a kept one holds a mark nowhere else.
     scene_.coverStars(redraw_);
     scene_.planStars(redraw_);
-    const PixelRect covered = ui_.overlap(scene_.starRects());
+    // Where the interface lies on refreshed stars, in clusters: one pass over their bounds
+    // would draw the interface's every quad in it again, most of them on no star.
+    marks_.clear();
+    ui_.overlaps(scene_.refreshedRects(), marks_);
+    // A pass here costs a draw a batch it reaches: clusters are joined more readily.
+    mergeRects(marks_, 96 * 96);
+    PixelRect covered;
+    for (const PixelRect& m : marks_) covered = covered | m;
     PixelRect all;
     for (const PixelRect& r : redraw_) all = all | r;
     // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
@@ -194,10 +201,12 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
       glDisable(GL_SCISSOR_TEST);
     }
     scene_.refreshStars(ctx_);
-    if (!covered.empty()) {
+    if (!marks_.empty()) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
-      ui_.draw(ctx_, &covered, true);
+      for (const PixelRect& m : marks_) {
+        glScissor(m.x0, m.y0, m.x1 - m.x0, m.y1 - m.y0);
+        ui_.draw(ctx_, &m, true);
+      }
       glDisable(GL_SCISSOR_TEST);
     }
     if (!depthKept) scene_.copyLayerDepth(ctx_, all);

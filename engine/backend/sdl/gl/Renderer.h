@@ -59,7 +59,7 @@ class Renderer {
   std::array<History, kHistory> history_;
   int historyAt_ = 0;
   int lastW_ = 0, lastH_ = 0;
-  std::vector<PixelRect> damage_, redraw_;
+  std::vector<PixelRect> damage_, redraw_, marks_;
   void releaseMsaa();
   // Binds the multisampled target at this size, made or remade as needed; false without one.
   bool bindMsaa(int width, int height);

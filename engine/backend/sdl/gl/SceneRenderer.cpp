@@ -432,8 +432,12 @@ void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
     });
   };
   size_t from = 0;
+  refreshed_.clear();
   for (size_t i = 0; i < kStars; ++i)
-    if (starShows_[i] && !inPart(starRects_[i])) add(i);
+    if (starShows_[i] && !inPart(starRects_[i])) {
+      add(i);
+      refreshed_.push_back(starRects_[i]);
+    }
   range(from);
   for (const PixelRect& part : parts) {
     from = starIndices_.size();

@@ -55,6 +55,8 @@ class SceneRenderer {
   void damage(std::vector<PixelRect>& out) const;
   // The stars' quads, which change in every frame (empty for a star too low to show).
   const std::vector<PixelRect>& starRects() const { return starRects_; }
+  // The quads of the stars the refresh draws (see planStars).
+  const std::vector<PixelRect>& refreshedRects() const { return refreshed_; }
   // The layer's depth under whatever is drawn over it within `area`: once a frame, before
   // the rectangles are drawn in parts.
   void copyLayerDepth(RenderContext& ctx, const PixelRect& area);
@@ -132,6 +134,7 @@ class SceneRenderer {
   GLint layerCopyBoard_ = -1;
   VertexArray screenQuad_;
   std::vector<PixelRect> starRects_ = std::vector<PixelRect>(kStars);
+  std::vector<PixelRect> refreshed_;
   int starW_ = 0, starH_ = 0;
   bool starShows_[kStars] = {};
   std::vector<uint16_t> starIndices_;

@@ -214,17 +214,18 @@ void UiRenderer::findDamage() {
   for (size_t i = head; i < m - tail; ++i) damage_.push_back(lastDrawn_[i].rect);
 }
 
-PixelRect UiRenderer::overlap(const std::vector<PixelRect>& rects) const {
-  PixelRect out;
-  for (const Batch& b : batches_)
-    for (const PixelRect& r : rects) {
+void UiRenderer::overlaps(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) const {
+  for (const PixelRect& r : rects) {
+    PixelRect o;
+    for (const Batch& b : batches_) {
       if (!b.bounds.intersects(r)) continue;
       for (GLsizei q = b.first; q < b.first + b.count; ++q) {
         const PixelRect& d = drawn_[static_cast<size_t>(q)].rect;
-        if (d.intersects(r)) out = out | (d & r);
+        if (d.intersects(r)) o = o | (d & r);
       }
     }
-  return out;
+    if (!o.empty()) out.push_back(o);
+  }
 }
 
 void UiRenderer::submit() {

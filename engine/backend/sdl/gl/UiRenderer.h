@@ -38,8 +38,8 @@ class UiRenderer {
   // Draws the prepared quads: all of them, or the batches that reach into `clip` (the scissor
   // is the caller's). `marked`: only where the depth buffer holds 0 (the stars' marks).
   void draw(RenderContext& ctx, const PixelRect* clip = nullptr, bool marked = false);
-  // The bounds of where the quads cover any of `rects` (empty when none does).
-  PixelRect overlap(const std::vector<PixelRect>& rects) const;
+  // For each of `rects` that a quad covers, the bounds of where the quads cover it.
+  void overlaps(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
   const std::vector<PixelRect>& damage() const { return damage_; }
 
