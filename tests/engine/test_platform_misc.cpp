@@ -104,7 +104,8 @@ TEST(PlatformAssets, MappedAssetsGiveTheFileBytes) {
     }
   } restore;
   TempDir root;
-  const std::string binary("\0\x01\xff zero and high bytes\n", 26);
+  static constexpr char kBinary[] = "\0\x01\xff zero and high bytes\n";
+  const std::string binary(kBinary, sizeof kBinary - 1);
   writeFile(root / "a.bin", binary);
   writeFile(root / "empty.txt", "");
   eng::setAssetRoot(root.path());
