@@ -369,6 +369,7 @@ void SceneRenderer::buildBackdrop() {
     starAt_[i] = {c.x, c.y, 1.2f + 2.2f * s1};  // as the star program sizes it
     // Its brightness fades to nothing at a fifth of the height: below, it adds 0 to any pixel.
     starShows_[i] = c.y > 0.2f;
+    starLive_[i] = starShows_[i];
     for (auto& k : corners) stars.insert(stars.end(), {c.x, c.y, k.x, k.y, s1, s2});
   }
   const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -396,12 +397,32 @@ void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
   ++ctx.draws.sceneOther;
 }
 
+void SceneRenderer::findHiddenStars(RenderContext& ctx) {
+  // A star whose every pixel the board covers (the layer's alpha 1) adds nothing to the
+  // picture: a frame drawn in parts leaves it alone, as it does whatever lies on it. Read
+  // back once a rebuild, which waits for the layer anyway.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (size_t i = 0; i < kStars; ++i) {
+    const PixelRect& r = starRects_[i];
+    starLive_[i] = starShows_[i];
+    if (!starShows_[i] || r.empty() || !(r.x0 >= layerRect_.x0 && r.y0 >= layerRect_.y0 && r.x1 <= layerRect_.x1 && r.y1 <= layerRect_.y1))
+      continue;
+    starPixels_.resize(static_cast<size_t>(r.area()) * 4);
+    glReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE, starPixels_.data());
+    bool covered = true;
+    for (size_t k = 3; k < starPixels_.size() && covered; k += 4) covered = starPixels_[k] == 255;
+    starLive_[i] = !covered;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+}
+
 void SceneRenderer::coverStars(std::vector<PixelRect>& parts) const {
   // A star a part reaches into but does not hold grows the part, which may then reach others.
   for (bool grown = true; grown;) {
     grown = false;
     for (size_t i = 0; i < kStars; ++i) {
-      if (!starShows_[i]) continue;
+      if (!starLive_[i]) continue;
       const PixelRect& r = starRects_[i];
       bool reached = false, held = false;
       for (const PixelRect& p : parts) {
@@ -434,7 +455,7 @@ void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
   size_t from = 0;
   refreshed_.clear();
   for (size_t i = 0; i < kStars; ++i)
-    if (starShows_[i] && !inPart(starRects_[i])) {
+    if (starLive_[i] && !inPart(starRects_[i])) {
       add(i);
       refreshed_.push_back(starRects_[i]);
     }
@@ -442,7 +463,7 @@ void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
   for (const PixelRect& part : parts) {
     from = starIndices_.size();
     for (size_t i = 0; i < kStars; ++i)
-      if (starShows_[i] && starRects_[i].intersects(part)) add(i);
+      if (starLive_[i] && starRects_[i].intersects(part)) add(i);
     range(from);
   }
   glBindVertexArray(starField_.vao);
@@ -859,6 +880,7 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
     }
   }
   // In parts only over an unchanged layer, with everything over it in bounds.
+  if (rebuild) findHiddenStars(ctx);
   return layered_ && !rebuild && bounded;
 }
 
@@ -932,7 +954,7 @@ void SceneRenderer::damage(std::vector<PixelRect>& out) const {
   // A star's refresh would paint over an item lying on it: such a star is drawn again in a
   // rectangle of its own, with the items reaching into it.
   for (size_t s = 0; s < kStars; ++s) {
-    if (!starShows_[s]) continue;
+    if (!starLive_[s]) continue;
     const PixelRect& r = starRects_[s];
     if (!r.intersects(movingBounds_)) continue;
     for (const auto* list : {&opaque_, &trans_})

@@ -86,6 +86,8 @@ class SceneRenderer {
   // Fills opaque_, layerItems_ and trans_.
   void collect(const GameObject& go, const glm::mat4& parent, bool inLayer);
   void buildBackdrop();
+  // Which stars the board hides whole, from the layer just drawn.
+  void findHiddenStars(RenderContext& ctx);
   void drawGradient(RenderContext& ctx, const Lighting& l);
   // All of them, or the planned range `range`.
   void drawStars(RenderContext& ctx, GLuint mask, int range = -1);
@@ -137,6 +139,8 @@ class SceneRenderer {
   std::vector<PixelRect> refreshed_;
   int starW_ = 0, starH_ = 0;
   bool starShows_[kStars] = {};
+  bool starLive_[kStars] = {};  // shows and is not under the board (see findHiddenStars)
+  std::vector<uint8_t> starPixels_;
   std::vector<uint16_t> starIndices_;
   std::vector<std::pair<size_t, size_t>> starRanges_;  // first index, count
   std::vector<Item> clipOpaque_, clipTrans_;
