@@ -50,18 +50,23 @@ TEST(PlatformAssets, MissingManifestGivesEmptyListAndLogLine) {
   EXPECT_NE(log[1].find("nowhere"), std::string::npos) << log[1];
 }
 
+// Tests that install an asset reader or move the asset root put both back after them.
+class PlatformAssetSource : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    eng::setAssetReader({});
+    eng::setAssetRoot(root_);
+  }
+
+ private:
+  std::string root_ = eng::assetRoot();
+};
+
 // A platform whose assets are no files (the APK) installs its reader: manifests and pictures
 // then come from it alone, the asset root is never looked at.
-TEST(PlatformAssets, EveryAssetGoesThroughTheInstalledReader) {
+TEST_F(PlatformAssetSource, EveryAssetGoesThroughTheInstalledReader) {
   // A 1x1 true-colour TGA, stored blue, green, red.
   const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\x20", 18) + "\x30\x20\x10";
-  struct Restore {
-    std::string root = eng::assetRoot();
-    ~Restore() {
-      eng::setAssetReader({});
-      eng::setAssetRoot(root);
-    }
-  } restore;
   std::vector<std::string> asked;
   eng::setAssetReader([&](const std::string& path, std::string* error) -> std::optional<std::string> {
     asked.push_back(path);
@@ -95,14 +100,7 @@ TEST(PlatformAssets, EveryAssetGoesThroughTheInstalledReader) {
 
 // Faces and music stay open for as long as they play: a file is mapped, an installed reader's
 // copy is kept; both give the asset's bytes exactly, and a missing asset gives null and why.
-TEST(PlatformAssets, MappedAssetsGiveTheFileBytes) {
-  struct Restore {
-    std::string root = eng::assetRoot();
-    ~Restore() {
-      eng::setAssetReader({});
-      eng::setAssetRoot(root);
-    }
-  } restore;
+TEST_F(PlatformAssetSource, MappedAssetsGiveTheFileBytes) {
   TempDir root;
   static constexpr char kBinary[] = "\0\x01\xff zero and high bytes\n";
   const std::string binary(kBinary, sizeof kBinary - 1);
