@@ -1,10 +1,7 @@
 // A steady frame of the game allocates nothing of ours: the benchmark's scripted game runs
 // headless under a counting operator new, and the frames where a piece merely falls and the
 // ghost pulses must not call it.
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,32 +12,7 @@
 #include "engine/backend/headless/Scenario.h"
 #include "engine/core/Log.h"
 #include "scenes/Scenes.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define VELNOR_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELNOR_SANITIZED 1
-#endif
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-#ifndef VELNOR_SANITIZED
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "tests/alloc/CountingNew.h"
 
 namespace {
 
@@ -61,7 +33,7 @@ TEST(SteadyFrame, AllocatesNothingOfOurs) {
   long before = 0;
   eng::HeadlessRunner runner;
   runner.afterFrame = [&](int) {
-    const long now = allocations.load();
+    const long now = counting_new::allocations.load();
     perFrame.push_back(now - before);
     before = now;
   };

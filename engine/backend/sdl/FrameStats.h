@@ -11,6 +11,12 @@ struct FrameStats {
   std::vector<double> updateMs, renderMs;
   std::vector<int> draws, sceneDraws, uiDraws, regions, pixels;  // per frame
   int screenPixels = 1;
+  // Room for every frame of the run up front: the counts of a benchmark run are not to include
+  // its own lists growing.
+  void reserve(size_t frames) {
+    for (auto* v : {&updateMs, &renderMs}) v->reserve(frames);
+    for (auto* v : {&draws, &sceneDraws, &uiDraws, &regions, &pixels}) v->reserve(frames);
+  }
   void addDraws(const gl::FrameDraws& d) {
     draws.push_back(d.total());
     regions.push_back(d.regions);

@@ -273,6 +273,7 @@ bool SdlApp::init() {
   State& st = *s_;
   const WindowOptions& o = st.o;
   st.fixedStep = !o.screenshotPath.empty() || o.benchFrames > 0;
+  if (o.benchFrames > 0) st.stats.reserve(static_cast<size_t>(o.benchFrames));
   auto fail = [&st](const std::string& why, int rc) {
     std::cerr << why << "\n";
     st.rc = rc;

@@ -33,6 +33,10 @@ bool Renderer::init(GlFlavour flavour, int samples) {
   samples_ = samples;
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
+  // Room for a busy frame's rectangles up front, so that a frame with more of them than any
+  // before takes nothing from the heap either.
+  for (auto* v : {&damage_, &redraw_, &marks_}) v->reserve(64);
+  for (auto& h : history_) h.rects.reserve(64);
   invalidate();
   drawable_ = Drawable::probe();
   // The programs of the backdrop alone: the rest before the first frame that draws more.

@@ -236,6 +236,9 @@ SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, 
 }
 
 bool SceneRenderer::init(RenderContext& ctx) {
+  // What a rectangle draws of the items over the layer: a handful, room for more up front.
+  clipOpaque_.reserve(32);
+  clipTrans_.reserve(32);
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
   if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
   stars_.use();

@@ -16,6 +16,29 @@ namespace eng::gl {
 namespace {
 constexpr uint64_t kKeepFrames = 120;
 constexpr size_t kMaxEntries = 600;
+constexpr size_t kMaxSpares = 8;
+
+// Puts `key` and `value` into `map` in a node taken from `spares` when there is one.
+template <class Map, class Key, class Value>
+typename Map::mapped_type& insertReusing(Map& map, std::vector<typename Map::node_type>& spares, Key&& key, Value&& value) {
+  if (spares.empty()) return map[std::forward<Key>(key)] = std::forward<Value>(value);
+  typename Map::node_type node = std::move(spares.back());
+  spares.pop_back();
+  node.key() = std::forward<Key>(key);
+  node.mapped() = std::forward<Value>(value);
+  auto result = map.insert(std::move(node));
+  if (!result.inserted) result.position->second = std::move(result.node.mapped());
+  return result.position->second;
+}
+
+// Takes the node at `it` out of `map`, kept in `spares` while there are few; the next one.
+template <class Map>
+typename Map::iterator eraseKeeping(Map& map, std::vector<typename Map::node_type>& spares, typename Map::iterator it) {
+  auto next = std::next(it);
+  auto node = map.extract(it);
+  if (spares.size() < kMaxSpares) spares.push_back(std::move(node));
+  return next;
+}
 
 }  // namespace
 
@@ -38,6 +61,13 @@ TextCache::~TextCache() { release(); }
 
 void TextCache::begin() {
   entries_.clear();  // textures of an old context are gone with it
+  // A few spare nodes made up front: the first texts of a game come before any old one is
+  // evicted to give its node back.
+  spareEntries_.reserve(kMaxSpares);
+  spareFits_.reserve(kMaxSpares);
+  while (spareEntries_.size() < kMaxSpares)
+    spareEntries_.push_back(entries_.extract(entries_.emplace(Key{}, Entry{}).first));
+  while (spareFits_.size() < kMaxSpares) spareFits_.push_back(fits_.extract(fits_.emplace(FitKey{}, Fitted{}).first));
 }
 
 TTF_Font* TextCache::font(int pixelSize, bool bold) {
@@ -111,7 +141,7 @@ const TextCache::Fitted& TextCache::fitLine(const std::string& text, int pixelSi
     out.text = cut(lo);
   }
   out.lastUsed = frame_;
-  return fits_[std::move(key)] = std::move(out);
+  return insertReusing(fits_, spareFits_, std::move(key), std::move(out));
 }
 
 const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
@@ -163,7 +193,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, b
   SDL_FreeSurface(rgba);
   e.lastUsed = frame_;
   if (entries_.size() >= kMaxEntries) evict(true);
-  return &(entries_[Key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)}] = e);
+  return &insertReusing(entries_, spareEntries_, Key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)}, e);
 }
 
 void TextCache::endFrame() {
@@ -174,7 +204,7 @@ void TextCache::endFrame() {
 void TextCache::evict(bool full) {
   for (auto it = fits_.begin(); it != fits_.end();) {
     if (frame_ - it->second.lastUsed > kKeepFrames)
-      it = fits_.erase(it);
+      it = eraseKeeping(fits_, spareFits_, it);
     else
       ++it;
   }
@@ -183,7 +213,7 @@ void TextCache::evict(bool full) {
     uint64_t age = frame_ - it->second.lastUsed;
     if (age > kKeepFrames || (full && age > 0)) {
       glDeleteTextures(1, &it->second.id);
-      it = entries_.erase(it);
+      it = eraseKeeping(entries_, spareEntries_, it);
     } else {
       ++it;
     }
@@ -194,6 +224,8 @@ void TextCache::release() {
   for (auto& [k, e] : entries_) glDeleteTextures(1, &e.id);
   entries_.clear();
   fits_.clear();
+  spareEntries_.clear();
+  spareFits_.clear();
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   fonts_.clear();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/backend/sdl/gl/Gl.h"
 #include "engine/platform/AssetFolder.h"
@@ -75,6 +76,10 @@ class TextCache {
   std::map<FitKey, Fitted> fits_;
   // Face files as mapped from the assets (null: not there), alive while their fonts are open.
   std::map<std::string, std::shared_ptr<const MappedAsset>> fontFiles_;
+  // Nodes of evicted entries, reused for new ones: a text that changes now and then (the
+  // clock) then takes nothing from the heap in a steady game.
+  std::vector<decltype(entries_)::node_type> spareEntries_;
+  std::vector<decltype(fits_)::node_type> spareFits_;
   uint64_t frame_ = 0;
   bool warned_ = false;
 };
