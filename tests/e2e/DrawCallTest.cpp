@@ -4,39 +4,18 @@
 // the turning top cube), and of those only what changed; the interface is left out of the
 // count, it grows with the art.
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "E2eScene.h"
-#include "engine/backend/sdl/SdlApp.h"
-#include "engine/core/Engine.h"
-#include "engine/core/ProcessReset.h"
-#include "engine/platform/KeyValueStore.h"
-#include "scenes/Scenes.h"
+#include "GameSceneRun.h"
 
 namespace {
 
 TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
-  eng::resetProcessState();
-  velnor::registerScenes();
-  const std::string dir = e2e::tempDir("draws");
-  ASSERT_FALSE(dir.empty());
-  eng::KeyValueStore store;
-  ASSERT_TRUE(store.open(dir));
-  eng::engine().store = &store;
   std::vector<eng::gl::FrameDraws> frames;
-  eng::sdl::WindowOptions o;
-  o.firstScene = "Oyun";
-  o.benchFrames = 180;
-  o.afterFrame = [&](int, const eng::gl::FrameDraws& d) { frames.push_back(d); };
-  EXPECT_EQ(eng::sdl::run(o), 0);
-  eng::resetProcessState();
-  eng::engine().store = nullptr;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  EXPECT_EQ(e2e::runGameScene("draws", "Oyun", 180, [&](int, const eng::gl::FrameDraws& d) { frames.push_back(d); }), 0);
 
   ASSERT_EQ(frames.size(), 180u);
   // The first frame shows the backdrop alone, the second the ring and its opening boxes

@@ -1,18 +1,12 @@
 // A steady frame of the game scene in a real window allocates nothing of ours either: the
 // renderer's per-frame lists, damage and text lookups keep their storage, and a text that
 // changes (the clock, once a second) reuses what an old one gave back.
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "E2eScene.h"
-#include "engine/backend/sdl/SdlApp.h"
-#include "engine/core/Engine.h"
-#include "engine/core/ProcessReset.h"
-#include "engine/platform/KeyValueStore.h"
-#include "scenes/Scenes.h"
+#include "GameSceneRun.h"
 #include "tests/alloc/CountingNew.h"
 
 namespace {
@@ -21,33 +15,20 @@ TEST(WindowSteadyFrame, AllocatesNothingOfOurs) {
 #ifdef VELNOR_SANITIZED
   GTEST_SKIP() << "a sanitizer's allocator replaces the counting one";
 #else
-  eng::resetProcessState();
-  velnor::registerScenes();
-  const std::string dir = e2e::tempDir("alloc");
-  ASSERT_FALSE(dir.empty());
-  eng::KeyValueStore store;
-  ASSERT_TRUE(store.open(dir));
-  eng::engine().store = &store;
   constexpr int kFrames = 600;
   std::vector<long> perFrame;
   std::vector<eng::gl::FrameDraws> draws;
   perFrame.reserve(kFrames);
   draws.reserve(kFrames);
   long before = 0;
-  eng::sdl::WindowOptions o;
-  o.firstScene = "Oyun";
-  o.benchFrames = kFrames;
-  o.afterFrame = [&](int, const eng::gl::FrameDraws& d) {
-    const long now = counting_new::allocations.load();
-    perFrame.push_back(now - before);
-    draws.push_back(d);
-    before = now;
-  };
-  EXPECT_EQ(eng::sdl::run(o), 0);
-  eng::resetProcessState();
-  eng::engine().store = nullptr;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  EXPECT_EQ(e2e::runGameScene("alloc", "Oyun", kFrames,
+                              [&](int, const eng::gl::FrameDraws& d) {
+                                const long now = counting_new::allocations.load();
+                                perFrame.push_back(now - before);
+                                draws.push_back(d);
+                                before = now;
+                              }),
+            0);
 
   ASSERT_EQ(perFrame.size(), static_cast<size_t>(kFrames));
   // The first second builds and sets up the scene and fills the caches; the last frame writes

@@ -1,0 +1,44 @@
+#pragma once
+// A scene of the game in the window for a fixed number of frames (fixed steps, as a benchmark
+// run has them), on a fresh store in a temporary folder that is removed after.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "E2eScene.h"
+#include "engine/backend/sdl/SdlApp.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/platform/KeyValueStore.h"
+#include "scenes/Scenes.h"
+
+namespace e2e {
+
+// `afterFrame` after each frame; the program's exit code, -1 when no folder or store opened.
+inline int runGameScene(const std::string& tag, const std::string& scene, int frames,
+                        std::function<void(int, const eng::gl::FrameDraws&)> afterFrame) {
+  eng::resetProcessState();
+  velnor::registerScenes();
+  const std::string dir = tempDir(tag);
+  if (dir.empty()) return -1;
+  int rc = -1;
+  {
+    eng::KeyValueStore store;
+    if (store.open(dir)) {
+      eng::engine().store = &store;
+      eng::sdl::WindowOptions o;
+      o.firstScene = scene;
+      o.benchFrames = frames;
+      o.afterFrame = std::move(afterFrame);
+      rc = eng::sdl::run(o);
+      eng::resetProcessState();
+      eng::engine().store = nullptr;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return rc;
+}
+
+}  // namespace e2e
