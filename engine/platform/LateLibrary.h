@@ -4,6 +4,7 @@
 // links takes milliseconds of the dynamic linker before main. Opened once, never closed.
 
 #include <mutex>
+#include <optional>
 
 namespace eng {
 
@@ -31,5 +32,18 @@ class LateLibrary {
   std::once_flag opened_;
   void* handle_ = nullptr;
 };
+
+// A library's calls, bound at the first use from any thread (the others wait for it): null
+// when the library or one of them is missing. `bindAll(calls)` binds them all (and sets the
+// library up); each caller keeps its own, one call site a set of calls.
+template <class Calls, class BindAll>
+const Calls* bindOnce(BindAll bindAll) {
+  static const std::optional<Calls> bound = [&]() -> std::optional<Calls> {
+    Calls calls{};
+    if (!bindAll(calls)) return std::nullopt;
+    return calls;
+  }();
+  return bound ? &*bound : nullptr;
+}
 
 }  // namespace eng
