@@ -18,8 +18,12 @@ AssetReader& readerRef() {
   return r;
 }
 
+std::string fileUnder(const std::string& root, const std::string& path) {
+  return (root.empty() ? std::string(".") : root) + "/" + path;
+}
+
 std::optional<std::string> readUnder(const std::string& root, const std::string& path, std::string* error) {
-  return readWholeFile((root.empty() ? std::string(".") : root) + "/" + path, error);
+  return readWholeFile(fileUnder(root, path), error);
 }
 
 std::vector<std::string> manifestList(const std::string& folder, const std::optional<std::string>& text,
@@ -50,8 +54,8 @@ MappedAsset::~MappedAsset() = default;
 
 std::shared_ptr<const MappedAsset> mapAsset(const std::string& path, std::string* error) {
   if (!readerRef()) {
-    const std::string file = (assetRoot().empty() ? std::string(".") : assetRoot()) + "/" + path;
-    if (auto mapped = MappedFile::open(file, error)) return std::make_shared<MappedAsset>(std::move(mapped));
+    auto mapped = MappedFile::open(fileUnder(assetRoot(), path), error);
+    if (mapped) return std::make_shared<MappedAsset>(std::move(mapped));
     return nullptr;
   }
   auto bytes = readAsset(path, error);

@@ -21,18 +21,23 @@ std::string homeDirectory() {
 #endif
   return ".";
 }
+
+// `appName` under the XDG base folder that `variable` names, else under `underHome` in the
+// home folder. The XDG rules say a relative value is invalid and must be ignored.
+std::string xdgFolder(const char* variable, const char* underHome, const std::string& appName) {
+  std::string base;
+  if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    base = homeDirectory() + underHome;
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/" + appName;
+}
 }  // namespace
 
 std::string xdgDataDirectory(const std::string& appName) {
-  std::string base;
-  // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    base = homeDirectory() + "/.local/share";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string dir = base + "/" + appName;
+  const std::string dir = xdgFolder("XDG_DATA_HOME", "/.local/share", appName);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
@@ -43,13 +48,7 @@ std::string cacheDirectory(const std::string& appName) {
   const char* internal = SDL_AndroidGetInternalStoragePath();
   return internal ? std::string(internal) + "/cache" : std::string();
 #elif defined(__linux__)
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-    base = xdg;
-  else
-    base = homeDirectory() + "/.cache";
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/" + appName;
+  return xdgFolder("XDG_CACHE_HOME", "/.cache", appName);
 #else
   char* pref = SDL_GetPrefPath("", appName.c_str());
   if (!pref) return {};

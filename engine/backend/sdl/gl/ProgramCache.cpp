@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include <unistd.h>
 #include <zlib.h>
+
+#include "engine/platform/AtomicFile.h"
 
 namespace eng::gl {
 
@@ -74,9 +73,9 @@ GLuint ProgramCache::load(const std::string& vertex, const std::string& fragment
   State& s = state();
   if (s.folder.empty()) return 0;
   const std::string key = keyFor(vertex, fragment);
-  std::ifstream in(pathFor(key), std::ios::binary);
-  if (!in) return 0;
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = readWholeFile(pathFor(key));
+  if (!read) return 0;
+  const std::string& file = *read;
   if (file.size() <= kHeader || std::memcmp(file.data(), kMagic, 4) != 0) return 0;
   uint32_t format = 0, keyLength = 0, length = 0, sum = 0;
   std::memcpy(&format, file.data() + 4, 4);
@@ -123,25 +122,11 @@ void ProgramCache::store(GLuint program, const std::string& vertex, const std::s
   for (const uint32_t* v : {&f, &k, &n, &sum}) file.append(reinterpret_cast<const char*>(v), 4);
   file += key;
   file += payload;
-  // Written beside its place and renamed over it: another game starting at the same time
-  // reads the old binary or the new one, never half of one.
+  // Replaced whole: another game starting at the same time reads the old binary or the new
+  // one, never half of one.
   std::error_code ec;
   std::filesystem::create_directories(s.folder, ec);
-  const std::string path = pathFor(key);
-  const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(file.data(), static_cast<std::streamsize>(file.size())) || !out.flush()) {
-      out.close();
-      std::filesystem::remove(temporary, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return;
-  }
+  if (!writeFileAtomically(pathFor(key), file)) return;
   ++s.counts.stored;
 }
 
