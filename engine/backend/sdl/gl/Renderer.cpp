@@ -176,55 +176,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     if (shown > 0) ui_.draw(ctx_);
     ctx_.draws.pixels = static_cast<long>(width) * height;
   } else {
-    // The stars twinkle in every frame: those outside the rectangles are drawn anew over the
-    // picture under them, the others with the rest of their rectangle (which takes a star it
-    // reaches into whole). The interface goes again over the refreshed stars it covers, on
-    // their pixels alone (the depth their refresh marked them with). A depth buffer that a
-    // swap does not keep is cleared there first; a kept one holds a mark nowhere else.
-    scene_.coverStars(redraw_);
-    scene_.planStars(redraw_);
-    // Where the interface lies on refreshed stars, in clusters: one pass over their bounds
-    // would draw the interface's every quad in it again, most of them on no star.
-    marks_.clear();
-    ui_.overlaps(scene_.refreshedRects(), marks_);
-    // A pass here costs a draw a batch it reaches: clusters are joined more readily.
-    mergeRects(marks_, 96 * 96);
-    PixelRect covered;
-    for (const PixelRect& m : marks_) covered = covered | m;
-    PixelRect all;
-    for (const PixelRect& r : redraw_) all = all | r;
-    // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
-    // drawn: a software rasteriser then has nothing to finish before the copy. No mark falls
-    // in a rectangle, so none is lost under it.
-    if (depthKept) scene_.copyLayerDepth(ctx_, all);
-    if (!covered.empty() && !depthKept) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
-      glDepthMask(GL_TRUE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
-    }
-    scene_.refreshStars(ctx_);
-    if (!marks_.empty()) {
-      glEnable(GL_SCISSOR_TEST);
-      for (const PixelRect& m : marks_) {
-        glScissor(m.x0, m.y0, m.x1 - m.x0, m.y1 - m.y0);
-        ui_.draw(ctx_, &m, true);
-      }
-      glDisable(GL_SCISSOR_TEST);
-    }
-    if (!depthKept) scene_.copyLayerDepth(ctx_, all);
-    glEnable(GL_SCISSOR_TEST);
-    // Each damaged rectangle drawn whole again, from the backdrop up.
-    for (size_t i = 0; i < redraw_.size(); ++i) {
-      const PixelRect& r = redraw_[i];
-      glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-      scene_.draw(ctx_, &r, static_cast<int>(i));
-      ui_.draw(ctx_, &r);
-      ctx_.draws.pixels += r.area();
-    }
-    glDisable(GL_SCISSOR_TEST);
-    ctx_.draws.regions = static_cast<int>(redraw_.size());
+    drawInParts(depthKept);
   }
   if (msaa) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
@@ -234,6 +186,58 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   }
   ctx_.texts.endFrame();
   if (++frames_ % 120 == 0) ctx_.textures.sweep();
+}
+
+void Renderer::drawInParts(bool depthKept) {
+  // The stars twinkle in every frame: those outside the rectangles are drawn anew over the
+  // picture under them, the others with the rest of their rectangle (which takes a star it
+  // reaches into whole). The interface goes again over the refreshed stars it covers, on
+  // their pixels alone (the depth their refresh marked them with). A depth buffer that a
+  // swap does not keep is cleared there first; a kept one holds a mark nowhere else.
+  scene_.coverStars(redraw_);
+  scene_.planStars(redraw_);
+  // Where the interface lies on refreshed stars, in clusters: one pass over their bounds
+  // would draw the interface's every quad in it again, most of them on no star.
+  marks_.clear();
+  ui_.overlaps(scene_.refreshedRects(), marks_);
+  // A pass here costs a draw a batch it reaches: clusters are joined more readily.
+  mergeRects(marks_, 96 * 96);
+  PixelRect covered;
+  for (const PixelRect& m : marks_) covered = covered | m;
+  PixelRect all;
+  for (const PixelRect& r : redraw_) all = all | r;
+  // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
+  // drawn: a software rasteriser then has nothing to finish before the copy. No mark falls
+  // in a rectangle, so none is lost under it.
+  if (depthKept) scene_.copyLayerDepth(ctx_, all);
+  if (!covered.empty() && !depthKept) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  scene_.refreshStars(ctx_);
+  if (!marks_.empty()) {
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& m : marks_) {
+      glScissor(m.x0, m.y0, m.x1 - m.x0, m.y1 - m.y0);
+      ui_.draw(ctx_, &m, true);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (!depthKept) scene_.copyLayerDepth(ctx_, all);
+  glEnable(GL_SCISSOR_TEST);
+  // Each damaged rectangle drawn whole again, from the backdrop up.
+  for (size_t i = 0; i < redraw_.size(); ++i) {
+    const PixelRect& r = redraw_[i];
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    scene_.draw(ctx_, &r, static_cast<int>(i));
+    ui_.draw(ctx_, &r);
+    ctx_.draws.pixels += r.area();
+  }
+  glDisable(GL_SCISSOR_TEST);
+  ctx_.draws.regions = static_cast<int>(redraw_.size());
 }
 
 void Renderer::invalidate() {

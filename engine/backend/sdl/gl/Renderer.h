@@ -60,6 +60,9 @@ class Renderer {
   int historyAt_ = 0;
   int lastW_ = 0, lastH_ = 0;
   std::vector<PixelRect> damage_, redraw_, marks_;
+  // A frame over the last one's picture: the rectangles of redraw_, each from the backdrop up,
+  // and the twinkling stars outside them. `depthKept`: the swap keeps the depth buffer.
+  void drawInParts(bool depthKept);
   void releaseMsaa();
   // Binds the multisampled target at this size, made or remade as needed; false without one.
   bool bindMsaa(int width, int height);

@@ -956,17 +956,13 @@ void SceneRenderer::damage(std::vector<PixelRect>& out) const {
   out.insert(out.end(), damage_.begin(), damage_.end());
   // A star's refresh would paint over an item lying on it: such a star is drawn again in a
   // rectangle of its own, with the items reaching into it.
+  auto liesOn = [&](const PixelRect& r) {
+    auto on = [&r](const Item& it) { return it.rect.intersects(r); };
+    return std::any_of(opaque_.begin(), opaque_.end(), on) || std::any_of(trans_.begin(), trans_.end(), on);
+  };
   for (size_t s = 0; s < kStars; ++s) {
-    if (!starLive_[s]) continue;
     const PixelRect& r = starRects_[s];
-    if (!r.intersects(movingBounds_)) continue;
-    for (const auto* list : {&opaque_, &trans_})
-      for (const Item& it : *list)
-        if (it.rect.intersects(r)) {
-          out.push_back(r);
-          goto next;
-        }
-  next:;
+    if (starLive_[s] && r.intersects(movingBounds_) && liesOn(r)) out.push_back(r);
   }
 }
 
@@ -1013,8 +1009,7 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
     // same way, so no seam shows.
     glDisable(GL_CULL_FACE);
     drawGradient(ctx, l);
-    PixelRect r = layerRect_;
-    if (clip) r = r & *clip;
+    const PixelRect& r = layerRect_;
     if (!r.empty()) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
@@ -1023,7 +1018,7 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
       ++ctx.draws.sceneOther;
     }
     drawStars(ctx, layerColor_);
-    copyLayerDepth(ctx, clip ? *clip : PixelRect{0, 0, ctx.width, ctx.height});
+    copyLayerDepth(ctx, PixelRect{0, 0, ctx.width, ctx.height});
   } else {
     if (!opaque_.empty() || !trans_.empty()) {
       glDepthMask(GL_TRUE);

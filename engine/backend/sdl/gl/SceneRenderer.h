@@ -81,7 +81,7 @@ class SceneRenderer {
     const WorldText* label = nullptr;
     float depth = 0.0f;  // distance along the view direction
     GLsizei instance = 0;  // a mesh's place in the frame's instance buffer
-    PixelRect rect;        // where it may show (items over the layer only)
+    PixelRect rect{};      // where it may show (items over the layer only)
   };
   // Fills opaque_, layerItems_ and trans_.
   void collect(const GameObject& go, const glm::mat4& parent, bool inLayer);

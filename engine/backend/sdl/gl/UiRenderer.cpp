@@ -117,6 +117,7 @@ bool UiRenderer::Program::build(GlFlavour flavour, const char* name, const char*
 }
 
 bool UiRenderer::init(RenderContext& ctx) {
+  zMarked_ = false;  // a program's uZ starts at 0
   if (!masked_.build(ctx.flavour, "ui", kUiFs)) return false;
   if (!plain_.build(ctx.flavour, "ui-plain", kUiPlainFs)) return false;
   if (!solid_.build(ctx.flavour, "ui-solid", kUiSolidFs)) return false;
@@ -246,9 +247,12 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, bool marked) {
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  for (const Program* p : {&solid_, &plain_, &masked_}) {
-    p->shader.use();
-    glUniform1f(p->z, marked ? -1.0f : 0.0f);
+  if (marked != zMarked_) {
+    for (const Program* p : {&solid_, &plain_, &masked_}) {
+      p->shader.use();
+      glUniform1f(p->z, marked ? -1.0f : 0.0f);
+    }
+    zMarked_ = marked;
   }
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

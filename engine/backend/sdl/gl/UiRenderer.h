@@ -100,6 +100,7 @@ class UiRenderer {
   std::vector<float> frame_, lastFrame_;  // the instance attributes, this frame's and the last
   std::vector<Batch> batches_;
   std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused
+  bool zMarked_ = false;         // what the programs' uZ holds: -1 (true) or 0
   RenderContext* ctx_ = nullptr;
 };
 
