@@ -43,10 +43,10 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
     // instanced draw unless the depth order puts another between them: never a draw a box.
     EXPECT_LE(d.sceneMeshes, 5 * d.regions) << "frame " << f;
     EXPECT_GE(d.sceneMeshes, 2) << "frame " << f;
-    // The stars' refresh and one copy of the layer's depth; in each rectangle the layer's
-    // colour, its stars and the world clock.
+    // The stars' refresh; in each rectangle the layer's colour, its stars, the world clock
+    // and at most one copy of the layer's depth (under what moves in it).
     EXPECT_LE(d.regions, 6) << "frame " << f;
-    EXPECT_LE(d.sceneOther, 3 + 3 * d.regions) << "frame " << f;
+    EXPECT_LE(d.sceneOther, 2 + 4 * d.regions) << "frame " << f;
   }
   EXPECT_GE(reused, 40);
   // What stands still adds nothing: a frame in which the piece does not step draws again the

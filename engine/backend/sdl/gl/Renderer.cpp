@@ -204,12 +204,10 @@ void Renderer::drawInParts(bool depthKept) {
   mergeRects(marks_, 96 * 96);
   PixelRect covered;
   for (const PixelRect& m : marks_) covered = covered | m;
-  PixelRect all;
-  for (const PixelRect& r : redraw_) all = all | r;
   // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
   // drawn: a software rasteriser then has nothing to finish before the copy. No mark falls
   // in a rectangle, so none is lost under it.
-  if (depthKept) scene_.copyLayerDepth(ctx_, all);
+  if (depthKept) scene_.copyLayerDepth(ctx_, redraw_);
   if (!covered.empty() && !depthKept) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
@@ -220,13 +218,11 @@ void Renderer::drawInParts(bool depthKept) {
   scene_.refreshStars(ctx_);
   if (!marks_.empty()) {
     glEnable(GL_SCISSOR_TEST);
-    for (const PixelRect& m : marks_) {
-      glScissor(m.x0, m.y0, m.x1 - m.x0, m.y1 - m.y0);
-      ui_.draw(ctx_, &m, true);
-    }
+    // Each batch under a scissor of its own, where it covers the marked stars.
+    for (const PixelRect& m : marks_) ui_.draw(ctx_, &m, &scene_.refreshedRects());
     glDisable(GL_SCISSOR_TEST);
   }
-  if (!depthKept) scene_.copyLayerDepth(ctx_, all);
+  if (!depthKept) scene_.copyLayerDepth(ctx_, redraw_);
   glEnable(GL_SCISSOR_TEST);
   // Each damaged rectangle drawn whole again, from the backdrop up.
   for (size_t i = 0; i < redraw_.size(); ++i) {

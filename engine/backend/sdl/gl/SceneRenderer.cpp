@@ -205,6 +205,18 @@ layout(location = 0) in vec2 aPos;
 void main() { gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0); }
 )";
 
+// The layer's depth, pixel for pixel, into the target's depth buffer (colour writes off). A
+// draw instead of a depth blit: a software rasteriser blits depth through a draw of its own
+// that switches framebuffers twice, which costs more than the copy itself.
+const char* kLayerDepthFs = R"(
+uniform sampler2D uDepth;
+out vec4 fragColor;
+void main() {
+  gl_FragDepth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
+  fragColor = vec4(0.0);
+}
+)";
+
 bool translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
 
 }  // namespace
@@ -264,6 +276,9 @@ bool SceneRenderer::complete(RenderContext& ctx) {
   layerCopy_.use();
   glUniform1i(layerCopy_.uniform("uMask"), 0);
   layerCopyBoard_ = layerCopy_.uniform("uBoard");
+  if (!layerDepthCopy_.build(ctx.flavour, "layer-depth", kScreenVs, kLayerDepthFs)) return false;
+  layerDepthCopy_.use();
+  glUniform1i(layerDepthCopy_.uniform("uDepth"), 0);
   starBack_.use();
   glUniform1i(starBack_.uniform("uMask"), 0);
   starBackBoard_ = starBack_.uniform("uBoard");
@@ -296,6 +311,7 @@ void SceneRenderer::release() {
   stars_.release();
   starBack_.release();
   layerCopy_.release();
+  layerDepthCopy_.release();
   screenQuad_.release();
   meshes_.clear();
   if (instances_) glDeleteBuffers(1, &instances_);
@@ -648,7 +664,7 @@ void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int
 void SceneRenderer::releaseLayer() {
   if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
   if (layerColor_) glDeleteTextures(1, &layerColor_);
-  if (layerDepth_) glDeleteRenderbuffers(1, &layerDepth_);
+  if (layerDepth_) glDeleteTextures(1, &layerDepth_);
   layerFbo_ = layerColor_ = layerDepth_ = 0;
   layerW_ = layerH_ = 0;
   layerValid_ = false;
@@ -658,45 +674,34 @@ bool SceneRenderer::prepareLayer(RenderContext& ctx) {
   if (!layerUsable_ || ctx.multisampled) return false;
   if (layerFbo_ && layerW_ == ctx.width && layerH_ == ctx.height) return true;
   releaseLayer();
-  // A depth copy needs the very format of the target's depth buffer.
+  // The layer's depth is drawn into the target's as it is, so it has the target's precision.
   glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-  GLint depthBits = 0, stencilBits = 0;
-  GLenum depthAttachment = ctx.target ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
-  GLenum stencilAttachment = ctx.target ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilAttachment, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
-  GLenum depthFormat = 0;
-  if (depthBits == 24 && stencilBits == 8) depthFormat = GL_DEPTH24_STENCIL8;
-  else if (depthBits == 24 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT24;
-  else if (depthBits == 16 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT16;
-  else if (depthBits == 32 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT32F;
+  GLint depthBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, ctx.target ? GL_DEPTH_ATTACHMENT : GL_DEPTH,
+                                        GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
   while (glGetError() != GL_NO_ERROR) {
   }
-  bool ok = depthFormat != 0;
+  bool ok = depthBits > 0;
   if (ok) {
+    const bool wide = depthBits > 24;
+    const GLenum depthFormat = depthBits <= 16 ? GL_DEPTH_COMPONENT16 : wide ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24;
     glGenFramebuffers(1, &layerFbo_);
-    glGenTextures(1, &layerColor_);
-    glBindTexture(GL_TEXTURE_2D, layerColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ctx.width, ctx.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &layerDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, layerDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, ctx.width, ctx.height);
+    auto texture = [&](GLuint& id, GLenum internal, GLenum format, GLenum type) {
+      glGenTextures(1, &id);
+      glBindTexture(GL_TEXTURE_2D, id);
+      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), ctx.width, ctx.height, 0, format, type, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    texture(layerColor_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    texture(layerDepth_, depthFormat, GL_DEPTH_COMPONENT,
+            depthBits <= 16 ? GL_UNSIGNED_SHORT : wide ? GL_FLOAT : GL_UNSIGNED_INT);
     glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, layerDepth_);
-    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (ok) {
-      // One trial copy: a driver that refuses it says so now, before a frame depends on it.
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-      glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-      ok = glGetError() == GL_NO_ERROR;
-    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, layerDepth_, 0);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
   if (!ok) {
@@ -1018,7 +1023,8 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
       ++ctx.draws.sceneOther;
     }
     drawStars(ctx, layerColor_);
-    copyLayerDepth(ctx, PixelRect{0, 0, ctx.width, ctx.height});
+    wholeScreen_.assign(1, PixelRect{0, 0, ctx.width, ctx.height});
+    copyLayerDepth(ctx, wholeScreen_);
   } else {
     if (!opaque_.empty() || !trans_.empty()) {
       glDepthMask(GL_TRUE);
@@ -1030,16 +1036,41 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
   drawItems(ctx, opaque_, trans_);
 }
 
-void SceneRenderer::copyLayerDepth(RenderContext& ctx, const PixelRect& area) {
-  // Only where something is drawn over the layer this frame: a full-screen depth copy costs
-  // a software rasteriser more than the rest of the frame.
-  const PixelRect d = area & movingBounds_;
-  if (!layered_ || d.empty()) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-  glBlitFramebuffer(d.x0, d.y0, d.x1, d.y1, d.x0, d.y0, d.x1, d.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-  ++ctx.draws.sceneOther;
+void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRect>& parts) {
+  // Only where an item over the layer is drawn this frame: a full-screen depth copy costs a
+  // software rasteriser more than the rest of the frame, and the bounds of all of them (the
+  // falling piece high up, its ghost at the bottom) would take the column between them.
+  depthRects_.clear();
+  if (!layered_) return;
+  for (const PixelRect& p : parts) {
+    PixelRect d;
+    for (const auto* list : {&opaque_, &trans_})
+      for (const Item& it : *list) d = d | (p & it.rect);
+    depthRects_.push_back(d);
+  }
+  mergeRects(depthRects_, 0);
+  if (depthRects_.empty()) return;
+  const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+  glEnable(GL_SCISSOR_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, layerDepth_);
+  layerDepthCopy_.use();
+  glBindVertexArray(screenQuad_.vao);
+  for (const PixelRect& d : depthRects_) {
+    glScissor(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    ++ctx.draws.sceneOther;
+  }
+  glBindVertexArray(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_DEPTH_TEST);
+  if (!scissored) glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {

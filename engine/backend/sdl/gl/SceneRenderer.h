@@ -57,9 +57,9 @@ class SceneRenderer {
   const std::vector<PixelRect>& starRects() const { return starRects_; }
   // The quads of the stars the refresh draws (see planStars).
   const std::vector<PixelRect>& refreshedRects() const { return refreshed_; }
-  // The layer's depth under whatever is drawn over it within `area`: once a frame, before
+  // The layer's depth under whatever is drawn over it within `parts`: once a frame, before
   // the rectangles are drawn in parts.
-  void copyLayerDepth(RenderContext& ctx, const PixelRect& area);
+  void copyLayerDepth(RenderContext& ctx, const std::vector<PixelRect>& parts);
   // Over the last frame's picture: the picture under the planned stars' quads again, and the
   // stars over it. Whatever lies on those stars must be drawn again after.
   void refreshStars(RenderContext& ctx);
@@ -132,8 +132,9 @@ class SceneRenderer {
 
   Shader mesh_, sprite_, backdrop_, stars_, starBack_;
   GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1;
-  Shader layerCopy_;
+  Shader layerCopy_, layerDepthCopy_;
   GLint layerCopyBoard_ = -1;
+  std::vector<PixelRect> depthRects_, wholeScreen_;
   VertexArray screenQuad_;
   std::vector<PixelRect> starRects_ = std::vector<PixelRect>(kStars);
   std::vector<PixelRect> refreshed_;

@@ -237,8 +237,20 @@ void UiRenderer::submit() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_.size() * sizeof(float)), frame_.data(), GL_STREAM_DRAW);
 }
 
-void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, bool marked) {
+PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects) const {
+  PixelRect cover;
+  for (GLsizei q = b.first; q < b.first + b.count; ++q) {
+    const PixelRect d = drawn_[static_cast<size_t>(q)].rect & clip;
+    if (d.empty()) continue;
+    for (const PixelRect& r : rects)
+      if (d.intersects(r)) cover = cover | (d & r);
+  }
+  return cover;
+}
+
+void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vector<PixelRect>* on) {
   ctx_ = &ctx;
+  const bool marked = on != nullptr;
   if (batches_.empty()) return;
   if (marked) {
     glEnable(GL_DEPTH_TEST);
@@ -263,6 +275,13 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, bool marked) {
   bound_ = nullptr;
   for (const Batch& b : batches_) {
     if (clip && !b.bounds.intersects(*clip)) continue;
+    // Over the marks a batch costs its whole area within the scissor, marked or not: each
+    // is drawn only where it covers a marked star, and not at all when it covers none.
+    if (marked && clip) {
+      const PixelRect c = coverOf(b, *clip, *on);
+      if (c.empty()) continue;
+      glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+    }
     if (b.program != bound_) {
       b.program->shader.use();
       bound_ = b.program;

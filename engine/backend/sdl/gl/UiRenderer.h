@@ -36,8 +36,10 @@ class UiRenderer {
   // y up), none for touch or a held button.
   void prepare(RenderContext& ctx, std::optional<glm::vec2> mouse);
   // Draws the prepared quads: all of them, or the batches that reach into `clip` (the scissor
-  // is the caller's). `marked`: only where the depth buffer holds 0 (the stars' marks).
-  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, bool marked = false);
+  // is the caller's). `marked`: only where the depth buffer holds 0 (the stars' marks), and
+  // then each batch only where its quads cover one of `marked` within `clip` (the marked
+  // stars'), under a scissor of its own.
+  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, const std::vector<PixelRect>* marked = nullptr);
   // For each of `rects` that a quad covers, the bounds of where the quads cover it.
   void overlaps(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
@@ -96,6 +98,8 @@ class UiRenderer {
   std::vector<Drawn> drawn_, lastDrawn_;
   std::vector<PixelRect> damage_;
   bool sameAsLast(size_t quad, size_t lastQuad) const;
+  // Where the quads of `b` cover `rects` within `clip` (the bounds; empty when nowhere).
+  PixelRect coverOf(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects) const;
   void findDamage();
   std::vector<float> frame_, lastFrame_;  // the instance attributes, this frame's and the last
   std::vector<Batch> batches_;
