@@ -91,7 +91,7 @@ template <class T>
 std::vector<T*> findAll() {
   std::vector<T*> out;
   Engine::instance().forEachComponent([&](Component& c) {
-    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    if (auto* t = componentAs<T>(&c)) out.push_back(t);
     return false;
   });
   return out;
@@ -100,7 +100,7 @@ template <class T, class Pred>
 T* findFirst(Pred pred) {
   T* found = nullptr;
   Engine::instance().forEachComponent([&](Component& c) {
-    auto* t = dynamic_cast<T*>(&c);
+    auto* t = componentAs<T>(&c);
     if (t && pred(*t)) found = t;
     return found != nullptr;
   });

@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -9,6 +11,16 @@
 namespace eng {
 
 class Component;
+
+// `c` as a T, or null. A final T is told by its exact type, which costs a fraction of a
+// dynamic_cast: the renderers look for their components on every object in every frame.
+template <class T, class C>
+T* componentAs(C* c) {
+  if constexpr (std::is_final_v<std::remove_const_t<T>>)
+    return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 // A named scene object with a transform, components and children. Objects are owned by
 // their parent (or by the scene, for roots); destroy() defers the deletion to the end of
@@ -47,14 +59,14 @@ class GameObject : public Tracked {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T>

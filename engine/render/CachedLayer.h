@@ -8,6 +8,6 @@ namespace eng {
 // again only in frames where one of them moved or changed its look. Everything else is drawn
 // over that layer each frame, hidden behind it where it lies behind. A renderer that keeps no
 // layers draws the subtree like any other.
-class CachedLayer : public ComponentOf<CachedLayer> {};
+class CachedLayer final : public ComponentOf<CachedLayer> {};
 
 }  // namespace eng

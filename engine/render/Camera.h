@@ -12,7 +12,7 @@ namespace eng {
 // left to right. Drawn right-handed, every layout would show as its mirror image (a falling
 // piece unlike its own preview). The camera's local +x therefore points to the screen's left;
 // `screenRight()` is the world direction that runs to the right.
-class Camera : public ComponentOf<Camera> {
+class Camera final : public ComponentOf<Camera> {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearPlane = 0.1f;

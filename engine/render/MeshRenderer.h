@@ -31,7 +31,7 @@ struct RingSegment {
 void defineRingSegmentMesh(const std::string& name, const RingSegment& shape);
 const std::map<std::string, RingSegment>& ringSegmentMeshes();
 
-class MeshRenderer : public ComponentOf<MeshRenderer> {
+class MeshRenderer final : public ComponentOf<MeshRenderer> {
  public:
   std::string mesh = "cube";
   Material material;

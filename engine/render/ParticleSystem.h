@@ -10,7 +10,7 @@ namespace eng {
 
 // Small bursts of quads drawn in a given material (a vanishing box bursts in its own).
 // Simulated on the CPU in the per-frame hook so that the headless run steps it too.
-class ParticleSystem : public ComponentOf<ParticleSystem> {
+class ParticleSystem final : public ComponentOf<ParticleSystem> {
  public:
   struct Particle {
     glm::vec3 position, velocity;

@@ -7,7 +7,7 @@
 namespace eng {
 
 // An interface button: click listeners run on a press and release on the button.
-class Button : public ComponentOf<Button> {
+class Button final : public ComponentOf<Button> {
  public:
   bool interactable = true;
   // Looks: the renderer darkens a pressed button and lightens a hovered one.

@@ -4,7 +4,7 @@
 namespace eng {
 
 // Group opacity: multiplies the alpha of every interface widget below this object.
-class CanvasGroup : public ComponentOf<CanvasGroup> {
+class CanvasGroup final : public ComponentOf<CanvasGroup> {
  public:
   float alpha = 1.0f;
 };

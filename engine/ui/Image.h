@@ -7,7 +7,7 @@
 namespace eng {
 
 // A sprite (or a plain colour when it has none) filling the object's UiRect.
-class Image : public ComponentOf<Image> {
+class Image final : public ComponentOf<Image> {
  public:
   SpritePtr sprite;
   glm::vec4 color{1.0f};

@@ -13,7 +13,7 @@ class Text;
 // elsewhere. The text is shown by the Text component on the same object or its first child.
 // It holds valid UTF-8 without control characters, at most `characterLimit` code points,
 // and is only ever cut between two user-perceived characters.
-class InputField : public ComponentOf<InputField> {
+class InputField final : public ComponentOf<InputField> {
  public:
   std::string text;
   int characterLimit = 0;  // in code points; 0 = no limit

@@ -15,7 +15,7 @@ enum class TextOverflow { Wrap, Shrink };
 
 // A line (or lines) of UTF-8 text in the interface, drawn in the game's font inside the
 // object's UiRect.
-class Text : public ComponentOf<Text> {
+class Text final : public ComponentOf<Text> {
  public:
   std::string text;
   float fontSize = 48.0f;  // reference pixels

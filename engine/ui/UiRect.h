@@ -17,7 +17,7 @@ struct ScreenRect {
 // scales the size, so moves and wobbles of the transform show on the interface too; its
 // local z brings it towards the viewer, who stands kViewDistance reference pixels away (z 6
 // looks about 14% bigger).
-class UiRect : public ComponentOf<UiRect>, public PointerTarget {
+class UiRect final : public ComponentOf<UiRect>, public PointerTarget {
  public:
   static constexpr float kReferenceWidth = 1080.0f;
   static constexpr float kReferenceHeight = 1920.0f;

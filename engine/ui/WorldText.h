@@ -8,7 +8,7 @@
 namespace eng {
 
 // Text standing in the 3D scene at the object's position, facing the camera.
-class WorldText : public ComponentOf<WorldText> {
+class WorldText final : public ComponentOf<WorldText> {
  public:
   std::string text;
   float height = 0.5f;  // world units per line

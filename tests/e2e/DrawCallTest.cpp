@@ -52,7 +52,9 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
   // What stands still adds nothing: a frame in which the piece does not step draws again the
   // ghost's pulse, the turning cube and what lies on a star, not the piece or the clock.
   std::nth_element(pixels.begin(), pixels.begin() + static_cast<long>(pixels.size() / 2), pixels.end());
-  if (!pixels.empty()) EXPECT_LT(pixels[pixels.size() / 2], screen * 5 / 100);
+  if (!pixels.empty()) {
+    EXPECT_LT(pixels[pixels.size() / 2], screen * 5 / 100);
+  }
 }
 
 }  // namespace

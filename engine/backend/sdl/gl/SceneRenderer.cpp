@@ -264,7 +264,6 @@ bool SceneRenderer::init(RenderContext& ctx) {
   buildBackdrop();
   // Streamed quads: position, uv, colour.
   stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
-  streamSize_ = 0;
   return true;
 }
 
@@ -325,10 +324,10 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool 
   if (!go.activeSelf() || go.destroyed()) return;
   glm::mat4 world = parent * go.transform().localMatrix();
   for (const auto& c : go.components())
-    if (c->enabled && dynamic_cast<const CachedLayer*>(c.get())) inLayer = true;
+    if (c->enabled && componentAs<const CachedLayer>(c.get())) inLayer = true;
   for (const auto& c : go.components()) {
     if (!c->enabled) continue;
-    if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+    if (auto* mr = componentAs<const MeshRenderer>(c.get())) {
       auto it = meshes_.find(mr->mesh);
       if (it == meshes_.end()) continue;
       Item item{Item::Mesh};
@@ -338,7 +337,7 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool 
       glm::vec4 centre = view_ * world * glm::vec4(it->second.data()->centre, 1.0f);
       item.depth = -centre.z;
       (translucent(mr->material) ? trans_ : inLayer ? layerItems_ : opaque_).push_back(item);
-    } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+    } else if (auto* ps = componentAs<const ParticleSystem>(c.get())) {
       if (ps->particles().empty()) continue;
       Item item{Item::Particles};
       item.particles = ps;
@@ -346,7 +345,7 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool 
       for (auto& p : ps->particles()) sum += p.position;
       item.depth = -(view_ * glm::vec4(sum / static_cast<float>(ps->particles().size()), 1.0f)).z;
       trans_.push_back(item);
-    } else if (auto* wt = dynamic_cast<const WorldText*>(c.get())) {
+    } else if (auto* wt = componentAs<const WorldText>(c.get())) {
       if (wt->text.empty()) continue;
       Item item{Item::Label};
       item.label = wt;
@@ -558,11 +557,10 @@ void SceneRenderer::drawMeshRun(RenderContext& ctx, const std::vector<Item>& ite
 void SceneRenderer::streamQuads(const std::vector<float>& verts) {
   glBindVertexArray(stream_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, stream_.vbo);
-  auto bytes = static_cast<GLsizeiptr>(verts.size() * sizeof(float));
-  if (bytes > streamSize_) streamSize_ = std::max<GLsizeiptr>(bytes, 64 * 1024);
-  // Fresh storage each time (grown when needed): no stall on the last draw still reading it.
-  glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
+  // Fresh storage each time, of the size of the quads (a label's are a few hundred bytes):
+  // no stall on the last draw still reading it, and a software driver allocates and clears
+  // no more than that.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 9));
 }
 

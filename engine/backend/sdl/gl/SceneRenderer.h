@@ -153,7 +153,6 @@ class SceneRenderer {
   std::map<std::string, GpuMesh> meshes_;
   VertexArray stream_, grid_, starField_;
   GLsizei gridCount_ = 0;
-  GLsizeiptr streamSize_ = 0;
   GLuint instances_ = 0;  // the instance attributes of this frame's meshes
   std::vector<float> instanceData_;
   // Per-frame lists, kept so their storage is reused.
