@@ -16,8 +16,9 @@
 namespace e2e {
 
 // `afterFrame` after each frame; the program's exit code, -1 when no folder or store opened.
+// `wholeFrames`: every frame drawn whole (see WindowOptions).
 inline int runGameScene(const std::string& tag, const std::string& scene, int frames,
-                        std::function<void(int, const eng::gl::FrameDraws&)> afterFrame) {
+                        std::function<void(int, const eng::gl::FrameDraws&)> afterFrame, bool wholeFrames = false) {
   eng::resetProcessState();
   velnor::registerScenes();
   const std::string dir = tempDir(tag);
@@ -31,6 +32,7 @@ inline int runGameScene(const std::string& tag, const std::string& scene, int fr
       o.firstScene = scene;
       o.benchFrames = frames;
       o.afterFrame = std::move(afterFrame);
+      o.wholeFrames = wholeFrames;
       rc = eng::sdl::run(o);
       eng::resetProcessState();
       eng::engine().store = nullptr;

@@ -310,6 +310,7 @@ bool SdlApp::init() {
       (st.w_.samples ? ", " + std::to_string(st.w_.samples) + "x MSAA" : ""));
   const std::string cache = cacheDirectory("velnor");
   gl::ProgramCache::configure(cache.empty() ? cache : cache + "/programs");
+  st.renderer_.setWholeFrames(o.wholeFrames);
   if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
     return fail("the renderer could not be set up (see the log)", 1);
   if (!st.advert_.init(st.w_.flavour))

@@ -27,6 +27,9 @@ struct WindowOptions {
   DesktopAdService* adNetwork = nullptr;
   // Called after every rendered frame with its draw calls (tests count them).
   std::function<void(int frame, const gl::FrameDraws& draws)> afterFrame;
+  // Every frame drawn whole, the cached layer whole whenever it changes: the picture that a
+  // frame drawn in parts must equal (tests compare the two).
+  bool wholeFrames = false;
 };
 
 // The desktop window backend as a re-entrant frame, so that a platform owning the loop can

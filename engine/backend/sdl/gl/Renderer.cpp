@@ -149,7 +149,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   damage_.clear();
   scene_.damage(damage_);
   damage_.insert(damage_.end(), ui_.damage().begin(), ui_.damage().end());
-  bool whole = !parts || age <= 0 || age > kHistory || width != lastW_ || height != lastH_;
+  bool whole = wholeFrames_ || !parts || age <= 0 || age > kHistory || width != lastW_ || height != lastH_;
   redraw_.assign(damage_.begin(), damage_.end());
   for (int k = 0; k < age - 1 && !whole; ++k) {
     const History& h = history_[static_cast<size_t>((historyAt_ + kHistory - k) % kHistory)];

@@ -33,6 +33,11 @@ class Renderer {
   void frameSubmitted();
   // Something else drew into the window (the advert screen): the next frame is drawn whole.
   void invalidate();
+  // Every frame drawn whole, and the layer whole whenever it changes (see WindowOptions).
+  void setWholeFrames(bool on) {
+    wholeFrames_ = on;
+    scene_.setWholeLayer(on);
+  }
   // The frame's shared caches (the advert screen draws its texts through them).
   RenderContext& context() { return ctx_; }
   // Draw calls of the last frame rendered.
@@ -43,6 +48,7 @@ class Renderer {
   SceneRenderer scene_;
   UiRenderer ui_;
   bool ready_ = false;
+  bool wholeFrames_ = false;
   bool complete_ = false;  // every part's programs built, not only the backdrop's
   int frames_ = 0;
   int samples_ = 0;

@@ -779,7 +779,7 @@ bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Ite
   return !out.empty();
 }
 
-bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clear) {
+SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, const glm::vec4& clear) {
   // Everything the layer's pixels follow from, in the scene's own (stable) order: the view,
   // the backdrop's colour and each mesh's pose, look and mesh.
   nextKey_.clear();
@@ -793,6 +793,7 @@ bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clea
   put(&viewProj_, sizeof viewProj_);
   put(&camPos_, sizeof camPos_);
   put(&clear, sizeof clear);
+  const size_t viewWords = nextKey_.size();
   for (const auto& it : layerItems_) {
     const Material& m = it.renderer->material;
     const void* tex = m.mainTexture.get();
@@ -803,9 +804,55 @@ bool SceneRenderer::layerChanged(const RenderContext& ctx, const glm::vec4& clea
     put(&tex, sizeof tex);
     put(&mesh, sizeof mesh);
   }
-  bool changed = !layerValid_ || nextKey_ != layerKey_;
+  const bool valid = layerValid_;
+  const bool sameView = valid && layerKey_.size() >= viewWords &&
+                        std::equal(nextKey_.begin(), nextKey_.begin() + static_cast<long>(viewWords), layerKey_.begin());
+  const bool changed = !valid || nextKey_ != layerKey_;
   std::swap(layerKey_, nextKey_);
-  return changed;
+  if (!changed) return LayerChange::None;
+
+  // The meshes as they stand now, by component; with the same view, only where one of them
+  // is new, gone or changed does the layer's picture change: the old and the new place.
+  std::swap(layerLooks_, lastLayerLooks_);
+  layerLooks_.clear();
+  for (const auto& it : layerItems_) {
+    const Material& m = it.renderer->material;
+    layerLooks_.push_back({it.renderer, it.model, m.color, m.emission, m.mainTexture.get(), it.mesh});
+  }
+  auto byWho = [](const LayerLook& a, const LayerLook& b) { return std::less<const void*>()(a.who, b.who); };
+  std::sort(layerLooks_.begin(), layerLooks_.end(), byWho);
+  if (!sameView || wholeLayer_) return LayerChange::Whole;
+  layerDamage_ = {};
+  bool bounded = true;
+  auto place = [&](const LayerLook& l) {
+    Item it{Item::Mesh};
+    it.mesh = l.mesh;
+    it.model = l.model;
+    PixelRect r;
+    bounded = itemRect(ctx, it, r) && bounded;
+    layerDamage_ = layerDamage_ | r;
+  };
+  size_t i = 0, j = 0;
+  const auto& now = layerLooks_;
+  const auto& last = lastLayerLooks_;
+  while (i < now.size() || j < last.size()) {
+    if (j == last.size() || (i < now.size() && byWho(now[i], last[j]))) {
+      place(now[i++]);
+    } else if (i == now.size() || byWho(last[j], now[i])) {
+      place(last[j++]);
+    } else {
+      const LayerLook& a = now[i];
+      const LayerLook& b = last[j];
+      if (a.model != b.model || a.color != b.color || a.emission != b.emission || a.tex != b.tex || a.mesh != b.mesh) {
+        place(a);
+        place(b);
+      }
+      ++i, ++j;
+    }
+  }
+  // Past about half the screen, the whole layer costs about as much.
+  if (!bounded || layerDamage_.area() * 2 > static_cast<long>(ctx.width) * ctx.height) return LayerChange::Whole;
+  return layerDamage_.empty() ? LayerChange::None : LayerChange::Part;
 }
 
 bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
@@ -842,15 +889,36 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   glActiveTexture(GL_TEXTURE0);
 
   layered_ = !layerItems_.empty() && part == Part::Full && prepareLayer(ctx);
-  const bool rebuild = layered_ && layerChanged(ctx, clear_);
+  const LayerChange change = layered_ ? layerChange(ctx, clear_) : LayerChange::None;
+  const bool rebuild = change != LayerChange::None;
   if (!layered_) opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
   auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };
-  if (rebuild) std::sort(layerItems_.begin(), layerItems_.end(), frontToBack);
+  if (rebuild) {
+    std::sort(layerItems_.begin(), layerItems_.end(), frontToBack);
+    // Outside the board's rectangle the layer holds nothing but the gradient.
+    if (!screenBounds(ctx, layerItems_, {}, layerRect_)) layerRect_ = {};
+  }
+  if (change == LayerChange::Part) {
+    // Drawn again within the changed rectangle only, with every mesh reaching into it in the
+    // same order as a whole rebuild: its pixels come out as that would draw them.
+    const PixelRect& d = layerDamage_;
+    layerItems_.erase(std::remove_if(layerItems_.begin(), layerItems_.end(),
+                                     [&](const Item& it) {
+                                       PixelRect r;
+                                       return itemRect(ctx, it, r) && !r.intersects(d);
+                                     }),
+                      layerItems_.end());
+  }
   std::sort(opaque_.begin(), opaque_.end(), frontToBack);
   uploadInstances(rebuild);
   if (rebuild) {
-    // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
+    const bool part = change == LayerChange::Part;
     glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    if (part) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(layerDamage_.x0, layerDamage_.y0, layerDamage_.x1 - layerDamage_.x0, layerDamage_.y1 - layerDamage_.y0);
+    }
+    // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -859,10 +927,9 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     setFrameUniforms(light_);
     drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
+    if (part) glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
     layerValid_ = true;
-    // Outside the board's rectangle the layer holds nothing but the gradient.
-    if (!screenBounds(ctx, layerItems_, {}, layerRect_)) layerRect_ = {};
   }
   // Where each thing drawn over the layer lies; the depth it tests against is copied over all of them.
   // An item with no bounds has the whole screen for its rectangle.
@@ -887,7 +954,9 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   }
   // In parts only over an unchanged layer, with everything over it in bounds.
   if (rebuild) findHiddenStars(ctx);
-  return layered_ && !rebuild && bounded;
+  // A layer drawn again in part is drawn on the screen in part too, over the last frame.
+  if (change == LayerChange::Part) damage_.push_back(layerDamage_);
+  return layered_ && change != LayerChange::Whole && bounded;
 }
 
 bool SceneRenderer::Look::sameAs(const Look& o) const {

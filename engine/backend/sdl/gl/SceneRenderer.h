@@ -36,6 +36,8 @@ class SceneRenderer {
   bool init(RenderContext& ctx);
   bool complete(RenderContext& ctx);
   void release();
+  // The layer drawn whole whenever it changes, never in part (the reference for tests).
+  void setWholeLayer(bool on) { wholeLayer_ = on; }
   // How much of the scene a frame draws: the backdrop alone, everything with the layer's
   // meshes drawn straight to the screen (no copy), or everything through the layer.
   enum class Part { Backdrop, Straight, Full };
@@ -99,8 +101,10 @@ class SceneRenderer {
   // false when this driver can't copy it to the target.
   bool prepareLayer(RenderContext& ctx);
   void releaseLayer();
-  // This frame's key of what the layer shows; true when it differs from the layer's.
-  bool layerChanged(const RenderContext& ctx, const glm::vec4& clear);
+  // How this frame's layer differs from the one drawn: not at all, within layerDamage_ only
+  // (meshes moved, came or went under the same view), or as a whole.
+  enum class LayerChange { None, Part, Whole };
+  LayerChange layerChange(const RenderContext& ctx, const glm::vec4& clear);
   // The screen rectangle (pixels) that the items of `a` and `b` may cover (the whole screen
   // when one reaches behind the camera); false when they are empty.
   bool screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b, PixelRect& out) const;
@@ -164,6 +168,18 @@ class SceneRenderer {
   bool layerValid_ = false;     // holds the picture of layerKey_
   bool layerUsable_ = true;     // false once the driver refused to copy it
   std::vector<uint32_t> layerKey_, nextKey_;
+  // The layer's meshes when it was last drawn, by component (see layerChange).
+  struct LayerLook {
+    const void* who;
+    glm::mat4 model;
+    glm::vec4 color;
+    float emission;
+    const void* tex;
+    const GpuMesh* mesh;
+  };
+  std::vector<LayerLook> layerLooks_, lastLayerLooks_;
+  PixelRect layerDamage_;
+  bool wholeLayer_ = false;
   std::vector<std::pair<float, size_t>> order_;
   std::vector<float> scratch_;
   // This frame's.

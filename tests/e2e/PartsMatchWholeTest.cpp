@@ -1,0 +1,54 @@
+// A game drawn in parts (only the rectangles that changed over the last frame's picture, the
+// cached layer again only where its boxes changed) against the same game drawn whole in every
+// frame: the same picture, frame for frame.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "GameSceneRun.h"
+#include "engine/backend/sdl/gl/Gl.h"
+#include "engine/core/Engine.h"
+
+namespace {
+
+// The frame's colours (alpha is no part of the picture), as a checksum.
+uint32_t picture() {
+  const int w = eng::engine().screenWidth, h = eng::engine().screenHeight;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 0;
+  return static_cast<uint32_t>(crc32_z(0, px.data(), px.size()));
+}
+
+TEST(GameDrawCalls, FramesDrawnInPartsShowWhatWholeFramesShow) {
+  constexpr int kFrames = 200;
+  std::map<int, uint32_t> inParts, whole;
+  std::set<int> layerInPart;
+  EXPECT_EQ(e2e::runGameScene("parts", "Oyun", kFrames,
+                              [&](int f, const eng::gl::FrameDraws& d) {
+                                const bool layer = d.layerMeshes > 0 && d.regions > 0;
+                                if (layer) layerInPart.insert(f);
+                                // Those frames, the one after each and every tenth.
+                                if (d.regions > 0 && (layer || layerInPart.count(f - 1) || f % 10 == 0))
+                                  inParts[f] = picture();
+                              }),
+            0);
+  EXPECT_EQ(e2e::runGameScene("whole", "Oyun", kFrames,
+                              [&](int f, const eng::gl::FrameDraws& d) {
+                                EXPECT_EQ(d.regions, 0) << "frame " << f;
+                                if (inParts.count(f)) whole[f] = picture();
+                              },
+                              true),
+            0);
+  // The opening boxes land one by one: the layer is drawn again in part for each.
+  EXPECT_GE(layerInPart.size(), 3u);
+  EXPECT_GE(inParts.size(), 15u);
+  for (const auto& [f, crc] : inParts) EXPECT_EQ(crc, whole[f]) << "frame " << f;
+}
+
+}  // namespace
