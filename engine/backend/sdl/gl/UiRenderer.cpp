@@ -125,6 +125,9 @@ bool UiRenderer::init(RenderContext& ctx) {
   quad_.create(corners, sizeof(corners), 0, {{2, 0}});
   // The instances' attributes, from their own buffer, in the same vertex array.
   glGenBuffers(1, &instances_);
+  glGenBuffers(1, &pieces_);
+  pieceData_.reserve(64 * kInstanceFloats);
+  starCuts_.reserve(64);
   glBindVertexArray(quad_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   for (GLuint k = 0; k < 4; ++k) {
@@ -142,7 +145,8 @@ void UiRenderer::release() {
   solid_.shader.release();
   quad_.release();
   if (instances_) glDeleteBuffers(1, &instances_);
-  instances_ = 0;
+  if (pieces_) glDeleteBuffers(1, &pieces_);
+  instances_ = pieces_ = 0;
   // Nothing of the last frame is compared again: a new context starts the picture over.
   frame_.clear();
   lastFrame_.clear();
@@ -248,6 +252,37 @@ PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::
   return cover;
 }
 
+GLsizei UiRenderer::starPieces(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects) {
+  // Stars' quads that overlap are joined first: a pixel blended twice would come out darker.
+  // What the joined rectangle takes in besides them holds no mark.
+  starCuts_.clear();
+  for (const PixelRect& r : rects)
+    if (!(r & clip).empty()) starCuts_.push_back(r & clip);
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < starCuts_.size() && !joined; ++i)
+      for (size_t j = i + 1; j < starCuts_.size(); ++j)
+        if (starCuts_[i].intersects(starCuts_[j])) {
+          starCuts_[i] = starCuts_[i] | starCuts_[j];
+          starCuts_.erase(starCuts_.begin() + static_cast<long>(j));
+          joined = true;
+          break;
+        }
+  }
+  pieceData_.clear();
+  for (GLsizei q = b.first; q < b.first + b.count; ++q) {
+    const float* f = &frame_[static_cast<size_t>(q) * kInstanceFloats];
+    for (const PixelRect& c : starCuts_) {
+      const float x0 = std::max(f[0], static_cast<float>(c.x0)), y0 = std::max(f[1], static_cast<float>(c.y0));
+      const float x1 = std::min(f[0] + f[2], static_cast<float>(c.x1)), y1 = std::min(f[1] + f[3], static_cast<float>(c.y1));
+      if (x1 <= x0 || y1 <= y0) continue;
+      pieceData_.insert(pieceData_.end(), {x0, y0, x1 - x0, y1 - y0});
+      pieceData_.insert(pieceData_.end(), f + 4, f + kInstanceFloats);
+    }
+  }
+  return static_cast<GLsizei>(pieceData_.size() / kInstanceFloats);
+}
+
 void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vector<PixelRect>* on) {
   ctx_ = &ctx;
   const bool marked = on != nullptr;
@@ -285,6 +320,21 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
     if (b.program != bound_) {
       b.program->shader.use();
       bound_ = b.program;
+    }
+    if (marked && clip && b.program == &solid_) {
+      // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
+      // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
+      // edges cover the very pixels the scissored quad would.
+      const GLsizei n = starPieces(b, *clip, *on);
+      if (n == 0) continue;
+      glBindBuffer(GL_ARRAY_BUFFER, pieces_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceData_.size() * sizeof(float)), pieceData_.data(),
+                   GL_STREAM_DRAW);
+      pointInstances(0);
+      glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, n);
+      ++ctx_->draws.ui;
+      glBindBuffer(GL_ARRAY_BUFFER, instances_);
+      continue;
     }
     pointInstances(b.first);
     glBindTexture(GL_TEXTURE_2D, b.tex);

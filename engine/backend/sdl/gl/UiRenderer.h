@@ -88,6 +88,11 @@ class UiRenderer {
     GLsizei first, count;
     PixelRect bounds;
   };
+  // The plain-colour quads of a batch cut to the marked stars' quads (see draw).
+  GLuint pieces_ = 0;
+  std::vector<float> pieceData_;
+  std::vector<PixelRect> starCuts_;
+  GLsizei starPieces(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects);
   // A quad as the next frame compares it, besides its instance attributes: its program, the
   // upload its texture holds, and where it draws.
   struct Drawn {
