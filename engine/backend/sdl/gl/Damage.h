@@ -46,4 +46,21 @@ inline void mergeRects(std::vector<PixelRect>& rects, long passWorth = 48 * 48) 
   }
 }
 
+// Joins rectangles that overlap until none does (drops empty ones): each pixel then lies in
+// one rectangle at most.
+inline void joinOverlapping(std::vector<PixelRect>& rects) {
+  rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < rects.size() && !joined; ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j)
+        if (rects[i].intersects(rects[j])) {
+          rects[i] = rects[i] | rects[j];
+          rects.erase(rects.begin() + static_cast<long>(j));
+          joined = true;
+          break;
+        }
+  }
+}
+
 }  // namespace eng::gl

@@ -219,6 +219,32 @@ void main() {
 
 bool translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
 
+// Walks two lists of looks sorted by `who` (this frame's and the last): `changed` gets each
+// look that is new or gone, and both of a pair that `same` says differ.
+template <class L, class Same, class Changed>
+void diffByWho(const std::vector<L>& now, const std::vector<L>& last, Same same, Changed changed) {
+  auto before = [](const L& a, const L& b) { return std::less<const void*>()(a.who, b.who); };
+  size_t i = 0, j = 0;
+  while (i < now.size() || j < last.size()) {
+    if (j == last.size() || (i < now.size() && before(now[i], last[j]))) {
+      changed(now[i++]);
+    } else if (i == now.size() || before(last[j], now[i])) {
+      changed(last[j++]);
+    } else {
+      if (!same(now[i], last[j])) {
+        changed(now[i]);
+        changed(last[j]);
+      }
+      ++i, ++j;
+    }
+  }
+}
+
+template <class L>
+void sortByWho(std::vector<L>& looks) {
+  std::sort(looks.begin(), looks.end(), [](const L& a, const L& b) { return std::less<const void*>()(a.who, b.who); });
+}
+
 }  // namespace
 
 SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, const glm::vec4& clear) {
@@ -819,8 +845,7 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
     const Material& m = it.renderer->material;
     layerLooks_.push_back({it.renderer, it.model, m.color, m.emission, m.mainTexture.get(), it.mesh});
   }
-  auto byWho = [](const LayerLook& a, const LayerLook& b) { return std::less<const void*>()(a.who, b.who); };
-  std::sort(layerLooks_.begin(), layerLooks_.end(), byWho);
+  sortByWho(layerLooks_);
   if (!sameView || wholeLayer_) return LayerChange::Whole;
   layerDamage_ = {};
   bool bounded = true;
@@ -832,24 +857,10 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
     bounded = itemRect(ctx, it, r) && bounded;
     layerDamage_ = layerDamage_ | r;
   };
-  size_t i = 0, j = 0;
-  const auto& now = layerLooks_;
-  const auto& last = lastLayerLooks_;
-  while (i < now.size() || j < last.size()) {
-    if (j == last.size() || (i < now.size() && byWho(now[i], last[j]))) {
-      place(now[i++]);
-    } else if (i == now.size() || byWho(last[j], now[i])) {
-      place(last[j++]);
-    } else {
-      const LayerLook& a = now[i];
-      const LayerLook& b = last[j];
-      if (a.model != b.model || a.color != b.color || a.emission != b.emission || a.tex != b.tex || a.mesh != b.mesh) {
-        place(a);
-        place(b);
-      }
-      ++i, ++j;
-    }
-  }
+  auto same = [](const LayerLook& a, const LayerLook& b) {
+    return a.model == b.model && a.color == b.color && a.emission == b.emission && a.tex == b.tex && a.mesh == b.mesh;
+  };
+  diffByWho(layerLooks_, lastLayerLooks_, same, place);
   // Past about half the screen, the whole layer costs about as much.
   if (!bounded || layerDamage_.area() * 2 > static_cast<long>(ctx.width) * ctx.height) return LayerChange::Whole;
   return layerDamage_.empty() ? LayerChange::None : LayerChange::Part;
@@ -1006,22 +1017,10 @@ void SceneRenderer::findDamage(RenderContext& ctx) {
         l.text = it.label->text;
       }
     }
-  auto byWho = [](const Look& a, const Look& b) { return std::less<const void*>()(a.who, b.who); };
-  std::sort(looks_.begin(), looks_.end(), byWho);
-  size_t i = 0, j = 0;
-  while (i < looks_.size() || j < lastLooks_.size()) {
-    if (j == lastLooks_.size() || (i < looks_.size() && byWho(looks_[i], lastLooks_[j]))) {
-      damage_.push_back(looks_[i++].rect);
-    } else if (i == looks_.size() || byWho(lastLooks_[j], looks_[i])) {
-      damage_.push_back(lastLooks_[j++].rect);
-    } else {
-      if (!looks_[i].sameAs(lastLooks_[j])) {
-        damage_.push_back(looks_[i].rect);
-        damage_.push_back(lastLooks_[j].rect);
-      }
-      ++i, ++j;
-    }
-  }
+  sortByWho(looks_);
+  diffByWho(
+      looks_, lastLooks_, [](const Look& a, const Look& b) { return a.sameAs(b); },
+      [this](const Look& l) { damage_.push_back(l.rect); });
 }
 
 void SceneRenderer::damage(std::vector<PixelRect>& out) const {
@@ -1117,7 +1116,6 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   }
   mergeRects(depthRects_, 0);
   if (depthRects_.empty()) return;
-  const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
   glEnable(GL_SCISSOR_TEST);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glEnable(GL_DEPTH_TEST);
@@ -1137,7 +1135,7 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_DEPTH_TEST);
-  if (!scissored) glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {

@@ -252,23 +252,7 @@ PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::
   return cover;
 }
 
-GLsizei UiRenderer::starPieces(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects) {
-  // Stars' quads that overlap are joined first: a pixel blended twice would come out darker.
-  // What the joined rectangle takes in besides them holds no mark.
-  starCuts_.clear();
-  for (const PixelRect& r : rects)
-    if (!(r & clip).empty()) starCuts_.push_back(r & clip);
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t i = 0; i < starCuts_.size() && !joined; ++i)
-      for (size_t j = i + 1; j < starCuts_.size(); ++j)
-        if (starCuts_[i].intersects(starCuts_[j])) {
-          starCuts_[i] = starCuts_[i] | starCuts_[j];
-          starCuts_.erase(starCuts_.begin() + static_cast<long>(j));
-          joined = true;
-          break;
-        }
-  }
+GLsizei UiRenderer::starPieces(const Batch& b) {
   pieceData_.clear();
   for (GLsizei q = b.first; q < b.first + b.count; ++q) {
     const float* f = &frame_[static_cast<size_t>(q) * kInstanceFloats];
@@ -287,6 +271,14 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
   ctx_ = &ctx;
   const bool marked = on != nullptr;
   if (batches_.empty()) return;
+  if (marked && clip) {
+    // The marked stars' quads within the clip, overlapping ones joined: a plain colour cut
+    // to them (see below) would blend twice where two overlap. What a joined rectangle takes
+    // in besides them holds no mark.
+    starCuts_.clear();
+    for (const PixelRect& r : *on) starCuts_.push_back(r & *clip);
+    joinOverlapping(starCuts_);
+  }
   if (marked) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_EQUAL);
@@ -325,7 +317,7 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
       // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
       // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
       // edges cover the very pixels the scissored quad would.
-      const GLsizei n = starPieces(b, *clip, *on);
+      const GLsizei n = starPieces(b);
       if (n == 0) continue;
       glBindBuffer(GL_ARRAY_BUFFER, pieces_);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceData_.size() * sizeof(float)), pieceData_.data(),

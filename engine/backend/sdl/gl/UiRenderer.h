@@ -92,7 +92,8 @@ class UiRenderer {
   GLuint pieces_ = 0;
   std::vector<float> pieceData_;
   std::vector<PixelRect> starCuts_;
-  GLsizei starPieces(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects);
+  // Fills pieceData_ with the quads of `b` cut to starCuts_; how many.
+  GLsizei starPieces(const Batch& b);
   // A quad as the next frame compares it, besides its instance attributes: its program, the
   // upload its texture holds, and where it draws.
   struct Drawn {
