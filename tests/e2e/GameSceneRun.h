@@ -16,9 +16,10 @@
 namespace e2e {
 
 // `afterFrame` after each frame; the program's exit code, -1 when no folder or store opened.
-// `wholeFrames`: every frame drawn whole (see WindowOptions).
+// `wholeFrames`: every frame drawn whole (see WindowOptions); `beforeFrame` before each.
 inline int runGameScene(const std::string& tag, const std::string& scene, int frames,
-                        std::function<void(int, const eng::gl::FrameDraws&)> afterFrame, bool wholeFrames = false) {
+                        std::function<void(int, const eng::gl::FrameDraws&)> afterFrame, bool wholeFrames = false,
+                        std::function<void(int)> beforeFrame = {}) {
   eng::resetProcessState();
   velnor::registerScenes();
   const std::string dir = tempDir(tag);
@@ -33,6 +34,7 @@ inline int runGameScene(const std::string& tag, const std::string& scene, int fr
       o.benchFrames = frames;
       o.afterFrame = std::move(afterFrame);
       o.wholeFrames = wholeFrames;
+      o.beforeFrame = std::move(beforeFrame);
       rc = eng::sdl::run(o);
       eng::resetProcessState();
       eng::engine().store = nullptr;

@@ -12,6 +12,7 @@
 #include "GameSceneRun.h"
 #include "engine/backend/sdl/gl/Gl.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 
 namespace {
 
@@ -48,6 +49,42 @@ TEST(GameDrawCalls, FramesDrawnInPartsShowWhatWholeFramesShow) {
   // The opening boxes land one by one: the layer is drawn again in part for each.
   EXPECT_GE(layerInPart.size(), 3u);
   EXPECT_GE(inParts.size(), 15u);
+  for (const auto& [f, crc] : inParts) EXPECT_EQ(crc, whole[f]) << "frame " << f;
+}
+
+// The ghost pulses over its landing place: drawn in parts it is blended from its lit layers
+// once it has stood for a frame, and lit again where the piece slides or turns it. Drawn
+// whole it is lit in every frame, the reference.
+TEST(GameDrawCalls, TheGhostFromItsKeptLayersShowsWhatLightingItShows) {
+  constexpr int kFrames = 170;
+  // Slides both ways and a turn, each press held for two frames.
+  const std::map<int, eng::Key> presses = {{50, eng::Key::Right}, {80, eng::Key::Right}, {110, eng::Key::Up}, {140, eng::Key::Left}};
+  auto play = [&](int f) {
+    for (const auto& [at, key] : presses) {
+      if (f == at) eng::input().queueKey(key, true);
+      if (f == at + 2) eng::input().queueKey(key, false);
+    }
+  };
+  std::map<int, uint32_t> inParts, whole;
+  int kept = 0;
+  EXPECT_EQ(e2e::runGameScene("kept", "Oyun", kFrames,
+                              [&](int f, const eng::gl::FrameDraws& d) {
+                                if (d.keptLayers > 0) ++kept;
+                                if (f >= 40) inParts[f] = picture();
+                              },
+                              false, play),
+            0);
+  EXPECT_EQ(e2e::runGameScene("kept-whole", "Oyun", kFrames,
+                              [&](int f, const eng::gl::FrameDraws& d) {
+                                EXPECT_EQ(d.keptLayers, 0) << "frame " << f;
+                                if (inParts.count(f)) whole[f] = picture();
+                              },
+                              true, play),
+            0);
+  // Most frames blend the kept layers; those around each move light the ghost again.
+  EXPECT_GE(kept, kFrames / 2);
+  EXPECT_LT(kept, kFrames - 8);
+  ASSERT_EQ(inParts.size(), whole.size());
   for (const auto& [f, crc] : inParts) EXPECT_EQ(crc, whole[f]) << "frame " << f;
 }
 

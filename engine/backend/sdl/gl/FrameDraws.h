@@ -5,6 +5,7 @@ namespace eng::gl {
 // Draw calls of one frame, by pass (what the benchmark prints and tests count).
 struct FrameDraws {
   int sceneMeshes = 0;  // meshes drawn over the cached layer (or all of them, without one)
+  int keptLayers = 0;   // of those, draws of a translucent run's kept lit layers
   int layerMeshes = 0;  // meshes drawn into the cached layer: 0 in a frame that reuses it
   int sceneOther = 0;   // backdrop, stars, layer copies, particles, world text
   int ui = 0;           // interface quads

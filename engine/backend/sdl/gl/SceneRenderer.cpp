@@ -48,14 +48,13 @@ void main() {
 // Warm key light from the front and above, a sky/ground ambient, a cool rim on silhouettes,
 // a small highlight, and a fade into the backdrop with distance so the far side of the ring
 // recedes.
-const char* kMeshFs = R"(
+const char* kMeshShadingFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 flat in vec4 vColor;
 flat in float vEmission;
 uniform sampler2D uTex;
-uniform float uAlphaCut;
 uniform vec3 uCamPos;
 uniform vec3 uKeyDir;
 uniform vec3 uKeyColor;
@@ -64,10 +63,10 @@ uniform vec3 uGround;
 uniform vec3 uRim;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
-out vec4 fragColor;
-void main() {
-  vec4 albedo = texture(uTex, vUv) * vColor;
-  if (albedo.a < uAlphaCut) discard;
+// The fragment's lit colour, and its texel's alpha.
+vec4 shade() {
+  vec4 texel = texture(uTex, vUv);
+  vec3 albedo = texel.rgb * vColor.rgb;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCamPos - vWorld);
@@ -77,13 +76,24 @@ void main() {
   vec3 h = normalize(uKeyDir + v);
   float shine = pow(max(dot(n, h), 0.0), 40.0) * step(0.0, nl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-  vec3 c = albedo.rgb * (ambient + uKeyColor * diffuse) + uKeyColor * shine * 0.3 + uRim * rim;
-  c += albedo.rgb * vEmission;
+  vec3 c = albedo * (ambient + uKeyColor * diffuse) + uKeyColor * shine * 0.3 + uRim * rim;
+  c += albedo * vEmission;
   // Soft shoulder instead of a hard clip, so brightly lit faces keep their shading.
   vec3 over = max(c - 0.8, 0.0);
   c = min(c, 0.8) + (1.0 - exp(-over * 5.0)) * 0.2;
   float fog = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld)) * uFog.z;
-  fragColor = vec4(mix(c, uFogColor, fog), albedo.a);
+  return vec4(mix(c, uFogColor, fog), texel.a);
+}
+)";
+
+const char* kMeshMainFs = R"(
+uniform float uAlphaCut;
+out vec4 fragColor;
+void main() {
+  vec4 lit = shade();
+  float a = lit.a * vColor.a;
+  if (a < uAlphaCut) discard;
+  fragColor = vec4(lit.rgb, a);
 }
 )";
 
@@ -294,7 +304,11 @@ bool SceneRenderer::init(RenderContext& ctx) {
 }
 
 bool SceneRenderer::complete(RenderContext& ctx) {
-  if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, kMeshFs)) return false;
+  static const std::string meshFs = std::string(kMeshShadingFs) + kMeshMainFs;
+  if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, meshFs.c_str())) return false;
+  // Only a software rasteriser pays much for lighting.
+  transCacheOk_ = softwareRenderer() && transCache_.init(ctx.flavour, kMeshVs, kMeshShadingFs, kScreenVs);
+  if (!transCacheOk_) transCache_.release();
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
   if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kStarBackFs)) return false;
@@ -310,9 +324,12 @@ bool SceneRenderer::complete(RenderContext& ctx) {
   starBackPixel_ = starBack_.uniform("uPixel");
   starBackTime_ = starBack_.uniform("uTime");
   glUniform1f(starBack_.uniform("uZ"), -1.0f);
-  mu_ = {mesh_.uniform("uViewProj"), mesh_.uniform("uTex"),       mesh_.uniform("uAlphaCut"), mesh_.uniform("uCamPos"),
-         mesh_.uniform("uKeyDir"),   mesh_.uniform("uKeyColor"), mesh_.uniform("uSky"),      mesh_.uniform("uGround"),
-         mesh_.uniform("uRim"),      mesh_.uniform("uFogColor"), mesh_.uniform("uFog")};
+  mu_ = meshUniforms(mesh_);
+  if (transCacheOk_) {
+    tu_ = meshUniforms(transCache_.shading());
+    transCache_.shading().use();
+    glUniform1i(tu_.tex, 0);
+  }
   su_ = {sprite_.uniform("uViewProj"), sprite_.uniform("uTex"),      sprite_.uniform("uColor"),
         sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
   // Both programs sample texture unit 0 only.
@@ -337,6 +354,8 @@ void SceneRenderer::release() {
   starBack_.release();
   layerCopy_.release();
   layerDepthCopy_.release();
+  transCache_.release();
+  transCacheOk_ = false;
   screenQuad_.release();
   meshes_.clear();
   if (instances_) glDeleteBuffers(1, &instances_);
@@ -658,15 +677,25 @@ void SceneRenderer::setFrameUniforms(const Lighting& l) {
   glUniform3fv(su_.fog, 1, glm::value_ptr(l.fog));
 
   mesh_.use();
-  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniform3fv(mu_.camPos, 1, glm::value_ptr(camPos_));
-  glUniform3fv(mu_.keyDir, 1, glm::value_ptr(l.keyDir));
-  glUniform3fv(mu_.keyColor, 1, glm::value_ptr(l.keyColor));
-  glUniform3fv(mu_.sky, 1, glm::value_ptr(l.sky));
-  glUniform3fv(mu_.ground, 1, glm::value_ptr(l.ground));
-  glUniform3fv(mu_.rim, 1, glm::value_ptr(l.rim));
-  glUniform3fv(mu_.fogColor, 1, glm::value_ptr(l.fogColor));
-  glUniform3fv(mu_.fog, 1, glm::value_ptr(l.fog));
+  setMeshUniforms(mu_, viewProj_, l);
+}
+
+SceneRenderer::MeshUniforms SceneRenderer::meshUniforms(const Shader& s) {
+  return {s.uniform("uViewProj"), s.uniform("uTex"),      s.uniform("uAlphaCut"), s.uniform("uCamPos"),
+          s.uniform("uKeyDir"),   s.uniform("uKeyColor"), s.uniform("uSky"),      s.uniform("uGround"),
+          s.uniform("uRim"),      s.uniform("uFogColor"), s.uniform("uFog")};
+}
+
+void SceneRenderer::setMeshUniforms(const MeshUniforms& u, const glm::mat4& viewProj, const Lighting& l) const {
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(u.camPos, 1, glm::value_ptr(camPos_));
+  glUniform3fv(u.keyDir, 1, glm::value_ptr(l.keyDir));
+  glUniform3fv(u.keyColor, 1, glm::value_ptr(l.keyColor));
+  glUniform3fv(u.sky, 1, glm::value_ptr(l.sky));
+  glUniform3fv(u.ground, 1, glm::value_ptr(l.ground));
+  glUniform3fv(u.rim, 1, glm::value_ptr(l.rim));
+  glUniform3fv(u.fogColor, 1, glm::value_ptr(l.fogColor));
+  glUniform3fv(u.fog, 1, glm::value_ptr(l.fog));
 }
 
 void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int& counter) {
@@ -939,6 +968,7 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
     setFrameUniforms(light_);
     drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
     if (part) glDisable(GL_SCISSOR_TEST);
+    ++layerSerial_;
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
     layerValid_ = true;
   }
@@ -967,6 +997,7 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   if (rebuild) findHiddenStars(ctx);
   // A layer drawn again in part is drawn on the screen in part too, over the last frame.
   if (change == LayerChange::Part) damage_.push_back(layerDamage_);
+  prepareTransCache(ctx);
   return layered_ && change != LayerChange::Whole && bounded;
 }
 
@@ -1099,7 +1130,7 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
     drawGradient(ctx, l);
     drawStars(ctx, noMask_);
   }
-  drawItems(ctx, opaque_, trans_);
+  drawItems(ctx, opaque_, trans_, nullptr);
 }
 
 void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRect>& parts) {
@@ -1159,33 +1190,46 @@ void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int p
     if (it.rect.intersects(clip)) clipOpaque_.push_back(it);
   for (const auto& it : trans_)
     if (it.rect.intersects(clip)) clipTrans_.push_back(it);
-  drawItems(ctx, clipOpaque_, clipTrans_);
+  drawItems(ctx, clipOpaque_, clipTrans_, &clip);
 }
 
-void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans) {
+void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans,
+                              const PixelRect* clip) {
   setFrameUniforms(light_);
   drawOpaque(ctx, opaque, ctx.draws.sceneMeshes);
 
   // Translucent: no depth writes, so what lies behind still shows through.
   glDepthMask(GL_FALSE);
-  glUniform1f(mu_.alphaCut, 0.002f);
-  bool meshProgram = true;
+  glUniform1f(mu_.alphaCut, kTranslucentCut);
+  enum class Program { Mesh, Sprite, Other } program = Program::Mesh;
+  bool cacheDrawn = false;
   for (size_t i = 0; i < trans.size();) {
     const Item& it = trans[i];
-    if (it.kind == Item::Mesh) {
-      if (!meshProgram) {
+    if (it.kind == Item::Mesh && inCachedRun(it)) {
+      // The run's layers, once for however many of its meshes reach in here.
+      ++i;
+      if (!cacheDrawn) {
+        transCache_.draw(cachedAlpha_, kTranslucentCut, clip, screenQuad_.vao);
+        glEnable(GL_DEPTH_TEST);
+        ctx.draws.sceneMeshes += transCache_.layers();
+        ctx.draws.keptLayers += transCache_.layers();
+        cacheDrawn = true;
+        program = Program::Other;
+      }
+    } else if (it.kind == Item::Mesh) {
+      if (program != Program::Mesh) {
         mesh_.use();
         glEnable(GL_CULL_FACE);
-        meshProgram = true;
+        program = Program::Mesh;
       }
       drawMeshRun(ctx, trans, i);
       ++ctx.draws.sceneMeshes;
     } else {
       ++i;
-      if (meshProgram) {
+      if (program != Program::Sprite) {
         sprite_.use();
         glDisable(GL_CULL_FACE);
-        meshProgram = false;
+        program = Program::Sprite;
       }
       if (it.kind == Item::Particles)
         drawParticles(ctx, it);
@@ -1198,6 +1242,106 @@ void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, con
   glFrontFace(GL_CCW);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
+}
+
+bool SceneRenderer::inCachedRun(const Item& it) const {
+  return useTransCache_ && it.instance >= cachedFirst_ && it.instance < cachedFirst_ + cachedCount_;
+}
+
+void SceneRenderer::prepareTransCache(RenderContext& ctx) {
+  // A run of translucent meshes the mesh pass would draw in one go, all of it of one
+  // opacity: its layers are used once they hold it, and built when it has stood still for a
+  // frame (a run that moves in every frame is lit straight, as before).
+  useTransCache_ = false;
+  std::swap(transKey_, lastTransKey_);
+  transKey_.clear();
+  if (!transCacheOk_ || wholeLayer_ || ctx.multisampled) return;
+  // Of the runs of one opacity, the one covering the most of the screen.
+  size_t at = trans_.size();
+  GLsizei count = 0;
+  PixelRect box;
+  for (size_t i = 0; i < trans_.size();) {
+    if (trans_[i].kind != Item::Mesh) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    const Item& head = trans_[start];
+    const GLuint headTex = ctx.textures.get(head.renderer->material.mainTexture);
+    PixelRect bounds;
+    bool oneAlpha = true;
+    for (; i < trans_.size(); ++i) {
+      const Item& it = trans_[i];
+      if (it.kind != Item::Mesh || it.mesh != head.mesh || it.instance != head.instance + static_cast<GLsizei>(i - start)) break;
+      if (i != start && ctx.textures.get(it.renderer->material.mainTexture) != headTex) break;
+      oneAlpha = oneAlpha && it.renderer->material.color.a == head.renderer->material.color.a;
+      bounds = bounds | it.rect;
+    }
+    if (oneAlpha && (at == trans_.size() || bounds.area() > box.area())) {
+      at = start;
+      count = static_cast<GLsizei>(i - start);
+      box = bounds;
+    }
+  }
+  if (at == trans_.size()) return;
+  const Item& first = trans_[at];
+  const Material& m0 = first.renderer->material;
+  const GLuint tex = ctx.textures.get(m0.mainTexture);
+  auto put = [this](const void* p, size_t words) {
+    const size_t n = transKey_.size();
+    transKey_.resize(n + words);
+    std::memcpy(&transKey_[n], p, words * sizeof(uint32_t));
+  };
+  const uintptr_t who[2] = {reinterpret_cast<uintptr_t>(first.mesh), reinterpret_cast<uintptr_t>(m0.mainTexture.get())};
+  // The depth it is tested against: the layer's as last drawn, or none.
+  const uint32_t under[4] = {static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height), layered_ ? 1u : 0u,
+                             layered_ ? layerSerial_ : 0u};
+  put(who, 2 * sizeof(uintptr_t) / sizeof(uint32_t));
+  put(&tex, 1);
+  put(under, 4);
+  put(glm::value_ptr(viewProj_), 16);
+  put(glm::value_ptr(camPos_), 3);
+  for (const glm::vec3* v : {&light_.keyDir, &light_.keyColor, &light_.sky, &light_.ground, &light_.rim, &light_.fogColor, &light_.fog})
+    put(glm::value_ptr(*v), 3);
+  for (GLsizei k = 0; k < count; ++k) {
+    const Item& it = trans_[at + static_cast<size_t>(k)];
+    const Material& m = it.renderer->material;
+    put(glm::value_ptr(it.model), 16);
+    put(glm::value_ptr(m.color), 3);
+    put(&m.emission, 1);
+  }
+  box = box & PixelRect{0, 0, ctx.width, ctx.height};
+  // The layers hold the depth test against what lies under the run when they were built; a
+  // mesh drawn over the layer this frame may stand in front of it.
+  for (const Item& it : opaque_)
+    if (it.rect.intersects(box)) return;
+  if (!transCache_.holds(transKey_)) {
+    if (transKey_ != lastTransKey_ || transCache_.refused(transKey_) || !buildTransCache(ctx, first, count, tex, box)) return;
+  }
+  useTransCache_ = true;
+  cachedFirst_ = first.instance;
+  cachedCount_ = count;
+  cachedAlpha_ = m0.color.a;
+}
+
+bool SceneRenderer::buildTransCache(RenderContext& ctx, const Item& first, GLsizei count, GLuint tex, const PixelRect& box) {
+  // The window's framebuffer is the one a driver may draw upside down; the depth under the
+  // run is the layer's, copied there as copyLayerDepth copies it, or a cleared buffer.
+  if (!transCache_.beginBuild(box, ctx.width, ctx.height, ctx.target == 0, layered_ ? layerDepth_ : 0, screenQuad_.vao)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+    return false;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  transCache_.shading().use();
+  setMeshUniforms(tu_, transCache_.viewProj(viewProj_), light_);
+  for (int layer = 0;; ++layer) {
+    transCache_.beginLayer(layer);
+    first.mesh->draw(first.instance, count);
+    if (!transCache_.endLayer(layer)) break;
+  }
+  glBindVertexArray(0);
+  return transCache_.endBuild(transKey_, ctx.target);
 }
 
 }  // namespace eng::gl

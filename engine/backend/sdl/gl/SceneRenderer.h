@@ -10,6 +10,7 @@
 #include "engine/backend/sdl/gl/GpuMesh.h"
 #include "engine/backend/sdl/gl/RenderContext.h"
 #include "engine/backend/sdl/gl/Shader.h"
+#include "engine/backend/sdl/gl/TranslucentCache.h"
 #include "engine/backend/sdl/gl/VertexArray.h"
 
 namespace eng {
@@ -116,8 +117,13 @@ class SceneRenderer {
   void uploadInstances(bool withLayer);
   // Draws the run of meshes at items[i] that share a shape and a texture; `i` moves past it.
   void drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i);
-  // The meshes, particles and labels over the backdrop, opaque then translucent.
-  void drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans);
+  // The meshes, particles and labels over the backdrop, opaque then translucent (`clip`: the
+  // part drawn, under the scissor; null for the whole frame).
+  void drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans, const PixelRect* clip);
+  // The translucent run this frame blends from transCache_, if any (see prepareTransCache).
+  void prepareTransCache(RenderContext& ctx);
+  bool buildTransCache(RenderContext& ctx, const Item& first, GLsizei count, GLuint tex, const PixelRect& box);
+  bool inCachedRun(const Item& it) const;
   void drawClipped(RenderContext& ctx, const PixelRect& clip, int part);
   void drawParticles(RenderContext& ctx, const Item& it);
   void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);
@@ -126,6 +132,9 @@ class SceneRenderer {
   struct MeshUniforms {
     GLint viewProj, tex, alphaCut, camPos, keyDir, keyColor, sky, ground, rim, fogColor, fog;
   };
+  static MeshUniforms meshUniforms(const Shader& s);
+  // A mesh shading program's view and lighting (the program in use).
+  void setMeshUniforms(const MeshUniforms& u, const glm::mat4& viewProj, const Lighting& l) const;
   struct SpriteUniforms {
     GLint viewProj, tex, color, camPos, fogColor, fog;
   };
@@ -137,6 +146,13 @@ class SceneRenderer {
   Shader mesh_, sprite_, backdrop_, stars_, starBack_;
   GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1;
   Shader layerCopy_, layerDepthCopy_;
+  // The translucent pass's alpha cut, as the mesh program takes it.
+  static constexpr float kTranslucentCut = 0.002f;
+  TranslucentCache transCache_;
+  bool transCacheOk_ = false, useTransCache_ = false;
+  std::vector<uint32_t> transKey_, lastTransKey_;  // this frame's run and the last one's
+  GLsizei cachedFirst_ = 0, cachedCount_ = 0;       // its instances, when blended from the cache
+  float cachedAlpha_ = 0.0f;
   GLint layerCopyBoard_ = -1;
   std::vector<PixelRect> depthRects_, wholeScreen_;
   VertexArray screenQuad_;
@@ -151,7 +167,7 @@ class SceneRenderer {
   std::vector<Item> clipOpaque_, clipTrans_;
   glm::vec3 starAt_[kStars];  // centre (0..1 of the screen) and half size (pixels)
   GLuint noMask_ = 0;
-  MeshUniforms mu_{};
+  MeshUniforms mu_{}, tu_{};  // the mesh program's, the translucent layers' shading
   SpriteUniforms su_{};
   BackdropUniforms bu_{};
   std::map<std::string, GpuMesh> meshes_;
@@ -166,6 +182,7 @@ class SceneRenderer {
   int layerW_ = 0, layerH_ = 0;
   PixelRect layerRect_;  // where the layer's meshes may show
   bool layerValid_ = false;     // holds the picture of layerKey_
+  uint32_t layerSerial_ = 0;    // counts the layer's redraws
   bool layerUsable_ = true;     // false once the driver refused to copy it
   std::vector<uint32_t> layerKey_, nextKey_;
   // The layer's meshes when it was last drawn, by component (see layerChange).

@@ -1,0 +1,245 @@
+#include "engine/backend/sdl/gl/TranslucentCache.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace eng::gl {
+namespace {
+
+// Each fragment's lit colour with its texel's alpha, in the screen's precision (the blend
+// takes the colour in it too); a pixel a layer catches no fragment on keeps the alpha 0 it
+// was cleared to, which the mesh program's alpha cut drops as it drops a clear texel.
+const char* kLayerFs = R"(
+out vec4 fragColor;
+void main() { fragColor = shade(); }
+)";
+
+// The screen's pixel `p` in the layers, whose rows are mirrored in `uFlip` rows (0: not).
+const char* kLayerPixel = R"(
+uniform int uFlip;
+ivec2 layerPixel(ivec2 p) { return uFlip > 0 ? ivec2(p.x, uFlip - 1 - p.y) : p; }
+)";
+
+// A layer over the screen: the mesh program's own output, its alpha the texel's times the
+// run's as the mesh program multiplies them.
+const char* kBlendFs = R"(
+uniform sampler2D uColour;
+uniform float uAlpha;
+uniform float uAlphaCut;
+out vec4 fragColor;
+void main() {
+  vec4 c = texelFetch(uColour, layerPixel(ivec2(gl_FragCoord.xy)), 0);
+  float a = c.a * uAlpha;
+  if (a < uAlphaCut) discard;
+  fragColor = vec4(c.rgb, a);
+}
+)";
+
+// The screen's depth under the run into the layers' (colour writes off).
+const char* kDepthFs = R"(
+uniform sampler2D uDepth;
+out vec4 fragColor;
+void main() {
+  gl_FragDepth = texelFetch(uDepth, layerPixel(ivec2(gl_FragCoord.xy)), 0).r;
+  fragColor = vec4(0.0);
+}
+)";
+
+}  // namespace
+
+bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* shadingFs, const char* screenVs) {
+  const std::string layerFs = std::string(shadingFs) + kLayerFs;
+  const std::string blendFs = std::string(kLayerPixel) + kBlendFs, depthFs = std::string(kLayerPixel) + kDepthFs;
+  if (!shade_.build(flavour, "translucent-layers", meshVs, layerFs.c_str()) ||
+      !blend_.build(flavour, "translucent-blend", screenVs, blendFs.c_str()) ||
+      !depth_.build(flavour, "translucent-depth", screenVs, depthFs.c_str()))
+    return false;
+  blend_.use();
+  glUniform1i(blend_.uniform("uColour"), 0);
+  alpha_ = blend_.uniform("uAlpha");
+  alphaCut_ = blend_.uniform("uAlphaCut");
+  blendFlip_ = blend_.uniform("uFlip");
+  depth_.use();
+  glUniform1i(depth_.uniform("uDepth"), 0);
+  depthFlip_ = depth_.uniform("uFlip");
+  glGenQueries(kMaxLayers + 1, queries_);
+  return true;
+}
+
+void TranslucentCache::releaseTargets() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+  if (colour_[0]) glDeleteTextures(kMaxLayers, colour_);
+  fbo_ = depthStencil_ = 0;
+  std::fill(std::begin(colour_), std::end(colour_), 0u);
+  w_ = h_ = 0;
+  built_.clear();
+}
+
+void TranslucentCache::release() {
+  releaseTargets();
+  if (queries_[0]) glDeleteQueries(kMaxLayers + 1, queries_);
+  std::fill(std::begin(queries_), std::end(queries_), 0u);
+  shade_.release();
+  blend_.release();
+  depth_.release();
+  refused_.clear();
+  usable_ = true;
+}
+
+bool TranslucentCache::ensureTargets(int w, int h) {
+  if (fbo_ && w == w_ && h == h_) return true;
+  releaseTargets();
+  glGenFramebuffers(1, &fbo_);
+  glGenRenderbuffers(1, &depthStencil_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glGenTextures(kMaxLayers, colour_);
+  for (GLuint id : colour_) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[0], 0);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+  if (!ok) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    releaseTargets();
+    usable_ = false;
+    return false;
+  }
+  w_ = w;
+  h_ = h;
+  return true;
+}
+
+glm::mat4 TranslucentCache::viewProj(const glm::mat4& screenViewProj) const {
+  // Mirrored rows by mirrored clip-space heights: the same window positions, to the bit, as
+  // a driver's own upside-down viewport gives.
+  return flip_ ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) * screenViewProj : screenViewProj;
+}
+
+bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped, GLuint depth, GLuint quad) {
+  built_.clear();
+  if (!usable_ || box.empty() || !ensureTargets(screenW, screenH)) return false;
+  box_ = box;
+  flip_ = flipped ? screenH : 0;
+  layers_ = 0;
+  overflow_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, screenW, screenH);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box.x0, flip_ ? flip_ - box.y1 : box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+  glDepthMask(GL_TRUE);
+  if (depth) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, depth);
+    depth_.use();
+    glUniform1i(depthFlip_, flip_);
+    glBindVertexArray(quad);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  // As the translucent pass draws (see SceneRenderer's drawOpaque and drawItems), with the
+  // winding mirrored along with the rows.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(flip_ ? GL_CCW : GL_CW);
+  return true;
+}
+
+void TranslucentCache::beginLayer(int layer) {
+  // The last round only looks for a fragment past the layers kept.
+  const bool look = layer == kMaxLayers;
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[look ? 0 : layer], 0);
+  glColorMask(!look, !look, !look, !look);
+  if (!look) {
+    static const float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, kNone);
+  }
+  glStencilMask(0xFF);
+  static const GLint kZero = 0;
+  glClearBufferiv(GL_STENCIL, 0, &kZero);
+  // Every fragment counts itself, whether it passes the depth test or not; the one that
+  // finds the count at the layer's number is the layer's, where it passes.
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, layer, 0xFF);
+  glStencilOp(GL_INCR, GL_INCR, GL_INCR);
+  glBeginQuery(GL_ANY_SAMPLES_PASSED, queries_[layer]);
+  shade_.use();
+}
+
+bool TranslucentCache::endLayer(int layer) {
+  glEndQuery(GL_ANY_SAMPLES_PASSED);
+  // Every layer is drawn: one whose fragments all fail the depth test may still have a next
+  // one, and the answers are read once, after the last.
+  return layer < kMaxLayers;
+}
+
+bool TranslucentCache::endBuild(const std::vector<uint32_t>& key, GLuint screenFbo) {
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+  for (int i = 0; i <= kMaxLayers; ++i) {
+    GLuint any = 0;
+    glGetQueryObjectuiv(queries_[i], GL_QUERY_RESULT, &any);
+    if (any && i < kMaxLayers) layers_ = i + 1;
+    if (any && i == kMaxLayers) overflow_ = true;
+  }
+  const bool ok = glGetError() == GL_NO_ERROR;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!ok || overflow_) {
+    if (overflow_) refused_ = key;
+    return false;
+  }
+  built_ = key;
+  return true;
+}
+
+void TranslucentCache::draw(float alpha, float alphaCut, const PixelRect* clip, GLuint quad) const {
+  const PixelRect r = clip ? (box_ & *clip) : box_;
+  glDisable(GL_DEPTH_TEST);
+  if (r.empty() || layers_ == 0) return;
+  blend_.use();
+  glUniform1f(alpha_, alpha);
+  glUniform1f(alphaCut_, alphaCut);
+  glUniform1i(blendFlip_, flip_);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(quad);
+  for (int i = 0; i < layers_; ++i) {
+    glBindTexture(GL_TEXTURE_2D, colour_[i]);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  }
+  if (clip)
+    glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+  else
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace eng::gl
