@@ -1,6 +1,6 @@
-// The first frames of a run in the real window: the first shows the backdrop alone, the second
-// everything with the cached layer's meshes drawn straight, the third through the layer. None
-// may show anything the full picture would not.
+// The first frames of a run in the real window: the first shows the backdrop's gradient alone,
+// the second everything with the cached layer's meshes drawn straight, the third through the
+// layer. None may show anything the full picture would not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,14 +86,17 @@ std::vector<PngImage> firstFrames(const std::string& scene, const std::string& d
   return shots;
 }
 
-// The share of pixels where the two pictures differ by more than `tolerance` in a channel.
-double differing(const PngImage& a, const PngImage& b, int tolerance) {
+// The share of pixels where `a` differs from `b` by more than `tolerance` in a channel (with
+// `brighterOnly`, where it is brighter than `b` by more).
+double differing(const PngImage& a, const PngImage& b, int tolerance, bool brighterOnly = false) {
   if (a.width() != b.width() || a.height() != b.height() || a.width() == 0) return 1.0;
   long n = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       auto p = a.at(x, y), q = b.at(x, y);
-      if (std::max({std::fabs(p.r - q.r), std::fabs(p.g - q.g), std::fabs(p.b - q.b)}) > static_cast<float>(tolerance)) ++n;
+      const float d = brighterOnly ? std::max({p.r - q.r, p.g - q.g, p.b - q.b})
+                                   : std::max({std::fabs(p.r - q.r), std::fabs(p.g - q.g), std::fabs(p.b - q.b)});
+      if (d > static_cast<float>(tolerance)) ++n;
     }
   return static_cast<double>(n) / (static_cast<double>(a.width()) * a.height());
 }
@@ -107,12 +110,15 @@ TEST(FirstFrames, ShowTheBackdropFirstAndThenTheWholePictureNeverAWrongOne) {
   constexpr int kTolerance = 6;
   // The scene covers much of the screen once it shows.
   EXPECT_GT(differing(full[2], backdrop[2], kTolerance), 0.08);
-  // The first frame is the backdrop the full picture is drawn on, and nothing else.
-  EXPECT_LT(differing(full[0], backdrop[2], kTolerance), 0.0005);
+  // The first frame is the gradient the full picture is drawn on, and nothing else: the
+  // backdrop without its stars, which only add light to it.
+  EXPECT_LT(differing(full[0], backdrop[0], kTolerance), 0.0005);
+  EXPECT_GT(differing(backdrop[2], backdrop[0], kTolerance), 0.0002);
+  EXPECT_LT(differing(backdrop[2], backdrop[0], kTolerance), 0.005);
+  EXPECT_EQ(differing(backdrop[0], backdrop[2], kTolerance, true), 0.0);
   // The second is the full picture: the layer's meshes drawn straight look as they do through it.
   EXPECT_LT(differing(full[1], full[2], kTolerance), 0.0005);
-  // A scene with nothing but its camera looks the same in every frame.
-  EXPECT_LT(differing(backdrop[0], backdrop[2], kTolerance), 0.0005);
+  // A scene with nothing but its camera looks the same from its second frame on.
   EXPECT_LT(differing(backdrop[1], backdrop[2], kTolerance), 0.0005);
 }
 

@@ -125,8 +125,8 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // depth where it tests it (a full-screen clear costs a software rasteriser a millisecond).
   // The first frames of a run bring their programs in a part at a time: a software rasteriser
   // builds the code for each program and state at its first draw, and caches none for its
-  // copies. The window shows its backdrop at once, everything from the second frame (the
-  // layer's meshes drawn straight), and through the layer from the third. No frame shows
+  // copies. The window shows its backdrop's gradient at once, everything from the second
+  // frame (the layer's meshes drawn straight), and through the layer from the third. No frame shows
   // anything the full one would not: parts are only missing.
   const int shown = frames_;
   if (shown > 0 && !complete_) {

@@ -904,6 +904,7 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   looks_.clear();
   damage_.clear();
   hasCamera_ = cam && ctx.width > 0 && ctx.height > 0 && part != Part::Backdrop;
+  gradientOnly_ = part == Part::Backdrop;
   if (!hasCamera_) {
     layered_ = false;
     return false;
@@ -1096,7 +1097,8 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
   const Lighting& l = light_;
   if (!hasCamera_) {
     drawGradient(ctx, l);
-    drawStars(ctx, noMask_);
+    // A launch's first frame: the stars' code is built with the second.
+    if (!gradientOnly_) drawStars(ctx, noMask_);
     return;
   }
   glActiveTexture(GL_TEXTURE0);

@@ -39,8 +39,9 @@ class SceneRenderer {
   void release();
   // The layer drawn whole whenever it changes, never in part (the reference for tests).
   void setWholeLayer(bool on) { wholeLayer_ = on; }
-  // How much of the scene a frame draws: the backdrop alone, everything with the layer's
-  // meshes drawn straight to the screen (no copy), or everything through the layer.
+  // How much of the scene a frame draws: the backdrop's gradient alone (its stars come with
+  // the next frame), everything with the layer's meshes drawn straight to the screen (no
+  // copy), or everything through the layer.
   enum class Part { Backdrop, Straight, Full };
   // Collects the frame's objects, uploads their instances and draws the layer again if it
   // changed. True when the frame may be drawn in parts over the last one: the layer stands
@@ -203,7 +204,7 @@ class SceneRenderer {
   Lighting light_{};
   glm::vec4 clear_{0.0f};
   float pixelsPerUnitAtOne_ = 1.0f;
-  bool hasCamera_ = false, layered_ = false;
+  bool hasCamera_ = false, layered_ = false, gradientOnly_ = false;
   // How an item over the layer is drawn, all its pixels follow from (the view aside, which
   // is the layer's too): this frame's and the last, in the order of `who`.
   struct Look {
