@@ -91,7 +91,10 @@ void TranslucentCache::release() {
 }
 
 bool TranslucentCache::ensureTargets(int w, int h) {
-  if (fbo_ && w == w_ && h == h_) return true;
+  if (fbo_ && w <= w_ && h <= h_) return true;
+  // Grown in steps, so that a run moving about does not make them again at every size.
+  w = std::max(w_, (w + 63) / 64 * 64);
+  h = std::max(h_, (h + 63) / 64 * 64);
   releaseTargets();
   glGenFramebuffers(1, &fbo_);
   glGenRenderbuffers(1, &depthStencil_);
@@ -128,9 +131,11 @@ glm::mat4 TranslucentCache::viewProj(const glm::mat4& screenViewProj) const {
 
 bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped, GLuint depth, GLuint quad) {
   built_.clear();
-  if (!usable_ || box.empty() || !ensureTargets(screenW, screenH)) return false;
-  box_ = box;
+  // From the screen's corner to the far corner of the box, as the rows lie in the layers
+  // (a driver fills a new target whole, so they take no more memory than that).
   flip_ = flipped ? screenH : 0;
+  if (!usable_ || box.empty() || !ensureTargets(box.x1, flip_ ? flip_ - box.y0 : box.y1)) return false;
+  box_ = box;
   layers_ = 0;
   overflow_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

@@ -19,12 +19,12 @@ namespace eng::gl {
 //
 // The layers are built with the run's own shading (`shadingFs` defines `vec4 shade()`: the
 // lit colour and the texel's alpha, from the mesh program's inputs and uniforms) into
-// targets of the screen's size and precision, a stencil counting the fragments in order.
-// They are drawn with the screen's own viewport: one moved onto the run would round the
-// vertices' window positions otherwise, and edge pixels with them. For that reason too the
-// layers are drawn the way the target they go over is (`flipped`): a driver may draw the
-// window's own framebuffer upside down, and an edge through a pixel's centre then takes the
-// pixel on the other side.
+// targets of the screen's precision, a stencil counting the fragments in order. They are
+// drawn with the screen's own viewport, into targets reaching from its corner to the run's
+// far one: a viewport moved onto the run would round the vertices' window positions
+// otherwise, and edge pixels with them. For that reason too the layers are drawn the way
+// the target they go over is (`flipped`): a driver may draw the window's own framebuffer
+// upside down, and an edge through a pixel's centre then takes the pixel on the other side.
 class TranslucentCache {
  public:
   static constexpr int kMaxLayers = 3;
