@@ -202,6 +202,7 @@ void Renderer::drawInParts(bool depthKept) {
   ui_.overlaps(scene_.refreshedRects(), marks_);
   // A pass here costs a draw a batch it reaches: clusters are joined more readily.
   mergeRects(marks_, 96 * 96);
+  ui_.planMarks(marks_, scene_.refreshedRects());
   PixelRect covered;
   for (const PixelRect& m : marks_) covered = covered | m;
   // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
@@ -219,7 +220,7 @@ void Renderer::drawInParts(bool depthKept) {
   if (!marks_.empty()) {
     glEnable(GL_SCISSOR_TEST);
     // Each batch under a scissor of its own, where it covers the marked stars.
-    for (const PixelRect& m : marks_) ui_.draw(ctx_, &m, &scene_.refreshedRects());
+    for (size_t k = 0; k < marks_.size(); ++k) ui_.draw(ctx_, &marks_[k], &scene_.refreshedRects(), k);
     glDisable(GL_SCISSOR_TEST);
   }
   if (!depthKept) scene_.copyLayerDepth(ctx_, redraw_);

@@ -253,7 +253,7 @@ PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::
 }
 
 GLsizei UiRenderer::starPieces(const Batch& b) {
-  pieceData_.clear();
+  const size_t before = pieceData_.size();
   for (GLsizei q = b.first; q < b.first + b.count; ++q) {
     const float* f = &frame_[static_cast<size_t>(q) * kInstanceFloats];
     for (const PixelRect& c : starCuts_) {
@@ -264,21 +264,37 @@ GLsizei UiRenderer::starPieces(const Batch& b) {
       pieceData_.insert(pieceData_.end(), f + 4, f + kInstanceFloats);
     }
   }
-  return static_cast<GLsizei>(pieceData_.size() / kInstanceFloats);
+  return static_cast<GLsizei>((pieceData_.size() - before) / kInstanceFloats);
 }
 
-void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vector<PixelRect>* on) {
+void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& on) {
+  // One upload for every pass over the marks: a buffer filled again between draws makes the
+  // driver copy or allocate each time.
+  pieceData_.clear();
+  pieceRanges_.assign(marks.size() * batches_.size(), {0, 0});
+  for (size_t k = 0; k < marks.size(); ++k) {
+    // The marked stars' quads within the mark, overlapping ones joined: a plain colour cut
+    // to them (see draw) would blend twice where two overlap. What a joined rectangle takes
+    // in besides them holds no mark.
+    starCuts_.clear();
+    for (const PixelRect& r : on) starCuts_.push_back(r & marks[k]);
+    joinOverlapping(starCuts_);
+    for (size_t i = 0; i < batches_.size(); ++i) {
+      const Batch& b = batches_[i];
+      if (b.program != &solid_ || !b.bounds.intersects(marks[k])) continue;
+      const auto first = static_cast<GLsizei>(pieceData_.size() / kInstanceFloats);
+      pieceRanges_[k * batches_.size() + i] = {first, starPieces(b)};
+    }
+  }
+  if (pieceData_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, pieces_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceData_.size() * sizeof(float)), pieceData_.data(), GL_STREAM_DRAW);
+}
+
+void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vector<PixelRect>* on, size_t mark) {
   ctx_ = &ctx;
   const bool marked = on != nullptr;
   if (batches_.empty()) return;
-  if (marked && clip) {
-    // The marked stars' quads within the clip, overlapping ones joined: a plain colour cut
-    // to them (see below) would blend twice where two overlap. What a joined rectangle takes
-    // in besides them holds no mark.
-    starCuts_.clear();
-    for (const PixelRect& r : *on) starCuts_.push_back(r & *clip);
-    joinOverlapping(starCuts_);
-  }
   if (marked) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_EQUAL);
@@ -300,7 +316,8 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
   glBindVertexArray(quad_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   bound_ = nullptr;
-  for (const Batch& b : batches_) {
+  for (size_t i = 0; i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
     if (clip && !b.bounds.intersects(*clip)) continue;
     // Over the marks a batch costs its whole area within the scissor, marked or not: each
     // is drawn only where it covers a marked star, and not at all when it covers none.
@@ -317,12 +334,10 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
       // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
       // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
       // edges cover the very pixels the scissored quad would.
-      const GLsizei n = starPieces(b);
+      const auto [first, n] = pieceRanges_[mark * batches_.size() + i];
       if (n == 0) continue;
       glBindBuffer(GL_ARRAY_BUFFER, pieces_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceData_.size() * sizeof(float)), pieceData_.data(),
-                   GL_STREAM_DRAW);
-      pointInstances(0);
+      pointInstances(first);
       glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, n);
       ++ctx_->draws.ui;
       glBindBuffer(GL_ARRAY_BUFFER, instances_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,11 +36,16 @@ class UiRenderer {
   // Lays out the frame's quads and uploads them; `mouse`: where a hovering mouse is (pixels,
   // y up), none for touch or a held button.
   void prepare(RenderContext& ctx, std::optional<glm::vec2> mouse);
+  // Before the passes over marked stars: each of `marks` will be drawn with `marked` (the
+  // marked stars' quads). Cuts the plain-colour batches to those stars for all of them and
+  // uploads the pieces once.
+  void planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& marked);
   // Draws the prepared quads: all of them, or the batches that reach into `clip` (the scissor
   // is the caller's). `marked`: only where the depth buffer holds 0 (the stars' marks), and
   // then each batch only where its quads cover one of `marked` within `clip` (the marked
-  // stars'), under a scissor of its own.
-  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, const std::vector<PixelRect>* marked = nullptr);
+  // stars'), under a scissor of its own; `clip` is then the planned mark numbered `mark`.
+  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, const std::vector<PixelRect>* marked = nullptr,
+            size_t mark = 0);
   // For each of `rects` that a quad covers, the bounds of where the quads cover it.
   void overlaps(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
@@ -88,11 +94,14 @@ class UiRenderer {
     GLsizei first, count;
     PixelRect bounds;
   };
-  // The plain-colour quads of a batch cut to the marked stars' quads (see draw).
+  // The plain-colour quads of each batch cut to the marked stars' quads in each mark (see
+  // planMarks), and where each mark's and batch's pieces lie in them: first and count, by
+  // mark, then batch.
   GLuint pieces_ = 0;
   std::vector<float> pieceData_;
+  std::vector<std::pair<GLsizei, GLsizei>> pieceRanges_;
   std::vector<PixelRect> starCuts_;
-  // Fills pieceData_ with the quads of `b` cut to starCuts_; how many.
+  // Adds to pieceData_ the quads of `b` cut to starCuts_; how many.
   GLsizei starPieces(const Batch& b);
   // A quad as the next frame compares it, besides its instance attributes: its program, the
   // upload its texture holds, and where it draws.
