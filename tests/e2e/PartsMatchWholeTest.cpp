@@ -9,10 +9,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "E2eScene.h"
 #include "GameSceneRun.h"
+#include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/gl/Gl.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace {
 
@@ -86,6 +92,58 @@ TEST(GameDrawCalls, TheGhostFromItsKeptLayersShowsWhatLightingItShows) {
   EXPECT_LT(kept, kFrames - 8);
   ASSERT_EQ(inParts.size(), whole.size());
   for (const auto& [f, crc] : inParts) EXPECT_EQ(crc, whole[f]) << "frame " << f;
+}
+
+// `depth` translucent cubes one behind the other, of one texture and opacity: each pixel in
+// the middle holds a fragment of every one. The checksum of each frame from the fourth, and
+// how many frames blended kept layers; `lit`: every frame lit (drawn whole, the reference).
+std::map<int, uint32_t> cubesInARow(int depth, bool lit, int& kept) {
+  eng::resetProcessState();
+  eng::engine().registerScene("E2eCubes", [depth] {
+    auto& cam = eng::createObject("Camera");
+    cam.transform().setPosition({0.0f, 0.0f, 12.0f});
+    cam.addComponent<eng::Camera>().fieldOfView = 40.0f;
+    auto tex = e2e::tile("glass", {0.3f, 0.6f, 1.0f});
+    for (int k = 0; k < depth; ++k) {
+      auto& cube = eng::createObject("Cube");
+      cube.transform().setPosition({0.3f * static_cast<float>(k), 0.2f * static_cast<float>(k), -1.5f * static_cast<float>(k)});
+      cube.transform().setLocalEulerAngles({15.0f, 25.0f, 0.0f});
+      auto& r = cube.addComponent<eng::MeshRenderer>();
+      r.mesh = "cube";
+      r.material.mainTexture = tex;
+      r.material.color = {1.0f, 1.0f, 1.0f, 0.4f};
+    }
+  });
+  std::map<int, uint32_t> frames;
+  kept = 0;
+  eng::sdl::WindowOptions o;
+  o.firstScene = "E2eCubes";
+  o.benchFrames = 12;
+  o.wholeFrames = lit;
+  o.afterFrame = [&](int f, const eng::gl::FrameDraws& d) {
+    if (d.keptLayers > 0) ++kept;
+    if (f >= 3) frames[f] = picture();
+  };
+  EXPECT_EQ(eng::sdl::run(o), 0);
+  eng::resetProcessState();
+  return frames;
+}
+
+// Two cubes deep fit the kept layers; five are more than they keep, and are lit in every
+// frame instead. Either way the picture is the lit one.
+TEST(GameDrawCalls, TranslucentRunsDeeperThanTheKeptLayersAreLitAsBefore) {
+  for (int depth : {2, 5}) {
+    int kept = 0, none = 0;
+    const auto layered = cubesInARow(depth, false, kept);
+    const auto lit = cubesInARow(depth, true, none);
+    EXPECT_EQ(none, 0);
+    if (depth == 2)
+      EXPECT_GE(kept, 8) << "cubes " << depth;
+    else
+      EXPECT_EQ(kept, 0) << "cubes " << depth;
+    ASSERT_EQ(layered.size(), lit.size());
+    for (const auto& [f, crc] : layered) EXPECT_EQ(crc, lit.at(f)) << "cubes " << depth << ", frame " << f;
+  }
 }
 
 }  // namespace
