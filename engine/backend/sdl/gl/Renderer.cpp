@@ -126,8 +126,8 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // The first frames of a run bring their programs in a part at a time: a software rasteriser
   // builds the code for each program and state at its first draw, and caches none for its
   // copies. The window shows its backdrop's gradient at once, everything from the second
-  // frame (the layer's meshes drawn straight), and through the layer from the third. No frame shows
-  // anything the full one would not: parts are only missing.
+  // frame (the layer's meshes drawn straight), and through the layer from the third. No
+  // frame shows anything the full one would not: parts are only missing.
   const int shown = frames_;
   if (shown > 0 && !complete_) {
     if (!scene_.complete(ctx_) || !ui_.init(ctx_)) {
@@ -220,7 +220,7 @@ void Renderer::drawInParts(bool depthKept) {
   if (!marks_.empty()) {
     glEnable(GL_SCISSOR_TEST);
     // Each batch under a scissor of its own, where it covers the marked stars.
-    for (size_t k = 0; k < marks_.size(); ++k) ui_.draw(ctx_, &marks_[k], &scene_.refreshedRects(), k);
+    for (size_t k = 0; k < marks_.size(); ++k) ui_.drawMark(ctx_, k);
     glDisable(GL_SCISSOR_TEST);
   }
   if (!depthKept) scene_.copyLayerDepth(ctx_, redraw_);

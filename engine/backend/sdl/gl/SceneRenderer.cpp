@@ -217,12 +217,16 @@ void main() { gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0); }
 
 // The layer's depth, pixel for pixel, into the target's depth buffer (colour writes off). A
 // draw instead of a depth blit: a software rasteriser blits depth through a draw of its own
-// that switches framebuffers twice, which costs more than the copy itself.
+// that switches framebuffers twice, which costs more than the copy itself. `uFlip`: the
+// target's rows mirrored in that many rows (the translucent layers'), or 0.
 const char* kLayerDepthFs = R"(
 uniform sampler2D uDepth;
+uniform int uFlip;
 out vec4 fragColor;
 void main() {
-  gl_FragDepth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  if (uFlip > 0) p.y = uFlip - 1 - p.y;
+  gl_FragDepth = texelFetch(uDepth, p, 0).r;
   fragColor = vec4(0.0);
 }
 )";
@@ -318,6 +322,7 @@ bool SceneRenderer::complete(RenderContext& ctx) {
   if (!layerDepthCopy_.build(ctx.flavour, "layer-depth", kScreenVs, kLayerDepthFs)) return false;
   layerDepthCopy_.use();
   glUniform1i(layerDepthCopy_.uniform("uDepth"), 0);
+  layerDepthFlip_ = layerDepthCopy_.uniform("uFlip");
   starBack_.use();
   glUniform1i(starBack_.uniform("uMask"), 0);
   starBackBoard_ = starBack_.uniform("uBoard");
@@ -584,19 +589,26 @@ void SceneRenderer::uploadInstances(bool withLayer) {
                GL_STREAM_DRAW);
 }
 
+size_t SceneRenderer::runEnd(RenderContext& ctx, const std::vector<Item>& items, size_t start) const {
+  const Item& first = items[start];
+  const GLuint tex = ctx.textures.get(first.renderer->material.mainTexture);
+  size_t i = start;
+  for (; i < items.size(); ++i) {
+    const Item& it = items[i];
+    if (it.kind != Item::Mesh || it.mesh != first.mesh || it.instance != first.instance + static_cast<GLsizei>(i - start)) break;
+    if (i != start && ctx.textures.get(it.renderer->material.mainTexture) != tex) break;
+  }
+  return i;
+}
+
 void SceneRenderer::drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i) {
   // Consecutive meshes of one shape and one texture go in one instanced draw: instances are
   // drawn in their order, so the order the passes sorted them in holds.
   const Item& first = items[i];
-  const GLuint tex = ctx.textures.get(first.renderer->material.mainTexture);
-  GLsizei count = 0;
-  for (; i < items.size(); ++i, ++count) {
-    const Item& it = items[i];
-    if (it.kind != Item::Mesh || it.mesh != first.mesh || it.instance != first.instance + count) break;
-    if (&it != &first && ctx.textures.get(it.renderer->material.mainTexture) != tex) break;
-  }
-  glBindTexture(GL_TEXTURE_2D, tex);
-  first.mesh->draw(first.instance, count);
+  const size_t end = runEnd(ctx, items, i);
+  glBindTexture(GL_TEXTURE_2D, ctx.textures.get(first.renderer->material.mainTexture));
+  first.mesh->draw(first.instance, static_cast<GLsizei>(end - i));
+  i = end;
 }
 
 void SceneRenderer::streamQuads(const std::vector<float>& verts) {
@@ -1268,16 +1280,13 @@ void SceneRenderer::prepareTransCache(RenderContext& ctx) {
       continue;
     }
     const size_t start = i;
-    const Item& head = trans_[start];
-    const GLuint headTex = ctx.textures.get(head.renderer->material.mainTexture);
+    const float alpha = trans_[start].renderer->material.color.a;
     PixelRect bounds;
     bool oneAlpha = true;
-    for (; i < trans_.size(); ++i) {
-      const Item& it = trans_[i];
-      if (it.kind != Item::Mesh || it.mesh != head.mesh || it.instance != head.instance + static_cast<GLsizei>(i - start)) break;
-      if (i != start && ctx.textures.get(it.renderer->material.mainTexture) != headTex) break;
-      oneAlpha = oneAlpha && it.renderer->material.color.a == head.renderer->material.color.a;
-      bounds = bounds | it.rect;
+    i = runEnd(ctx, trans_, start);
+    for (size_t k = start; k < i; ++k) {
+      oneAlpha = oneAlpha && trans_[k].renderer->material.color.a == alpha;
+      bounds = bounds | trans_[k].rect;
     }
     if (oneAlpha && (at == trans_.size() || bounds.area() > box.area())) {
       at = start;
@@ -1329,11 +1338,26 @@ void SceneRenderer::prepareTransCache(RenderContext& ctx) {
 bool SceneRenderer::buildTransCache(RenderContext& ctx, const Item& first, GLsizei count, GLuint tex, const PixelRect& box) {
   // The window's framebuffer is the one a driver may draw upside down; the depth under the
   // run is the layer's, copied there as copyLayerDepth copies it, or a cleared buffer.
-  if (!transCache_.beginBuild(box, ctx.width, ctx.height, ctx.target == 0, layered_ ? layerDepth_ : 0, screenQuad_.vao)) {
+  if (!transCache_.beginBuild(box, ctx.width, ctx.height, ctx.target == 0)) {
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
     return false;
   }
   glActiveTexture(GL_TEXTURE0);
+  if (layered_) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_CULL_FACE);
+    glBindTexture(GL_TEXTURE_2D, layerDepth_);
+    layerDepthCopy_.use();
+    glUniform1i(layerDepthFlip_, transCache_.mirroredRows());
+    glBindVertexArray(screenQuad_.vao);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glUniform1i(layerDepthFlip_, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
   glBindTexture(GL_TEXTURE_2D, tex);
   transCache_.shading().use();
   setMeshUniforms(tu_, transCache_.viewProj(viewProj_), light_);

@@ -116,6 +116,9 @@ class SceneRenderer {
   // The instance attributes of every mesh this frame draws (the layer's only when it is
   // drawn again), in one upload; numbers the items.
   void uploadInstances(bool withLayer);
+  // Where the run of meshes at items[start] that share a shape and a texture (and follow each
+  // other in the instance buffer) ends.
+  size_t runEnd(RenderContext& ctx, const std::vector<Item>& items, size_t start) const;
   // Draws the run of meshes at items[i] that share a shape and a texture; `i` moves past it.
   void drawMeshRun(RenderContext& ctx, const std::vector<Item>& items, size_t& i);
   // The meshes, particles and labels over the backdrop, opaque then translucent (`clip`: the
@@ -154,7 +157,7 @@ class SceneRenderer {
   std::vector<uint32_t> transKey_, lastTransKey_;  // this frame's run and the last one's
   GLsizei cachedFirst_ = 0, cachedCount_ = 0;       // its instances, when blended from the cache
   float cachedAlpha_ = 0.0f;
-  GLint layerCopyBoard_ = -1;
+  GLint layerCopyBoard_ = -1, layerDepthFlip_ = -1;
   std::vector<PixelRect> depthRects_, wholeScreen_;
   VertexArray screenQuad_;
   std::vector<PixelRect> starRects_ = std::vector<PixelRect>(kStars);

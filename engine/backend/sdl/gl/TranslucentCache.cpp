@@ -38,33 +38,19 @@ void main() {
 }
 )";
 
-// The screen's depth under the run into the layers' (colour writes off).
-const char* kDepthFs = R"(
-uniform sampler2D uDepth;
-out vec4 fragColor;
-void main() {
-  gl_FragDepth = texelFetch(uDepth, layerPixel(ivec2(gl_FragCoord.xy)), 0).r;
-  fragColor = vec4(0.0);
-}
-)";
-
 }  // namespace
 
 bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* shadingFs, const char* screenVs) {
   const std::string layerFs = std::string(shadingFs) + kLayerFs;
-  const std::string blendFs = std::string(kLayerPixel) + kBlendFs, depthFs = std::string(kLayerPixel) + kDepthFs;
+  const std::string blendFs = std::string(kLayerPixel) + kBlendFs;
   if (!shade_.build(flavour, "translucent-layers", meshVs, layerFs.c_str()) ||
-      !blend_.build(flavour, "translucent-blend", screenVs, blendFs.c_str()) ||
-      !depth_.build(flavour, "translucent-depth", screenVs, depthFs.c_str()))
+      !blend_.build(flavour, "translucent-blend", screenVs, blendFs.c_str()))
     return false;
   blend_.use();
   glUniform1i(blend_.uniform("uColour"), 0);
   alpha_ = blend_.uniform("uAlpha");
   alphaCut_ = blend_.uniform("uAlphaCut");
   blendFlip_ = blend_.uniform("uFlip");
-  depth_.use();
-  glUniform1i(depth_.uniform("uDepth"), 0);
-  depthFlip_ = depth_.uniform("uFlip");
   glGenQueries(kMaxLayers + 1, queries_);
   return true;
 }
@@ -85,7 +71,6 @@ void TranslucentCache::release() {
   std::fill(std::begin(queries_), std::end(queries_), 0u);
   shade_.release();
   blend_.release();
-  depth_.release();
   refused_.clear();
   usable_ = true;
 }
@@ -129,7 +114,7 @@ glm::mat4 TranslucentCache::viewProj(const glm::mat4& screenViewProj) const {
   return flip_ ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) * screenViewProj : screenViewProj;
 }
 
-bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped, GLuint depth, GLuint quad) {
+bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped) {
   built_.clear();
   // From the screen's corner to the far corner of the box, as the rows lie in the layers
   // (a driver fills a new target whole, so they take no more memory than that).
@@ -145,21 +130,10 @@ bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDepthMask(GL_TRUE);
-  if (depth) {
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, depth);
-    depth_.use();
-    glUniform1i(depthFlip_, flip_);
-    glBindVertexArray(quad);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
+  return true;
+}
+
+void TranslucentCache::beginLayer(int layer) {
   // As the translucent pass draws (see SceneRenderer's drawOpaque and drawItems), with the
   // winding mirrored along with the rows.
   glEnable(GL_DEPTH_TEST);
@@ -168,10 +142,6 @@ bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(flip_ ? GL_CCW : GL_CW);
-  return true;
-}
-
-void TranslucentCache::beginLayer(int layer) {
   // The last round only looks for a fragment past the layers kept.
   const bool look = layer == kMaxLayers;
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[look ? 0 : layer], 0);

@@ -37,15 +37,17 @@ class TranslucentCache {
   // Whether the run `key` describes overlaps itself more than the layers keep.
   bool refused(const std::vector<uint32_t>& key) const { return key == refused_; }
 
-  // Building the layers of a run over `box` (screen pixels) for a target `flipped` or not,
-  // the screen's depth under it `depth` (a depth texture of the screen's size, or 0 for a
-  // cleared buffer). The caller sets the shading program's uniforms (its view and projection
-  // through `viewProj`); for each layer until `endLayer` returns false, `beginLayer` sets up
-  // (the shading program in use, the depth test and culling as the run is drawn) and the
-  // caller draws the run. `endBuild`
-  // binds `screenFbo` again; false when the run overlaps itself more than the layers keep
-  // (it is then refused) or the driver can't keep them.
-  bool beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped, GLuint depth, GLuint quad);
+  // Building the layers of a run over `box` (screen pixels) for a target `flipped` or not.
+  // `beginBuild` binds the layers' framebuffer under a scissor round the box, depth writes
+  // on; the caller then sets the depth the screen has under the run (its rows mirrored in
+  // `mirroredRows()` rows when that is not 0) and the shading program's uniforms (its view
+  // and projection through `viewProj`). For each layer until `endLayer` returns false,
+  // `beginLayer` sets up (the shading program in use, the depth test and culling as the run
+  // is drawn) and the caller draws the run. `endBuild` binds `screenFbo` again; false when
+  // the run overlaps itself more than the layers keep (it is then refused) or the driver
+  // can't keep them.
+  bool beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped);
+  int mirroredRows() const { return flip_; }
   void beginLayer(int layer);
   glm::mat4 viewProj(const glm::mat4& screenViewProj) const;
   bool endLayer(int layer);
@@ -63,8 +65,8 @@ class TranslucentCache {
   bool ensureTargets(int w, int h);
   void releaseTargets();
 
-  Shader shade_, blend_, depth_;
-  GLint alpha_ = -1, alphaCut_ = -1, blendFlip_ = -1, depthFlip_ = -1;
+  Shader shade_, blend_;
+  GLint alpha_ = -1, alphaCut_ = -1, blendFlip_ = -1;
   GLuint fbo_ = 0, depthStencil_ = 0;
   GLuint queries_[kMaxLayers + 1] = {};  // whether each layer (and one past them) caught a fragment
   GLuint colour_[kMaxLayers] = {};

@@ -270,6 +270,8 @@ GLsizei UiRenderer::starPieces(const Batch& b) {
 void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& on) {
   // One upload for every pass over the marks: a buffer filled again between draws makes the
   // driver copy or allocate each time.
+  marks_.assign(marks.begin(), marks.end());
+  marked_ = &on;
   pieceData_.clear();
   pieceRanges_.assign(marks.size() * batches_.size(), {0, 0});
   for (size_t k = 0; k < marks.size(); ++k) {
@@ -291,9 +293,13 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceData_.size() * sizeof(float)), pieceData_.data(), GL_STREAM_DRAW);
 }
 
-void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vector<PixelRect>* on, size_t mark) {
+void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) { drawBatches(ctx, clip, std::nullopt); }
+
+void UiRenderer::drawMark(RenderContext& ctx, size_t mark) { drawBatches(ctx, &marks_[mark], mark); }
+
+void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::optional<size_t> mark) {
   ctx_ = &ctx;
-  const bool marked = on != nullptr;
+  const bool marked = mark.has_value();
   if (batches_.empty()) return;
   if (marked) {
     glEnable(GL_DEPTH_TEST);
@@ -321,8 +327,8 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
     if (clip && !b.bounds.intersects(*clip)) continue;
     // Over the marks a batch costs its whole area within the scissor, marked or not: each
     // is drawn only where it covers a marked star, and not at all when it covers none.
-    if (marked && clip) {
-      const PixelRect c = coverOf(b, *clip, *on);
+    if (marked) {
+      const PixelRect c = coverOf(b, *clip, *marked_);
       if (c.empty()) continue;
       glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
     }
@@ -330,11 +336,11 @@ void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip, const std::vect
       b.program->shader.use();
       bound_ = b.program;
     }
-    if (marked && clip && b.program == &solid_) {
+    if (marked && b.program == &solid_) {
       // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
       // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
       // edges cover the very pixels the scissored quad would.
-      const auto [first, n] = pieceRanges_[mark * batches_.size() + i];
+      const auto [first, n] = pieceRanges_[*mark * batches_.size() + i];
       if (n == 0) continue;
       glBindBuffer(GL_ARRAY_BUFFER, pieces_);
       pointInstances(first);

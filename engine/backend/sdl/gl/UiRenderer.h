@@ -36,16 +36,17 @@ class UiRenderer {
   // Lays out the frame's quads and uploads them; `mouse`: where a hovering mouse is (pixels,
   // y up), none for touch or a held button.
   void prepare(RenderContext& ctx, std::optional<glm::vec2> mouse);
-  // Before the passes over marked stars: each of `marks` will be drawn with `marked` (the
-  // marked stars' quads). Cuts the plain-colour batches to those stars for all of them and
-  // uploads the pieces once.
-  void planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& marked);
   // Draws the prepared quads: all of them, or the batches that reach into `clip` (the scissor
-  // is the caller's). `marked`: only where the depth buffer holds 0 (the stars' marks), and
-  // then each batch only where its quads cover one of `marked` within `clip` (the marked
-  // stars'), under a scissor of its own; `clip` is then the planned mark numbered `mark`.
-  void draw(RenderContext& ctx, const PixelRect* clip = nullptr, const std::vector<PixelRect>* marked = nullptr,
-            size_t mark = 0);
+  // is the caller's).
+  void draw(RenderContext& ctx, const PixelRect* clip = nullptr);
+  // The passes over marked stars: `marks` are the clusters drawn again, `marked` the marked
+  // stars' quads (kept by the caller until the passes are done). Cuts the plain-colour
+  // batches to those stars for all of them and uploads the pieces once.
+  void planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& marked);
+  // Draws the planned mark numbered `mark`: only where the depth buffer holds 0 (the stars'
+  // marks), and each batch only where its quads cover a marked star within the mark, under a
+  // scissor of its own (the scissor test the caller's).
+  void drawMark(RenderContext& ctx, size_t mark);
   // For each of `rects` that a quad covers, the bounds of where the quads cover it.
   void overlaps(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
@@ -100,7 +101,10 @@ class UiRenderer {
   GLuint pieces_ = 0;
   std::vector<float> pieceData_;
   std::vector<std::pair<GLsizei, GLsizei>> pieceRanges_;
-  std::vector<PixelRect> starCuts_;
+  std::vector<PixelRect> starCuts_, marks_;
+  const std::vector<PixelRect>* marked_ = nullptr;
+  // The batches reaching into `clip`; over the marked stars with `mark` (the planned one).
+  void drawBatches(RenderContext& ctx, const PixelRect* clip, std::optional<size_t> mark);
   // Adds to pieceData_ the quads of `b` cut to starCuts_; how many.
   GLsizei starPieces(const Batch& b);
   // A quad as the next frame compares it, besides its instance attributes: its program, the
