@@ -17,10 +17,12 @@ out vec4 fragColor;
 void main() { fragColor = shade(); }
 )";
 
-// The screen's pixel `p` in the layers, whose rows are mirrored in `uFlip` rows (0: not).
+// The screen's pixel `p` in the kept layers: the target's rows are mirrored in `uFlip` rows
+// (0: not), and the layers keep its box from `uOrigin` on.
 const char* kLayerPixel = R"(
 uniform int uFlip;
-ivec2 layerPixel(ivec2 p) { return uFlip > 0 ? ivec2(p.x, uFlip - 1 - p.y) : p; }
+uniform ivec2 uOrigin;
+ivec2 layerPixel(ivec2 p) { return (uFlip > 0 ? ivec2(p.x, uFlip - 1 - p.y) : p) - uOrigin; }
 )";
 
 // A layer over the screen: the mesh program's own output, its alpha the texel's times the
@@ -51,6 +53,7 @@ bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* s
   alpha_ = blend_.uniform("uAlpha");
   alphaCut_ = blend_.uniform("uAlphaCut");
   blendFlip_ = blend_.uniform("uFlip");
+  origin_ = blend_.uniform("uOrigin");
   glGenQueries(kMaxLayers + 1, queries_);
   return true;
 }
@@ -58,10 +61,11 @@ bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* s
 void TranslucentCache::releaseTargets() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
-  if (colour_[0]) glDeleteTextures(kMaxLayers, colour_);
-  fbo_ = depthStencil_ = 0;
-  std::fill(std::begin(colour_), std::end(colour_), 0u);
-  w_ = h_ = 0;
+  if (colour_) glDeleteTextures(1, &colour_);
+  if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
+  fbo_ = depthStencil_ = colour_ = 0;
+  std::fill(std::begin(kept_), std::end(kept_), 0u);
+  w_ = h_ = keptW_ = keptH_ = 0;
   built_.clear();
 }
 
@@ -85,16 +89,14 @@ bool TranslucentCache::ensureTargets(int w, int h) {
   glGenRenderbuffers(1, &depthStencil_);
   glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glGenTextures(kMaxLayers, colour_);
-  for (GLuint id : colour_) {
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  }
+  glGenTextures(1, &colour_);
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[0], 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
   const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
   if (!ok) {
     while (glGetError() != GL_NO_ERROR) {
@@ -105,6 +107,33 @@ bool TranslucentCache::ensureTargets(int w, int h) {
   }
   w_ = w;
   h_ = h;
+  return true;
+}
+
+bool TranslucentCache::ensureKept(int w, int h) {
+  if (kept_[0] && w <= keptW_ && h <= keptH_) return true;
+  w = std::max(keptW_, (w + 63) / 64 * 64);
+  h = std::max(keptH_, (h + 63) / 64 * 64);
+  if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
+  glGenTextures(kMaxLayers, kept_);
+  for (GLuint id : kept_) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  if (glGetError() != GL_NO_ERROR) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glDeleteTextures(kMaxLayers, kept_);
+    std::fill(std::begin(kept_), std::end(kept_), 0u);
+    keptW_ = keptH_ = 0;
+    usable_ = false;
+    return false;
+  }
+  keptW_ = w;
+  keptH_ = h;
   return true;
 }
 
@@ -119,14 +148,17 @@ bool TranslucentCache::beginBuild(const PixelRect& box, int screenW, int screenH
   // From the screen's corner to the far corner of the box, as the rows lie in the layers
   // (a driver fills a new target whole, so they take no more memory than that).
   flip_ = flipped ? screenH : 0;
-  if (!usable_ || box.empty() || !ensureTargets(box.x1, flip_ ? flip_ - box.y0 : box.y1)) return false;
+  if (!usable_ || box.empty() || !ensureTargets(box.x1, flip_ ? flip_ - box.y0 : box.y1) ||
+      !ensureKept(box.x1 - box.x0, box.y1 - box.y0))
+    return false;
   box_ = box;
   layers_ = 0;
   overflow_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, screenW, screenH);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(box.x0, flip_ ? flip_ - box.y1 : box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  const PixelRect b = targetBox();
+  glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDepthMask(GL_TRUE);
@@ -144,7 +176,6 @@ void TranslucentCache::beginLayer(int layer) {
   glFrontFace(flip_ ? GL_CCW : GL_CW);
   // The last round only looks for a fragment past the layers kept.
   const bool look = layer == kMaxLayers;
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[look ? 0 : layer], 0);
   glColorMask(!look, !look, !look, !look);
   if (!look) {
     static const float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -164,6 +195,19 @@ void TranslucentCache::beginLayer(int layer) {
 
 bool TranslucentCache::endLayer(int layer) {
   glEndQuery(GL_ANY_SAMPLES_PASSED);
+  if (layer < kMaxLayers) {
+    // The box, rows as in the target, to the layer's own texture.
+    const PixelRect b = targetBox();
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    // Rows of four-byte pixels: no packing or unpacking alignment changes them.
+    glReadPixels(b.x0, b.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    // The run's texture stays bound for the next layer.
+    GLint drawn = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &drawn);
+    glBindTexture(GL_TEXTURE_2D, kept_[layer]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(drawn));
+  }
   // Every layer is drawn: one whose fragments all fail the depth test may still have a next
   // one, and the answers are read once, after the last.
   return layer < kMaxLayers;
@@ -203,12 +247,14 @@ void TranslucentCache::draw(float alpha, float alphaCut, const PixelRect* clip, 
   glUniform1f(alpha_, alpha);
   glUniform1f(alphaCut_, alphaCut);
   glUniform1i(blendFlip_, flip_);
+  const PixelRect b = targetBox();
+  glUniform2i(origin_, b.x0, b.y0);
   glEnable(GL_SCISSOR_TEST);
   glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(quad);
   for (int i = 0; i < layers_; ++i) {
-    glBindTexture(GL_TEXTURE_2D, colour_[i]);
+    glBindTexture(GL_TEXTURE_2D, kept_[i]);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   }
   if (clip)

@@ -25,6 +25,12 @@ namespace eng::gl {
 // otherwise, and edge pixels with them. For that reason too the layers are drawn the way
 // the target they go over is (`flipped`): a driver may draw the window's own framebuffer
 // upside down, and an edge through a pixel's centre then takes the pixel on the other side.
+//
+// Each layer is drawn into the one target and its box copied out, through memory, into a
+// texture that is never drawn into: a software rasteriser (llvmpipe) remembers the targets
+// of past batches of work until it reuses their slots, and finishes all its work before any
+// texture one of them drew into is sampled, so sampling the target itself would cost every
+// frame a wait for the rasteriser and a wake of all its threads.
 class TranslucentCache {
  public:
   static constexpr int kMaxLayers = 3;
@@ -63,14 +69,20 @@ class TranslucentCache {
 
  private:
   bool ensureTargets(int w, int h);
+  bool ensureKept(int w, int h);
+  // The box as its rows lie in the target.
+  PixelRect targetBox() const {
+    return flip_ ? PixelRect{box_.x0, flip_ - box_.y1, box_.x1, flip_ - box_.y0} : box_;
+  }
   void releaseTargets();
 
   Shader shade_, blend_;
-  GLint alpha_ = -1, alphaCut_ = -1, blendFlip_ = -1;
-  GLuint fbo_ = 0, depthStencil_ = 0;
+  GLint alpha_ = -1, alphaCut_ = -1, blendFlip_ = -1, origin_ = -1;
+  GLuint fbo_ = 0, depthStencil_ = 0, colour_ = 0;
   GLuint queries_[kMaxLayers + 1] = {};  // whether each layer (and one past them) caught a fragment
-  GLuint colour_[kMaxLayers] = {};
-  int w_ = 0, h_ = 0;
+  GLuint kept_[kMaxLayers] = {};  // each layer's box, as it lies in the target
+  std::vector<uint8_t> pixels_;   // a box on its way from the target to a kept layer
+  int w_ = 0, h_ = 0, keptW_ = 0, keptH_ = 0;
   bool usable_ = true;  // false once the driver refused the targets
   // The build under way or done.
   PixelRect box_{};
