@@ -1,6 +1,8 @@
 #include "engine/backend/sdl/gl/UiRenderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -18,8 +20,8 @@ namespace eng::gl {
 
 namespace {
 
-// The interface's own vertex stage: the unit square drawn once an instance, each instance a
-// quad with its rectangle (pixels, origin bottom-left), uv corners (top row first, as pictures
+// The interface's own vertex stage: each vertex a corner of the unit square and the whole of
+// its quad, the rectangle (pixels, origin bottom-left), uv corners (top row first, as pictures
 // are stored), colour and shape (corner radius, edge softness, sheen).
 const char* kUiBatchVs = R"(
 layout(location = 0) in vec2 aCorner;
@@ -121,21 +123,21 @@ bool UiRenderer::init(RenderContext& ctx) {
   if (!masked_.build(ctx.flavour, "ui", kUiFs)) return false;
   if (!plain_.build(ctx.flavour, "ui-plain", kUiPlainFs)) return false;
   if (!solid_.build(ctx.flavour, "ui-solid", kUiSolidFs)) return false;
-  const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  quad_.create(corners, sizeof(corners), 0, {{2, 0}});
-  // The instances' attributes, from their own buffer, in the same vertex array.
-  glGenBuffers(1, &instances_);
-  glGenBuffers(1, &pieces_);
+  // The frame's quads and the pieces over marked stars, four vertices each, drawn as
+  // triangles through one index buffer both vertex arrays hold.
+  const GLsizei stride = kVertexFloats * sizeof(float);
+  const std::initializer_list<VertexArray::Attribute> layout = {{2, 0}, {4, 8}, {4, 24}, {4, 40}, {3, 56}};
+  frameQuads_.create(nullptr, 0, stride, layout);
+  pieceQuads_.create(nullptr, 0, stride, layout);
+  glGenBuffers(1, &quadIndices_);
+  indexedQuads_ = 0;
+  for (const VertexArray* v : {&frameQuads_, &pieceQuads_}) {
+    glBindVertexArray(v->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+  }
+  glBindVertexArray(0);
   pieceData_.reserve(64 * kInstanceFloats);
   starCuts_.reserve(64);
-  glBindVertexArray(quad_.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  for (GLuint k = 0; k < 4; ++k) {
-    glEnableVertexAttribArray(1 + k);
-    glVertexAttribDivisor(1 + k, 1);
-  }
-  pointInstances(0);
-  glBindVertexArray(0);
   return true;
 }
 
@@ -143,10 +145,11 @@ void UiRenderer::release() {
   masked_.shader.release();
   plain_.shader.release();
   solid_.shader.release();
-  quad_.release();
-  if (instances_) glDeleteBuffers(1, &instances_);
-  if (pieces_) glDeleteBuffers(1, &pieces_);
-  instances_ = pieces_ = 0;
+  frameQuads_.release();
+  pieceQuads_.release();
+  if (quadIndices_) glDeleteBuffers(1, &quadIndices_);
+  quadIndices_ = 0;
+  indexedQuads_ = 0;
   // Nothing of the last frame is compared again: a new context starts the picture over.
   frame_.clear();
   lastFrame_.clear();
@@ -155,14 +158,41 @@ void UiRenderer::release() {
   batches_.clear();
 }
 
-void UiRenderer::pointInstances(GLsizei first) {
-  const GLint sizes[] = {4, 4, 4, 3};
-  const GLsizei stride = kInstanceFloats * sizeof(float);
-  size_t offset = static_cast<size_t>(first) * static_cast<size_t>(stride);
-  for (GLuint k = 0; k < 4; ++k) {
-    glVertexAttribPointer(1 + k, sizes[k], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-    offset += static_cast<size_t>(sizes[k]) * sizeof(float);
+void UiRenderer::upload(const VertexArray& quads, const std::vector<float>& attributes) {
+  const size_t n = attributes.size() / kInstanceFloats;
+  if (n > indexedQuads_) {
+    // Two triangles a quad, as a fan over its corners makes them (0 1 2, 0 2 3): the same
+    // pixels a quad drawn on its own covers.
+    const size_t cap = std::max<size_t>(256, std::bit_ceil(n));
+    std::vector<GLuint> idx(cap * 6);
+    for (size_t q = 0; q < cap; ++q) {
+      const auto v = static_cast<GLuint>(q * 4);
+      const GLuint k[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+      std::copy(std::begin(k), std::end(k), idx.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    glBindVertexArray(quads.vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    indexedQuads_ = cap;
   }
+  // Each quad's attributes at each of its corners: a software rasteriser runs its vertex
+  // pipeline once a draw and once an instance, so the quads of a batch go in one draw of
+  // their own vertices rather than as instances of one square.
+  static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  vertices_.clear();
+  for (size_t q = 0; q < n; ++q) {
+    const float* f = &attributes[q * kInstanceFloats];
+    for (const auto& c : kCorners) {
+      vertices_.insert(vertices_.end(), std::begin(c), std::end(c));
+      vertices_.insert(vertices_.end(), f, f + kInstanceFloats);
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, quads.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(), GL_STREAM_DRAW);
+}
+
+void UiRenderer::drawQuads(GLsizei first, GLsizei count) {
+  glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(GLuint)));
 }
 
 void UiRenderer::collect(GameObject& go, float alpha, const ScreenRect& parentRect) {
@@ -187,7 +217,7 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
   bool masked = radius > 0.0f || softness > 1.0f || sheen != 0.0f;
   const Program* p = masked ? &masked_ : tex == ctx_->textures.white() ? &solid_ : &plain_;
   // Quads in a row with one program and one texture (a text and its shadow, a panel of
-  // squares) go in one instanced draw.
+  // squares) go in one draw.
   if (batches_.empty() || batches_.back().program != p || batches_.back().tex != tex)
     batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kInstanceFloats), 0, {}});
   ++batches_.back().count;
@@ -237,8 +267,7 @@ void UiRenderer::submit() {
   if (batches_.empty()) return;
   // The whole frame's quads in one upload: a buffer filled again between draws would make the
   // driver copy or wait each time.
-  glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame_.size() * sizeof(float)), frame_.data(), GL_STREAM_DRAW);
+  upload(frameQuads_, frame_);
 }
 
 PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects) const {
@@ -289,8 +318,8 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
     }
   }
   if (pieceData_.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, pieces_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceData_.size() * sizeof(float)), pieceData_.data(), GL_STREAM_DRAW);
+  upload(pieceQuads_, pieceData_);
+  glBindVertexArray(0);
 }
 
 void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) { drawBatches(ctx, clip, std::nullopt); }
@@ -319,8 +348,7 @@ void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::opt
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(quad_.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  glBindVertexArray(frameQuads_.vao);
   bound_ = nullptr;
   for (size_t i = 0; i < batches_.size(); ++i) {
     const Batch& b = batches_[i];
@@ -342,16 +370,14 @@ void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::opt
       // edges cover the very pixels the scissored quad would.
       const auto [first, n] = pieceRanges_[*mark * batches_.size() + i];
       if (n == 0) continue;
-      glBindBuffer(GL_ARRAY_BUFFER, pieces_);
-      pointInstances(first);
-      glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, n);
+      glBindVertexArray(pieceQuads_.vao);
+      drawQuads(first, n);
       ++ctx_->draws.ui;
-      glBindBuffer(GL_ARRAY_BUFFER, instances_);
+      glBindVertexArray(frameQuads_.vao);
       continue;
     }
-    pointInstances(b.first);
     glBindTexture(GL_TEXTURE_2D, b.tex);
-    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, b.count);
+    drawQuads(b.first, b.count);
     ++ctx_->draws.ui;
   }
   glBindVertexArray(0);
@@ -467,7 +493,7 @@ void UiRenderer::prepare(RenderContext& ctx, std::optional<glm::vec2> mouse) {
   batches_.clear();
   std::swap(drawn_, lastDrawn_);
   drawn_.clear();
-  glBindVertexArray(quad_.vao);
+  glBindVertexArray(frameQuads_.vao);
   for (const auto& w : widgets_) {
     GameObject& go = *w.go;
     Image* img = w.image;

@@ -73,21 +73,28 @@ class UiRenderer {
 
   // Uploads the frame's quads, all at once.
   void submit();
-  // Points the instance attributes at the quad numbered `first` of the frame's buffer.
-  static void pointInstances(GLsizei first);
+  // Uploads quads (kInstanceFloats each) to the vertex buffer of `quads`, four vertices a
+  // quad, the index buffer grown to hold them.
+  void upload(const VertexArray& quads, const std::vector<float>& attributes);
+  // Draws `count` quads from the one numbered `first` of the bound vertex array.
+  static void drawQuads(GLsizei first, GLsizei count);
 
-  // Three programs over one vertex stage; all a quad's look comes in its instance attributes.
+  // Three programs over one vertex stage; all a quad's look comes in its vertices' attributes.
   struct Program {
     Shader shader;
     GLint screen = -1, z = -1;
     bool build(GlFlavour flavour, const char* name, const char* fragmentBody);
   };
-  // Rectangle, uv corners, colour, shape (radius, softness, sheen).
+  // A quad's attributes: rectangle, uv corners, colour, shape (radius, softness, sheen); a
+  // vertex's: its corner of the unit square, then its quad's.
   static constexpr int kInstanceFloats = 4 + 4 + 4 + 3;
+  static constexpr int kVertexFloats = 2 + kInstanceFloats;
   Program masked_, plain_, solid_;
   const Program* bound_ = nullptr;
-  VertexArray quad_;
-  GLuint instances_ = 0;
+  VertexArray frameQuads_, pieceQuads_;
+  GLuint quadIndices_ = 0;   // in both vertex arrays
+  size_t indexedQuads_ = 0;  // how many quads the index buffer holds
+  std::vector<float> vertices_;
   // This frame's quads, and the runs of them that share a program and a texture.
   struct Batch {
     const Program* program;
@@ -98,7 +105,6 @@ class UiRenderer {
   // The plain-colour quads of each batch cut to the marked stars' quads in each mark (see
   // planMarks), and where each mark's and batch's pieces lie in them: first and count, by
   // mark, then batch.
-  GLuint pieces_ = 0;
   std::vector<float> pieceData_;
   std::vector<std::pair<GLsizei, GLsizei>> pieceRanges_;
   std::vector<PixelRect> starCuts_, marks_;
