@@ -291,6 +291,9 @@ bool SceneRenderer::init(RenderContext& ctx) {
   // What a rectangle draws of the items over the layer: a handful, room for more up front.
   clipOpaque_.reserve(32);
   clipTrans_.reserve(32);
+  // A frame is drawn in parts of at most 24 rectangles (see Renderer::render), whole beyond.
+  depthRects_.reserve(32);
+  rectVerts_.reserve(32 * 12);
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
   if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
   stars_.use();
@@ -304,6 +307,8 @@ bool SceneRenderer::init(RenderContext& ctx) {
   buildBackdrop();
   // Streamed quads: position, uv, colour.
   stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
+  // Streamed screen rectangles, in the screen quad's units (0..1 of the screen).
+  screenRects_.create(nullptr, 0, 0, {{2, 0}});
   return true;
 }
 
@@ -368,6 +373,7 @@ void SceneRenderer::release() {
   grid_.release();
   starField_.release();
   stream_.release();
+  screenRects_.release();
 }
 
 void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool inLayer) {
@@ -1161,7 +1167,20 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   }
   mergeRects(depthRects_, 0);
   if (depthRects_.empty()) return;
-  glEnable(GL_SCISSOR_TEST);
+  // All the rectangles in one draw, each as two triangles on its pixel edges: they cover the
+  // pixels a scissor round it would, and a software rasteriser runs its vertex pipeline (and
+  // allocates for it) once a draw.
+  rectVerts_.clear();
+  const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
+  for (const PixelRect& d : depthRects_) {
+    const float x0 = static_cast<float>(d.x0) / w, x1 = static_cast<float>(d.x1) / w;
+    const float y0 = static_cast<float>(d.y0) / h, y1 = static_cast<float>(d.y1) / h;
+    rectVerts_.insert(rectVerts_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+  }
+  glBindVertexArray(screenRects_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, screenRects_.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rectVerts_.size() * sizeof(float)), rectVerts_.data(), GL_STREAM_DRAW);
+  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
@@ -1170,12 +1189,8 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layerDepth_);
   layerDepthCopy_.use();
-  glBindVertexArray(screenQuad_.vao);
-  for (const PixelRect& d : depthRects_) {
-    glScissor(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    ++ctx.draws.sceneOther;
-  }
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rectVerts_.size() / 2));
+  ++ctx.draws.sceneOther;
   glBindVertexArray(0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthFunc(GL_LEQUAL);

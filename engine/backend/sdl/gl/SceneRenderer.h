@@ -159,7 +159,8 @@ class SceneRenderer {
   float cachedAlpha_ = 0.0f;
   GLint layerCopyBoard_ = -1, layerDepthFlip_ = -1;
   std::vector<PixelRect> depthRects_, wholeScreen_;
-  VertexArray screenQuad_;
+  VertexArray screenQuad_, screenRects_;
+  std::vector<float> rectVerts_;  // copyLayerDepth's rectangles, kept so the storage is reused
   std::vector<PixelRect> starRects_ = std::vector<PixelRect>(kStars);
   std::vector<PixelRect> refreshed_;
   int starW_ = 0, starH_ = 0;
