@@ -1181,6 +1181,17 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   glBindBuffer(GL_ARRAY_BUFFER, screenRects_.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(rectVerts_.size() * sizeof(float)), rectVerts_.data(), GL_STREAM_DRAW);
   glDisable(GL_SCISSOR_TEST);
+  useLayerDepthCopy();
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rectVerts_.size() / 2));
+  ++ctx.draws.sceneOther;
+  glBindVertexArray(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::useLayerDepthCopy() {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
@@ -1189,13 +1200,6 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layerDepth_);
   layerDepthCopy_.use();
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rectVerts_.size() / 2));
-  ++ctx.draws.sceneOther;
-  glBindVertexArray(0);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {
@@ -1359,12 +1363,7 @@ bool SceneRenderer::buildTransCache(RenderContext& ctx, const Item& first, GLsiz
   }
   glActiveTexture(GL_TEXTURE0);
   if (layered_) {
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_CULL_FACE);
-    glBindTexture(GL_TEXTURE_2D, layerDepth_);
-    layerDepthCopy_.use();
+    useLayerDepthCopy();
     glUniform1i(layerDepthFlip_, transCache_.mirroredRows());
     glBindVertexArray(screenQuad_.vao);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
@@ -1373,11 +1372,11 @@ bool SceneRenderer::buildTransCache(RenderContext& ctx, const Item& first, GLsiz
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  glBindTexture(GL_TEXTURE_2D, tex);
   transCache_.shading().use();
   setMeshUniforms(tu_, transCache_.viewProj(viewProj_), light_);
   for (int layer = 0;; ++layer) {
     transCache_.beginLayer(layer);
+    glBindTexture(GL_TEXTURE_2D, tex);
     first.mesh->draw(first.instance, count);
     if (!transCache_.endLayer(layer)) break;
   }

@@ -128,6 +128,8 @@ class SceneRenderer {
   void prepareTransCache(RenderContext& ctx);
   bool buildTransCache(RenderContext& ctx, const Item& first, GLsizei count, GLuint tex, const PixelRect& box);
   bool inCachedRun(const Item& it) const;
+  // The layer's depth copy in use: colour writes off, every fragment's depth written.
+  void useLayerDepthCopy();
   void drawClipped(RenderContext& ctx, const PixelRect& clip, int part);
   void drawParticles(RenderContext& ctx, const Item& it);
   void drawLabel(RenderContext& ctx, const Item& it, float pixelsPerUnitAtOne);

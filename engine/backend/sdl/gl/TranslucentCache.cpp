@@ -40,6 +40,14 @@ void main() {
 }
 )";
 
+// Storage for `id`: RGBA8 (the screen's precision), read texel by texel.
+void allocateRgba8(GLuint id, int w, int h) {
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
 }  // namespace
 
 bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* shadingFs, const char* screenVs) {
@@ -90,10 +98,7 @@ bool TranslucentCache::ensureTargets(int w, int h) {
   glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glGenTextures(1, &colour_);
-  glBindTexture(GL_TEXTURE_2D, colour_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  allocateRgba8(colour_, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
@@ -116,12 +121,7 @@ bool TranslucentCache::ensureKept(int w, int h) {
   h = std::max(keptH_, (h + 63) / 64 * 64);
   if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
   glGenTextures(kMaxLayers, kept_);
-  for (GLuint id : kept_) {
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  }
+  for (GLuint id : kept_) allocateRgba8(id, w, h);
   pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   if (glGetError() != GL_NO_ERROR) {
     while (glGetError() != GL_NO_ERROR) {
@@ -201,12 +201,8 @@ bool TranslucentCache::endLayer(int layer) {
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
     // Rows of four-byte pixels: no packing or unpacking alignment changes them.
     glReadPixels(b.x0, b.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    // The run's texture stays bound for the next layer.
-    GLint drawn = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &drawn);
     glBindTexture(GL_TEXTURE_2D, kept_[layer]);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(drawn));
   }
   // Every layer is drawn: one whose fragments all fail the depth test may still have a next
   // one, and the answers are read once, after the last.

@@ -49,7 +49,8 @@ class TranslucentCache {
   // `mirroredRows()` rows when that is not 0) and the shading program's uniforms (its view
   // and projection through `viewProj`). For each layer until `endLayer` returns false,
   // `beginLayer` sets up (the shading program in use, the depth test and culling as the run
-  // is drawn) and the caller draws the run. `endBuild` binds `screenFbo` again; false when
+  // is drawn) and the caller binds the run's texture and draws the run (`endLayer` binds a
+  // texture of its own). `endBuild` binds `screenFbo` again; false when
   // the run overlaps itself more than the layers keep (it is then refused) or the driver
   // can't keep them.
   bool beginBuild(const PixelRect& box, int screenW, int screenH, bool flipped);

@@ -136,7 +136,7 @@ bool UiRenderer::init(RenderContext& ctx) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
   }
   glBindVertexArray(0);
-  pieceData_.reserve(64 * kInstanceFloats);
+  pieceData_.reserve(64 * kQuadFloats);
   starCuts_.reserve(64);
   return true;
 }
@@ -159,7 +159,7 @@ void UiRenderer::release() {
 }
 
 void UiRenderer::upload(const VertexArray& quads, const std::vector<float>& attributes) {
-  const size_t n = attributes.size() / kInstanceFloats;
+  const size_t n = attributes.size() / kQuadFloats;
   if (n > indexedQuads_) {
     // Two triangles a quad, as a fan over its corners makes them (0 1 2, 0 2 3): the same
     // pixels a quad drawn on its own covers.
@@ -180,10 +180,10 @@ void UiRenderer::upload(const VertexArray& quads, const std::vector<float>& attr
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   vertices_.clear();
   for (size_t q = 0; q < n; ++q) {
-    const float* f = &attributes[q * kInstanceFloats];
+    const float* f = &attributes[q * kQuadFloats];
     for (const auto& c : kCorners) {
       vertices_.insert(vertices_.end(), std::begin(c), std::end(c));
-      vertices_.insert(vertices_.end(), f, f + kInstanceFloats);
+      vertices_.insert(vertices_.end(), f, f + kQuadFloats);
     }
   }
   glBindBuffer(GL_ARRAY_BUFFER, quads.vbo);
@@ -219,7 +219,7 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
   // Quads in a row with one program and one texture (a text and its shadow, a panel of
   // squares) go in one draw.
   if (batches_.empty() || batches_.back().program != p || batches_.back().tex != tex)
-    batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kInstanceFloats), 0, {}});
+    batches_.push_back({p, tex, static_cast<GLsizei>(frame_.size() / kQuadFloats), 0, {}});
   ++batches_.back().count;
   frame_.insert(frame_.end(), {r.x, r.y, r.w, r.h, uv.x, uv.y, uv.z, uv.w, color.r, color.g, color.b, color.a, radius,
                                std::max(softness, 1.0f), sheen});
@@ -230,11 +230,11 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
 }
 
 bool UiRenderer::sameAsLast(size_t quad, size_t lastQuad) const {
-  // The same program, the same upload of its texture and the same instance attributes, bit
+  // The same program, the same upload of its texture and the same quad attributes, bit
   // for bit.
   const Drawn &a = drawn_[quad], &b = lastDrawn_[lastQuad];
   return a.program == b.program && a.serial == b.serial &&
-         std::memcmp(&frame_[quad * kInstanceFloats], &lastFrame_[lastQuad * kInstanceFloats], kInstanceFloats * sizeof(float)) == 0;
+         std::memcmp(&frame_[quad * kQuadFloats], &lastFrame_[lastQuad * kQuadFloats], kQuadFloats * sizeof(float)) == 0;
 }
 
 void UiRenderer::findDamage() {
@@ -284,16 +284,16 @@ PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::
 GLsizei UiRenderer::starPieces(const Batch& b) {
   const size_t before = pieceData_.size();
   for (GLsizei q = b.first; q < b.first + b.count; ++q) {
-    const float* f = &frame_[static_cast<size_t>(q) * kInstanceFloats];
+    const float* f = &frame_[static_cast<size_t>(q) * kQuadFloats];
     for (const PixelRect& c : starCuts_) {
       const float x0 = std::max(f[0], static_cast<float>(c.x0)), y0 = std::max(f[1], static_cast<float>(c.y0));
       const float x1 = std::min(f[0] + f[2], static_cast<float>(c.x1)), y1 = std::min(f[1] + f[3], static_cast<float>(c.y1));
       if (x1 <= x0 || y1 <= y0) continue;
       pieceData_.insert(pieceData_.end(), {x0, y0, x1 - x0, y1 - y0});
-      pieceData_.insert(pieceData_.end(), f + 4, f + kInstanceFloats);
+      pieceData_.insert(pieceData_.end(), f + 4, f + kQuadFloats);
     }
   }
-  return static_cast<GLsizei>((pieceData_.size() - before) / kInstanceFloats);
+  return static_cast<GLsizei>((pieceData_.size() - before) / kQuadFloats);
 }
 
 void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& on) {
@@ -313,7 +313,7 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
     for (size_t i = 0; i < batches_.size(); ++i) {
       const Batch& b = batches_[i];
       if (b.program != &solid_ || !b.bounds.intersects(marks[k])) continue;
-      const auto first = static_cast<GLsizei>(pieceData_.size() / kInstanceFloats);
+      const auto first = static_cast<GLsizei>(pieceData_.size() / kQuadFloats);
       pieceRanges_[k * batches_.size() + i] = {first, starPieces(b)};
     }
   }

@@ -73,7 +73,7 @@ class UiRenderer {
 
   // Uploads the frame's quads, all at once.
   void submit();
-  // Uploads quads (kInstanceFloats each) to the vertex buffer of `quads`, four vertices a
+  // Uploads quads (kQuadFloats each) to the vertex buffer of `quads`, four vertices a
   // quad, the index buffer grown to hold them.
   void upload(const VertexArray& quads, const std::vector<float>& attributes);
   // Draws `count` quads from the one numbered `first` of the bound vertex array.
@@ -87,8 +87,8 @@ class UiRenderer {
   };
   // A quad's attributes: rectangle, uv corners, colour, shape (radius, softness, sheen); a
   // vertex's: its corner of the unit square, then its quad's.
-  static constexpr int kInstanceFloats = 4 + 4 + 4 + 3;
-  static constexpr int kVertexFloats = 2 + kInstanceFloats;
+  static constexpr int kQuadFloats = 4 + 4 + 4 + 3;
+  static constexpr int kVertexFloats = 2 + kQuadFloats;
   Program masked_, plain_, solid_;
   const Program* bound_ = nullptr;
   VertexArray frameQuads_, pieceQuads_;
@@ -113,7 +113,7 @@ class UiRenderer {
   void drawBatches(RenderContext& ctx, const PixelRect* clip, std::optional<size_t> mark);
   // Adds to pieceData_ the quads of `b` cut to starCuts_; how many.
   GLsizei starPieces(const Batch& b);
-  // A quad as the next frame compares it, besides its instance attributes: its program, the
+  // A quad as the next frame compares it, besides its attributes: its program, the
   // upload its texture holds, and where it draws.
   struct Drawn {
     const Program* program;
@@ -126,7 +126,7 @@ class UiRenderer {
   // Where the quads of `b` cover `rects` within `clip` (the bounds; empty when nowhere).
   PixelRect coverOf(const Batch& b, const PixelRect& clip, const std::vector<PixelRect>& rects) const;
   void findDamage();
-  std::vector<float> frame_, lastFrame_;  // the instance attributes, this frame's and the last
+  std::vector<float> frame_, lastFrame_;  // the quads' attributes, this frame's and the last
   std::vector<Batch> batches_;
   std::vector<Widget> widgets_;  // this frame's, kept so the storage is reused
   bool zMarked_ = false;         // what the programs' uZ holds: -1 (true) or 0
