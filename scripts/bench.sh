@@ -22,6 +22,14 @@ VELNOR_LAUNCH_NS=$(date +%s%N) LD_PRELOAD="$PWD/$BUILD/velnor_alloc_count.so" \
   "$BUILD/velnor" --scene Oyun --data-dir "$scratch/data" --bench-frames "$FRAMES" 2>"$scratch/window.log" |
   sed -n '/^steady frames/,$p'
 
+# What the platform itself costs: the same window and context, cleared each frame and nothing
+# drawn, alone and with the sound device opened as the game opens it.
+cc -O2 -o "$BUILD/velnor_bare_window" tests/bench/bare_window.c $(pkg-config --cflags --libs sdl2 openal)
+for sound in "" sound; do
+  echo "== the same window and context, only cleared${sound:+, with the sound device open}"
+  VELNOR_LAUNCH_NS=$(date +%s%N) "$BUILD/velnor_bare_window" 300 $sound
+done
+
 echo "== the game logic, headless, under callgrind"
 # The scripted game twice, cut short after its first 60 frames and whole: the difference is
 # what its steady frames cost, without the scene's loading and set-up in the first ones.
