@@ -10,4 +10,12 @@ namespace eng::gl {
 // Needs a current context.
 bool softwareRenderer();
 
+// Takes every error GL has pending (so that the next check sees only its own): whether there
+// was none.
+inline bool clearGlErrors() {
+  bool none = true;
+  while (glGetError() != GL_NO_ERROR) none = false;
+  return none;
+}
+
 }  // namespace eng::gl

@@ -58,12 +58,10 @@ void ProgramCache::configure(const std::string& folder) {
   if (folder.empty()) return;
   // OpenGL ES 3.0 has program binaries; OpenGL 3.3 only with GL_ARB_get_program_binary, and
   // without it the count is an unknown name that leaves `formats` at 0.
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  clearGlErrors();
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  clearGlErrors();
   if (formats <= 0) return;
   s.folder = folder;
   s.driver = std::string(text(GL_VENDOR)) + '\n' + text(GL_RENDERER) + '\n' + text(GL_VERSION);
@@ -85,8 +83,7 @@ GLuint ProgramCache::load(const std::string& vertex, const std::string& fragment
   if (file.size() != kHeader + static_cast<size_t>(keyLength) + length || keyLength != key.size()) return 0;
   const std::string_view stored(file.data() + kHeader, keyLength), payload(file.data() + kHeader + keyLength, length);
   if (stored != key || crc(payload, crc(stored)) != sum) return 0;
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  clearGlErrors();
   GLuint program = glCreateProgram();
   glProgramBinary(program, format, payload.data(), static_cast<GLsizei>(length));
   GLint linked = GL_FALSE;

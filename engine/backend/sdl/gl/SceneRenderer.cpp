@@ -259,6 +259,14 @@ void sortByWho(std::vector<L>& looks) {
   std::sort(looks.begin(), looks.end(), [](const L& a, const L& b) { return std::less<const void*>()(a.who, b.who); });
 }
 
+// The bytes at `p` appended to a key of words (what a cached picture follows from), the last
+// word padded with zeros.
+void appendToKey(std::vector<uint32_t>& key, const void* p, size_t bytes) {
+  const size_t at = key.size();
+  key.resize(at + (bytes + 3) / 4, 0u);
+  std::memcpy(key.data() + at, p, bytes);
+}
+
 }  // namespace
 
 SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, const glm::vec4& clear) {
@@ -750,8 +758,7 @@ bool SceneRenderer::prepareLayer(RenderContext& ctx) {
   GLint depthBits = 0;
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, ctx.target ? GL_DEPTH_ATTACHMENT : GL_DEPTH,
                                         GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  clearGlErrors();
   bool ok = depthBits > 0;
   if (ok) {
     const bool wide = depthBits > 24;
@@ -856,11 +863,7 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
   // Everything the layer's pixels follow from, in the scene's own (stable) order: the view,
   // the backdrop's colour and each mesh's pose, look and mesh.
   nextKey_.clear();
-  auto put = [this](const void* p, size_t bytes) {
-    const size_t at = nextKey_.size();
-    nextKey_.resize(at + (bytes + 3) / 4, 0u);
-    std::memcpy(nextKey_.data() + at, p, bytes);
-  };
+  auto put = [this](const void* p, size_t bytes) { appendToKey(nextKey_, p, bytes); };
   put(&ctx.width, sizeof ctx.width);
   put(&ctx.height, sizeof ctx.height);
   put(&viewProj_, sizeof viewProj_);
@@ -1317,28 +1320,24 @@ void SceneRenderer::prepareTransCache(RenderContext& ctx) {
   const Item& first = trans_[at];
   const Material& m0 = first.renderer->material;
   const GLuint tex = ctx.textures.get(m0.mainTexture);
-  auto put = [this](const void* p, size_t words) {
-    const size_t n = transKey_.size();
-    transKey_.resize(n + words);
-    std::memcpy(&transKey_[n], p, words * sizeof(uint32_t));
-  };
+  auto put = [this](const void* p, size_t bytes) { appendToKey(transKey_, p, bytes); };
   const uintptr_t who[2] = {reinterpret_cast<uintptr_t>(first.mesh), reinterpret_cast<uintptr_t>(m0.mainTexture.get())};
   // The depth it is tested against: the layer's as last drawn, or none.
   const uint32_t under[4] = {static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height), layered_ ? 1u : 0u,
                              layered_ ? layerSerial_ : 0u};
-  put(who, 2 * sizeof(uintptr_t) / sizeof(uint32_t));
-  put(&tex, 1);
-  put(under, 4);
-  put(glm::value_ptr(viewProj_), 16);
-  put(glm::value_ptr(camPos_), 3);
+  put(who, sizeof who);
+  put(&tex, sizeof tex);
+  put(under, sizeof under);
+  put(&viewProj_, sizeof viewProj_);
+  put(&camPos_, sizeof camPos_);
   for (const glm::vec3* v : {&light_.keyDir, &light_.keyColor, &light_.sky, &light_.ground, &light_.rim, &light_.fogColor, &light_.fog})
-    put(glm::value_ptr(*v), 3);
+    put(v, sizeof *v);
   for (GLsizei k = 0; k < count; ++k) {
     const Item& it = trans_[at + static_cast<size_t>(k)];
     const Material& m = it.renderer->material;
-    put(glm::value_ptr(it.model), 16);
-    put(glm::value_ptr(m.color), 3);
-    put(&m.emission, 1);
+    put(&it.model, sizeof it.model);
+    put(&m.color, 3 * sizeof(float));
+    put(&m.emission, sizeof m.emission);
   }
   box = box & PixelRect{0, 0, ctx.width, ctx.height};
   // The layers hold the depth test against what lies under the run when they were built; a

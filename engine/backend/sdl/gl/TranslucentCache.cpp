@@ -48,6 +48,10 @@ void allocateRgba8(GLuint id, int w, int h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+// A target's side grown to hold `wanted`, in steps, so that a run moving about does not make
+// the targets again at every size.
+int grown(int have, int wanted) { return std::max(have, (wanted + 63) / 64 * 64); }
+
 }  // namespace
 
 bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* shadingFs, const char* screenVs) {
@@ -89,9 +93,8 @@ void TranslucentCache::release() {
 
 bool TranslucentCache::ensureTargets(int w, int h) {
   if (fbo_ && w <= w_ && h <= h_) return true;
-  // Grown in steps, so that a run moving about does not make them again at every size.
-  w = std::max(w_, (w + 63) / 64 * 64);
-  h = std::max(h_, (h + 63) / 64 * 64);
+  w = grown(w_, w);
+  h = grown(h_, h);
   releaseTargets();
   glGenFramebuffers(1, &fbo_);
   glGenRenderbuffers(1, &depthStencil_);
@@ -102,10 +105,8 @@ bool TranslucentCache::ensureTargets(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
-  if (!ok) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!clearGlErrors() || !complete) {
     releaseTargets();
     usable_ = false;
     return false;
@@ -117,15 +118,13 @@ bool TranslucentCache::ensureTargets(int w, int h) {
 
 bool TranslucentCache::ensureKept(int w, int h) {
   if (kept_[0] && w <= keptW_ && h <= keptH_) return true;
-  w = std::max(keptW_, (w + 63) / 64 * 64);
-  h = std::max(keptH_, (h + 63) / 64 * 64);
+  w = grown(keptW_, w);
+  h = grown(keptH_, h);
   if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
   glGenTextures(kMaxLayers, kept_);
   for (GLuint id : kept_) allocateRgba8(id, w, h);
   pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  if (glGetError() != GL_NO_ERROR) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
+  if (!clearGlErrors()) {
     glDeleteTextures(kMaxLayers, kept_);
     std::fill(std::begin(kept_), std::end(kept_), 0u);
     keptW_ = keptH_ = 0;
@@ -224,10 +223,7 @@ bool TranslucentCache::endBuild(const std::vector<uint32_t>& key, GLuint screenF
     if (any && i < kMaxLayers) layers_ = i + 1;
     if (any && i == kMaxLayers) overflow_ = true;
   }
-  const bool ok = glGetError() == GL_NO_ERROR;
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  if (!ok || overflow_) {
+  if (!clearGlErrors() || overflow_) {
     if (overflow_) refused_ = key;
     return false;
   }
