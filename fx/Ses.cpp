@@ -14,6 +14,13 @@ namespace {
 constexpr float kMuzikHedefSes = 0.7f;
 constexpr float kMuzikArtisHizi = 0.05f;  // volume per second while fading in
 
+// The music preference's setter starts and stops the music through its hook. Set where the
+// player is defined: a program that plays sound links this file.
+const bool kMuzikKancasiKurulu = [] {
+  Tercihler::MuzikKancasi([](bool ac) { ac ? Ses::ArkalanSesAc() : Ses::ArkalanSesKapat(); });
+  return true;
+}();
+
 void Cal(const char* ad, float ton = 0.0f) {
   if (Ses* s = Ses::AktifSes.get()) s->SesCal(ad, ton);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Arayuz.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/input/Input.h"
@@ -15,7 +16,6 @@
 #include "prefs/Tercihler.h"
 #include "replay/KayitDeposu.h"
 #include "replay/OyunKaydi.h"
-#include "screens/Ekran.h"
 
 namespace velnor {
 
@@ -112,13 +112,13 @@ void GUI_SkorListesi::update() {
 void GUI_SkorListesi::AnaMenu_Click() {
   eng::log("GERİ");
   Ses::ButonTik();
-  Ekran::Yukle("Menu");
+  Git("Menu");
 }
 
 void GUI_SkorListesi::Izle_Click() {
   eng::log("İZLE");
   Ses::ButonTik();
-  if (OyunKaydi::EnIyiyiIzle("SkorListesi")) Ekran::Yukle("Oyun");
+  if (OyunKaydi::EnIyiyiIzle("SkorListesi")) Git("Oyun");
 }
 
 void GUI_SkorListesi::SatirDoldur(int i, const Skor& skor) {
@@ -140,7 +140,7 @@ void GUI_SkorListesi::SatirDoldur(int i, const Skor& skor) {
 void GUI_SkorListesi::BirincileriGoster(const std::optional<std::vector<Skor>>& enIyiler) {
   eng::log("EN İYİLER ALINDI");
   if (!enIyiler || enIyiler->empty()) {
-    Ekran::Yukle("Menu");
+    Git("Menu");
     return;
   }
   SatirlariGoster(*enIyiler);
@@ -158,6 +158,14 @@ void GUI_SkorListesi::SatirlariGoster(const std::vector<Skor>& skorlar) {
   if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(true);
 }
 
-void GUI_SkorListesi::SunucudanCevapAlinamadi() { Ekran::Yukle("Menu"); }
+void GUI_SkorListesi::SunucudanCevapAlinamadi() { Git("Menu"); }
+
+void GUI_SkorListesi::Git(const std::string& sahne) {
+  // A copy: the load may take this screen with it.
+  if (auto yukle = EkranYukle)
+    yukle(sahne);
+  else
+    eng::loadScene(sahne);
+}
 
 }  // namespace velnor

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,9 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
   // Shown when the player's best game has a replay to watch.
   eng::Ref<eng::GameObject> IzleButon;
   std::array<eng::Ref<eng::GameObject>, SatirSayisi> paneller{};
+  // How the screen changes scene: the scene sets the screens' own way (through the transition
+  // overlay); unset, the scene loads at once.
+  std::function<void(const std::string&)> EkranYukle;
 
   // Answers of the score server client.
   void BirincileriGoster(const std::optional<std::vector<Skor>>& enIyiler);
@@ -48,6 +53,7 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
   void update() override;
 
  private:
+  void Git(const std::string& sahne);
   void SatirDoldur(int i, const Skor& skor);
   // Fills a row per score (the first 16), then shows the star.
   void SatirlariGoster(const std::vector<Skor>& skorlar);

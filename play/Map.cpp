@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ads/AdManager.h"
 #include "common/Mesaj.h"
 #include "common/Sifirlama.h"
 #include "engine/render/Camera.h"
@@ -12,12 +11,9 @@
 #include "fx/Ses.h"
 #include "fx/Vibrator.h"
 #include "fx/YokEt.h"
-#include "online/GUI_SkorListesi.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
 #include "prefs/Tercihler.h"
-#include "replay/OyunKaydi.h"
-#include "screens/Ekran.h"
 
 namespace velnor {
 
@@ -208,28 +204,18 @@ void Map::OyunBitti() {
   if (oyun) oyun->OyunBitti = true;
   Ses::OyunBitti();
   Vibrator::Vibrate(750);
-  const int puan = oyun ? oyun->Puan() : 0;
-  const int seviye = oyun ? oyun->Seviye() : 1;
-  OyunKaydi::OyunBitti(puan, seviye, oyun ? oyun->YokEdilenCubukSayisi() : 0, oyun ? oyun->GecenZaman : 0.0f);
-  // A replay being watched hands no result to the score list: nothing is sent for it.
-  if (!OyunKaydi::Izleniyor()) {
-    GUI_SkorListesi::OyunSonucu = true;
-    GUI_SkorListesi::Puan = puan;
-    GUI_SkorListesi::Seviye = seviye;
-    GUI_SkorListesi::Sure = oyun ? static_cast<int32_t>(oyun->GecenZaman) : 0;
-  }
-  if (Tercihler::EnIyiSkor() < puan) Tercihler::EnIyiSkor(puan);
+  const OyunSonu sonuc =
+      oyun ? OyunSonu{oyun->Puan(), oyun->Seviye(), oyun->YokEdilenCubukSayisi(), oyun->GecenZaman} : OyunSonu{};
+  // A copy: an answer may add answers, or end the scene and this board with it.
+  const auto cevaplar = OyunBittiCevaplari;
+  for (const auto& cevap : cevaplar) cevap(sonuc);
+  if (Tercihler::EnIyiSkor() < sonuc.Puan) Tercihler::EnIyiSkor(sonuc.Puan);
   invoke("SkorGoster", 1.0f);
 }
 
 void Map::SkorGoster() {
-  // The end of a replay being watched: no advert, back to where it was started from.
-  if (OyunKaydi::Izleniyor()) {
-    OyunKaydi::Birak();
-    return;
-  }
-  AdManager::oyunSonuReklami();
-  Ekran::Yukle("SkorListesi");
+  const auto cevaplar = SkorGosterCevaplari;
+  for (const auto& cevap : cevaplar) cevap();
 }
 
 }  // namespace velnor

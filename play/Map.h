@@ -1,6 +1,9 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "common/ParmakKaydirmaYonu.h"
 #include "engine/core/Component.h"
@@ -9,6 +12,14 @@
 #include "play/Dizi2D.h"
 
 namespace velnor {
+
+// What a finished game hands on to whoever answers its end.
+struct OyunSonu {
+  int32_t Puan = 0;
+  int32_t Seviye = 1;
+  int32_t Cubuk = 0;          // rows cleared
+  float GecenZaman = 0.0f;    // playing time, seconds
+};
 
 // The board: a ring of 15 columns, 18 rows high, round a vertical cylinder. Row 0 is the top;
 // a box in row r stands at height 17 - r, a box in column c is turned -24 * c degrees about
@@ -27,6 +38,14 @@ class Map : public eng::ComponentOf<Map> {
   int OdakX = 0;                        // never reduced: any integer, wrapped on use
   bool Kaydiriliyor = false;            // a turn is under way
   std::array<int, 4> YokEtmeCarpani{1, 3, 5, 10};
+
+  // Who answers the end of the game. The board knows none of them: the game scene adds its
+  // own (the replay store, the score list's result, the advert and the scene change) and
+  // anyone else may add more. Each list runs in the order it was filled.
+  // OyunBittiCevaplari: in OyunBitti, with the result, before the best score is kept.
+  std::vector<std::function<void(const OyunSonu&)>> OyunBittiCevaplari;
+  // SkorGosterCevaplari: a second later, when the board leaves the game (SkorGoster).
+  std::vector<std::function<void()>> SkorGosterCevaplari;
 
   // The active board's height and focus, or an empty board's (18 rows, focus 0) without one.
   static int AktifBoy();

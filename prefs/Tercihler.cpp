@@ -8,7 +8,6 @@
 #include "engine/platform/App.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/KeyValueStorage.h"
-#include "fx/Ses.h"
 
 namespace velnor {
 
@@ -22,6 +21,11 @@ int32_t para = kBos;
 int32_t calisitirmaSayisi = kBos;
 
 eng::KeyValueStorage* depo() { return eng::engine().store; }
+
+std::function<void(bool)>& muzikKancasi() {
+  static std::function<void(bool)> k;
+  return k;
+}
 
 int32_t intOku(const std::string& key, int32_t def) {
   auto* s = depo();
@@ -119,11 +123,10 @@ void Tercihler::SesDurumu(bool v) { intYaz("ses", v ? 1 : 0); }
 bool Tercihler::MuzikDurumu() { return intOku("muzik", 1) == 1; }
 void Tercihler::MuzikDurumu(bool v) {
   intYaz("muzik", v ? 1 : 0);
-  if (v)
-    Ses::ArkalanSesAc();
-  else
-    Ses::ArkalanSesKapat();
+  if (const auto& kanca = muzikKancasi()) kanca(v);
 }
+
+void Tercihler::MuzikKancasi(std::function<void(bool)> kanca) { muzikKancasi() = std::move(kanca); }
 
 int32_t Tercihler::EnIyiSkor() { return intOku("EnIyiSkor", 0); }
 void Tercihler::EnIyiSkor(int32_t v) { intYaz("EnIyiSkor", v); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velnor {
@@ -22,7 +23,10 @@ class Tercihler {
   static bool SesDurumu();
   static void SesDurumu(bool v);
   static bool MuzikDurumu();
-  static void MuzikDurumu(bool v);  // also starts/stops the music
+  static void MuzikDurumu(bool v);  // also starts/stops the music, through MuzikKancasi
+  // What the music setter calls with the new value: the sound player sets it to start or
+  // stop the music (it lies above the preferences, so they reach it only through this).
+  static void MuzikKancasi(std::function<void(bool)> kanca);
   static int32_t EnIyiSkor();
   static void EnIyiSkor(int32_t v);
   static int32_t Para();

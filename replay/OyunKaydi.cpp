@@ -16,7 +16,6 @@
 #include "prefs/Tercihler.h"
 #include "replay/KayitDeposu.h"
 #include "replay/KayitIzleyici.h"
-#include "screens/Ekran.h"
 
 namespace velnor {
 
@@ -44,6 +43,7 @@ struct Durum {
   // player's own.
   std::unique_ptr<eng::KeyValueStore> kum;
   eng::KeyValueStorage* gercek = nullptr;
+  std::function<void(const std::string&)> sahneYukle;
 };
 
 std::map<std::string, std::function<void(std::string_view)>>& okuyucular() {
@@ -80,6 +80,7 @@ const bool kSifirlama = sifirlamaKaydet([] {
   s.bekleyen.reset();
   s.sonKarar.reset();
   s.dogrula = false;
+  s.sahneYukle = nullptr;
 });
 
 void tercihleriYaz(eng::Replay& r) {
@@ -262,9 +263,13 @@ void OyunKaydi::Birak() {
   s.oynatici.setSpeed(1);
   if (s.donus.empty())
     eng::engine().quit();
+  else if (s.sahneYukle)
+    s.sahneYukle(s.donus);
   else
-    Ekran::Yukle(s.donus);
+    eng::loadScene(s.donus);
 }
+
+void OyunKaydi::SahneYukleyici(std::function<void(const std::string&)> yukle) { d().sahneYukle = std::move(yukle); }
 
 uint32_t OyunKaydi::Ozet() {
   uint32_t h = 2166136261u;

@@ -29,7 +29,7 @@ class OyunKaydi {
   static bool DosyaIzle(const std::string& yol, std::string donus, bool dogrula);
   // The player's best game, from the score list.
   static bool EnIyiyiIzle(std::string donus);
-  // The end of a game (Map::OyunBitti): stored with the recording, or held against it.
+  // The end of a game (an answer to Map::OyunBitti): stored with the recording, or held against it.
   static void OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sure);
   // A rewarded video paid coins: noted with the game, paid again when it plays back.
   static void OdulNotEt(int32_t para);
@@ -39,6 +39,9 @@ class OyunKaydi {
   static void NotOkuyucu(const std::string& kelime, std::function<void(std::string_view)> okuyucu);
   // Leaves the replay being watched for the scene it was started from.
   static void Birak();
+  // How Birak changes scene: the game scene sets the screens' own way (through the transition
+  // overlay); unset, the scene loads at once.
+  static void SahneYukleyici(std::function<void(const std::string&)> yukle);
   static eng::ReplayPlayer& Oynatici();
   // The state that decides the game, after a frame, in 32 bits.
   static uint32_t Ozet();

@@ -29,6 +29,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/WorldText.h"
 #include "fx/Donder.h"
+#include "online/GUI_SkorListesi.h"
 #include "play/GelecekNesne.h"
 #include "play/Izdisum.h"
 #include "play/Map.h"
@@ -39,6 +40,7 @@
 #include "scenes/Builders.h"
 #include "scenes/OyunDukkani.h"
 #include "scenes/SahneParcalari.h"
+#include "screens/Ekran.h"
 #include "screens/EkranDegistir.h"
 #include "screens/GUI_Oyun.h"
 #include "screens/GecmisZamanGoster.h"
@@ -376,6 +378,30 @@ void izleyiciKur(eng::GameObject& canvas) {
   }
 }
 
+// Who answers the end of the game. At the end: the recording keeps the result (or holds it
+// against the replay being watched) and a game played, not watched, hands it to the score
+// list. A second later: a replay being watched goes back to where it was started from, a
+// game played shows the end-of-game advert and leaves for the score list.
+void oyunSonuBagla(Map& map) {
+  OyunKaydi::SahneYukleyici(Ekran::Yukle);
+  map.OyunBittiCevaplari.emplace_back([](const OyunSonu& s) {
+    OyunKaydi::OyunBitti(s.Puan, s.Seviye, s.Cubuk, s.GecenZaman);
+    if (OyunKaydi::Izleniyor()) return;  // nothing is sent for a replay
+    GUI_SkorListesi::OyunSonucu = true;
+    GUI_SkorListesi::Puan = s.Puan;
+    GUI_SkorListesi::Seviye = s.Seviye;
+    GUI_SkorListesi::Sure = static_cast<int32_t>(s.GecenZaman);
+  });
+  map.SkorGosterCevaplari.emplace_back([] {
+    if (OyunKaydi::Izleniyor()) {
+      OyunKaydi::Birak();
+      return;
+    }
+    AdManager::oyunSonuReklami();
+    Ekran::Yukle("SkorListesi");
+  });
+}
+
 }  // namespace
 
 void buildOyun() {
@@ -391,6 +417,7 @@ void buildOyun() {
   // ---- the board ----
   auto& board = eng::createObject("Map");
   auto& map = board.addComponent<Map>();
+  oyunSonuBagla(map);
   // The ring and its locked boxes change only while the board turns, glides or clears.
   board.addComponent<eng::CachedLayer>();
   auto& silindir = eng::createObject("Silindir", &board);

@@ -5,6 +5,7 @@
 #include "online/GUI_SkorListesi.h"
 #include "scenes/Builders.h"
 #include "scenes/SahneParcalari.h"
+#include "screens/Ekran.h"
 
 namespace velnor {
 
@@ -71,6 +72,7 @@ void buildSkorListesi() {
   ekran.Sira1Panel = &sablon;
   ekran.Yildiz = &yildiz;
   ekran.AnaMenuButon = &geri;
+  ekran.EkranYukle = Ekran::Yukle;
 }
 
 }  // namespace velnor

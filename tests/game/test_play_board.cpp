@@ -1,6 +1,8 @@
 // The board's grid, its ring addressing, the layout of boxes on the cylinder and the end of
 // the game with its hand-over to the score list.
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,13 +97,24 @@ TEST_F(MapTahta, LayoutTurnsEachBoxToItsColumnAtOnceAndGlidesItToItsRow) {
   EXPECT_EQ(resting.transform().localPosition(), glm::vec3(0.3f, 8.0f, -0.2f));
 }
 
-TEST_F(MapTahta, StoringIntoTheTopFourRowsEndsTheGame) {
+TEST_F(MapTahta, StoringIntoTheTopFourRowsEndsTheGameForWhoeverAnswersIt) {
+  // A bare board, no session: its answers get an empty result, the end-of-game answers after a second.
+  std::vector<std::string> olanlar;
+  board->OyunBittiCevaplari.emplace_back(
+      [&](const velnor::OyunSonu& s) { olanlar.push_back("bitti " + std::to_string(s.Puan) + " " + std::to_string(s.Seviye)); });
+  board->OyunBittiCevaplari.emplace_back([&](const velnor::OyunSonu&) { olanlar.push_back("ikinci"); });
+  board->SkorGosterCevaplari.emplace_back([&] { olanlar.push_back("skor"); });
   board->setKutu(0, 4, box());
-  EXPECT_FALSE(GUI_SkorListesi::OyunSonucu);
+  EXPECT_TRUE(olanlar.empty());
   auto& top = box();
   board->setKutu(5, 3, top);
   EXPECT_EQ(board->Kutular.getNesne(5, 3), &top);  // stored and laid out all the same
-  EXPECT_TRUE(GUI_SkorListesi::OyunSonucu);
+  board->setKutu(6, 2, box());                     // the game ends once
+  EXPECT_EQ(olanlar, (std::vector<std::string>{"bitti 0 1", "ikinci"}));
+  frames(59);
+  EXPECT_EQ(olanlar.size(), 2u);
+  frames(2);
+  EXPECT_EQ(olanlar, (std::vector<std::string>{"bitti 0 1", "ikinci", "skor"}));
 }
 
 class MapOyunSonu : public playtest::PlayTest {};
