@@ -4,7 +4,7 @@
 // parameters. Kept apart so that tests can check each statement's query plan.
 namespace velnor::server::board_sql {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 inline constexpr const char* kSchema = R"sql(
 CREATE TABLE players(
@@ -31,7 +31,25 @@ CREATE TABLE best(
     seq       INTEGER NOT NULL REFERENCES submissions(seq)
 );
 CREATE UNIQUE INDEX best_board ON best(neg_score, seq);
-PRAGMA user_version = 1;
+CREATE INDEX submissions_player ON submissions(player, seq);
+PRAGMA user_version = 2;
+)sql";
+
+// A board of version 1 lacks only the index that finds a player's last game.
+inline constexpr const char* kUpgradeFrom1 = R"sql(
+CREATE INDEX IF NOT EXISTS submissions_player ON submissions(player, seq);
+PRAGMA user_version = 2;
+)sql";
+
+// A game the server was told of again: the same score, time and level as the
+// player's last game, received within kRetryWindowSeconds of it. It is a retry
+// (an answer that got lost on the way) and is recorded once. A second game
+// played exactly the same that soon is recorded once too; that changes no
+// board, since an equal score never replaces a best.
+inline constexpr int kRetryWindowSeconds = 600;
+inline constexpr const char* kIsRetry = R"sql(
+SELECT 1 FROM (SELECT score, time, level, received FROM submissions WHERE player = ?1 ORDER BY seq DESC LIMIT 1)
+WHERE score = ?2 AND time = ?3 AND level = ?4 AND received >= CAST(strftime('%s', 'now') AS INTEGER) - ?5
 )sql";
 
 // New players get the next id and, unless a name is given, prefix || id.
@@ -122,7 +140,7 @@ ORDER BY b.neg_score, b.seq LIMIT ?3
 
 // Every statement run per request, for plan checks.
 inline constexpr const char* kPerRequest[] = {kInsertPlayer, kSetCountry, kUpsertName, kPlayerId, kPlayerName,
-                                              kInsertSubmission,
+                                              kIsRetry, kInsertSubmission,
                                               kUpsertBest, kBestOfPlayer, kTop, kBestOf, kAhead, kFrom, kBoardVersion};
 
 } // namespace velnor::server::board_sql

@@ -109,8 +109,13 @@ PgBoardStore::PgBoardStore(const std::string& conninfo, std::shared_ptr<RankPubl
     key.number(lockKey());
     setup.prepare("xlock", "SELECT pg_advisory_xact_lock($1::bigint)");
     setup.execPrepared("xlock", key);
-    if (setup.execConstant(kSchemaExists).text(0, 0) != "t")
+    if (setup.execConstant(kSchemaExists).text(0, 0) != "t") {
         setup.execConstant(kSchema);
+        setup.execConstant(kSubmitFunction);
+    } else if (const PgResult old = setup.execConstant(kHasSchema); old.rows() == 1 && old.int64(0, 0) == 1) {
+        setup.execConstant(kUpgradeFrom1);
+        setup.execConstant(kSubmitFunction);
+    }
     const PgResult meta = setup.execConstant(kHasSchema);
     if (meta.rows() != 1 || meta.int64(0, 0) != kSchemaVersion)
         throw PgError(false, "", "the database holds a board of another schema version");

@@ -5,7 +5,7 @@
 // database, so that a batch goes to the server as one pipeline of calls.
 namespace velnor::server::pg_sql {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Every server's writes (and an index rebuild) take this lock, so that batches
 // commit one at a time in one order, and a shared rank index follows it.
@@ -83,16 +83,33 @@ BEGIN
     END IF;
 END $$;
 
--- Appends the game; replaces the best only when strictly higher, so an equal
--- score keeps its earlier place. added_* is null when the best stayed.
-CREATE FUNCTION board_submit(p_device bytea, p_puan integer, p_sure integer, p_seviye integer, p_prefix text,
+CREATE INDEX submissions_player ON submissions(player, seq);
+INSERT INTO board_meta(schema_version) VALUES (2);
+)sql";
+
+// Made with the schema, after kSchema. Appends the game, unless it is a retry:
+// the same score, time and level as the player's last game, received within
+// kRetryWindowSeconds of it (an answer that got lost on the way), recorded
+// once; a second game played exactly the same that soon is recorded once too,
+// which changes no board since an equal score never replaces a best. Replaces
+// the best only when strictly higher, so an equal score keeps its earlier
+// place. added_* is null when the best stayed.
+inline constexpr int kRetryWindowSeconds = 600;
+inline constexpr const char* kSubmitFunction = R"sql(
+CREATE OR REPLACE FUNCTION board_submit(p_device bytea, p_puan integer, p_sure integer, p_seviye integer, p_prefix text,
     OUT removed_neg bigint, OUT removed_seq bigint, OUT added_neg bigint, OUT added_seq bigint)
 LANGUAGE plpgsql AS $$
 DECLARE v_id bigint; v_seq bigint; v_neg bigint := -(p_puan::bigint);
+    v_now bigint := floor(extract(epoch FROM now()))::bigint;
 BEGIN
     v_id := board_player(p_device, NULL, p_prefix);
+    PERFORM 1 FROM (SELECT score, time, level, received FROM submissions WHERE player = v_id ORDER BY seq DESC LIMIT 1) AS l
+        WHERE l.score = p_puan AND l.time = p_sure AND l.level = p_seviye AND l.received >= v_now - 600;
+    IF FOUND THEN
+        RETURN;
+    END IF;
     INSERT INTO submissions(player, score, time, level, received)
-        VALUES (v_id, p_puan, p_sure, p_seviye, floor(extract(epoch FROM now()))::bigint)
+        VALUES (v_id, p_puan, p_sure, p_seviye, v_now)
         RETURNING seq INTO v_seq;
     SELECT neg_score, seq INTO removed_neg, removed_seq FROM best WHERE player = v_id;
     IF NOT FOUND THEN
@@ -107,8 +124,13 @@ BEGIN
     added_neg := v_neg;
     added_seq := v_seq;
 END $$;
+)sql";
 
-INSERT INTO board_meta(schema_version) VALUES (1);
+// A board of version 1 lacks the index that finds a player's last game, and
+// its board_submit counts a retry twice; then kSubmitFunction.
+inline constexpr const char* kUpgradeFrom1 = R"sql(
+CREATE INDEX IF NOT EXISTS submissions_player ON submissions(player, seq);
+UPDATE board_meta SET schema_version = 2;
 )sql";
 
 inline constexpr const char* kLogin = "SELECT board_login($1::bytea, $2::text, $3::text)";

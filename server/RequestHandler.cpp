@@ -125,8 +125,9 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
                                        respond(failure(e));
                                        return;
                                    }
+                                   // Stored: a success from here on, whatever can be read.
                                    try {
-                                       respond(json(toJson(board_.around(device))));
+                                       respond(json(toJson(board_.rowsAfterGame(device))));
                                    } catch (...) {
                                        respond(failure(std::current_exception()));
                                    }

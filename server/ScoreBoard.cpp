@@ -131,6 +131,19 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
     throw StoreError(true, "the board kept changing under the read");
 }
 
+std::vector<Skor> ScoreBoard::rowsAfterGame(std::string_view device, int rows)
+{
+    try {
+        return around(device, rows);
+    } catch (const StoreError&) {
+    }
+    try {
+        return best(rows);
+    } catch (const StoreError&) {
+    }
+    return {};
+}
+
 std::string ScoreBoard::unready()
 {
     try {
@@ -212,7 +225,7 @@ std::vector<Skor> ScoreBoard::submit(std::string_view device, std::int32_t puan,
             p.set_value();
     });
     p.get_future().get();
-    return around(device, rows);
+    return rowsAfterGame(device, rows);
 }
 
 std::unique_ptr<ScoreBoard> openScoreBoard(const std::string& db, const BoardOptions& options)

@@ -41,6 +41,13 @@ public:
     // has no score.
     std::vector<Skor> around(std::string_view device, int rows = kBoardRows);
 
+    // The answer to a game that is stored: the rows around the player, or,
+    // when the ranks can't be read (the rank index is away), the first rows of
+    // the board, whose ranks need no index; empty when the board can't be read
+    // at all. Never a failure: the game is stored, and a client told
+    // otherwise would send it again.
+    std::vector<Skor> rowsAfterGame(std::string_view device, int rows = kBoardRows);
+
     // The player's name when the login changes nothing (a known player whose
     // country stays); nullopt when it needs loginAsync.
     std::optional<std::string> knownLogin(std::string_view device, std::string_view country);
@@ -52,7 +59,7 @@ public:
     void loginAsync(std::string device, std::string country, NameDone done);
     // Sets the name, creating the player if new.
     void renameAsync(std::string device, std::string name, WriteDone done);
-    // Records a finished game; done once it is durable (then call around()).
+    // Records a finished game; done once it is durable (then call rowsAfterGame()).
     void submitAsync(std::string device, std::int32_t puan, std::int32_t sure, std::int32_t seviye, WriteDone done);
 
     // Waiting forms; they rethrow the write's error.

@@ -73,6 +73,7 @@ struct SqliteBoardStore::Writer {
         upsertName = std::make_unique<SqliteStatement>(db, kUpsertName);
         playerId = std::make_unique<SqliteStatement>(db, kPlayerId);
         playerName = std::make_unique<SqliteStatement>(db, kPlayerName);
+        isRetry = std::make_unique<SqliteStatement>(db, kIsRetry);
         insertSubmission = std::make_unique<SqliteStatement>(db, kInsertSubmission);
         upsertBest = std::make_unique<SqliteStatement>(db, kUpsertBest);
         bestOfPlayer = std::make_unique<SqliteStatement>(db, kBestOfPlayer);
@@ -83,8 +84,8 @@ struct SqliteBoardStore::Writer {
     SqliteConnection db;
     SqliteStatement begin;
     SqliteStatement commit;
-    std::unique_ptr<SqliteStatement> insertPlayer, setCountry, upsertName, playerId, playerName, insertSubmission, upsertBest,
-        bestOfPlayer, version;
+    std::unique_ptr<SqliteStatement> insertPlayer, setCountry, upsertName, playerId, playerName, isRetry, insertSubmission,
+        upsertBest, bestOfPlayer, version;
 };
 
 struct SqliteBoardStore::Reader {
@@ -180,6 +181,8 @@ try : lock_(path), path_(path),
         }
         if (version == 0)
             writer_->db.execConstant(kSchema);
+        else if (version == 1)
+            writer_->db.execConstant(kUpgradeFrom1);
         else if (version != kSchemaVersion)
             throw SqliteError(SQLITE_ERROR, "unknown schema version");
         tx.commit();
@@ -310,6 +313,16 @@ void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
         if (!q.step())
             throw SqliteError(SQLITE_ERROR, "player vanished inside its transaction");
         player = q.int64(0);
+    }
+    {
+        auto q = w.isRetry->use();
+        q.bind(1, player)
+            .bind(2, std::int64_t{write.puan})
+            .bind(3, std::int64_t{write.sure})
+            .bind(4, std::int64_t{write.seviye})
+            .bind(5, std::int64_t{kRetryWindowSeconds});
+        if (q.step())
+            return; // recorded already: the board stays as it is
     }
     std::int64_t seq = 0;
     {

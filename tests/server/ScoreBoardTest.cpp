@@ -90,7 +90,7 @@ TEST_F(ScoreBoardTest, EqualScoresRankByArrivalAndOnlyAStrictlyHigherScoreReplac
     EXPECT_EQ(namesOf(store->best()), (std::vector<std::string>{"C", "A", "B"}));
 
     // An equal score must not move a behind b, a lower one must not lower a.
-    store->submit("a", 100, 1, 1);
+    store->submit("a", 100, 2, 1);
     store->submit("a", 50, 1, 1);
     auto board = store->best();
     EXPECT_EQ(namesOf(board), (std::vector<std::string>{"C", "A", "B"}));
@@ -106,6 +106,45 @@ TEST_F(ScoreBoardTest, EqualScoresRankByArrivalAndOnlyAStrictlyHigherScoreReplac
 
     EXPECT_EQ(countRows("submissions"), 6) << "every game is kept, best or not";
     EXPECT_EQ(countRows("best"), 3);
+}
+
+// A game sent again (its answer was lost, or said it failed) is the player's last game with
+// the same score, time and level, within the window: recorded once, answered as the first.
+TEST_F(ScoreBoardTest, AGameSentAgainIsRecordedOnce)
+{
+    const auto first = store->submit("a", 100, 60, 3);
+    EXPECT_EQ(store->submit("a", 100, 60, 3), first);
+    EXPECT_EQ(countRows("submissions"), 1);
+
+    struct Case {
+        const char* what;
+        std::int32_t puan, sure, seviye;
+    };
+    const Case counted[] = {{"another score", 101, 60, 3}, {"another time", 101, 61, 3}, {"another level", 101, 61, 4}};
+    std::int64_t expected = 1;
+    for (const Case& c : counted) {
+        SCOPED_TRACE(c.what);
+        store->submit("a", c.puan, c.sure, c.seviye);
+        EXPECT_EQ(countRows("submissions"), ++expected);
+    }
+    // Only the last game counts: the first one again, after others, is a new game.
+    store->submit("a", 100, 60, 3);
+    EXPECT_EQ(countRows("submissions"), ++expected);
+    // Another player's same game is theirs.
+    store->submit("b", 100, 60, 3);
+    EXPECT_EQ(countRows("submissions"), ++expected);
+
+    // Past the window, the same game is a new one.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        const std::string sql = "UPDATE submissions SET received = received - " +
+                                std::to_string(velnor::server::board_sql::kRetryWindowSeconds + 1);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    store->submit("b", 100, 60, 3);
+    EXPECT_EQ(countRows("submissions"), ++expected);
 }
 
 TEST_F(ScoreBoardTest, ExtremeScoresKeepTheirValueAndOrder)

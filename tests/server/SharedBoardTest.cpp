@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -221,44 +222,81 @@ TEST_F(SharedBoardTest, TheKeeperRepairsASetThatFellBehindWhileRunning)
     EXPECT_EQ(ranks()->keys(), databaseKeys());
 }
 
-TEST_F(SharedBoardTest, RedisDownRefusesRankAnswersAndScoresStillCommit)
+// Redis stopping while games come in: every game is stored and answered as stored (with the
+// first rows, whose ranks need no index), none is lost or counted twice, and a game sent
+// again is recorded once. Rank answers are refused meanwhile, never wrong.
+TEST_F(SharedBoardTest, GamesStoredWhileRedisIsDownAreAnsweredAsStoredAndCountedOnce)
 {
     auto board = open(std::chrono::milliseconds(100));
     auto other = open(std::chrono::milliseconds(100));
     board->submit("r1", 50, 1, 1);
     ASSERT_EQ(other->best().at(0).isim, "Oyuncu1"); // kept by the other server
+
+    // Writers on both servers, Redis stopped under them.
+    constexpr int kWriters = 4, kGames = 30;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kWriters; ++t)
+        writers.emplace_back([&, t] {
+            ScoreBoard& b = t % 2 ? *other : *board;
+            for (int i = 0; i < kGames; ++i) {
+                const auto rows = b.submit("w" + std::to_string(t), 100 + i, 2, 1);
+                EXPECT_FALSE(rows.empty());
+                ++answered;
+            }
+        });
+    while (answered < kWriters * kGames / 3)
+        std::this_thread::yield();
     servers.redis.stop();
-    // The game is durable in the database; only its rank answer is refused (busy, so 503).
-    try {
-        board->submit("r2", 70, 1, 1);
-        ADD_FAILURE() << "a rank answer without Redis";
-    } catch (const StoreError& e) {
-        EXPECT_TRUE(e.busy()) << e.what();
-    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(sql("SELECT count(*) FROM submissions")[0][0], std::to_string(1 + kWriters * kGames));
+
+    // Answered from the first rows: the game shows, ranked as the database orders it.
+    const auto rows = board->submit("r2", 1000, 1, 1);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (Skor{1, 1000, "Oyuncu" + std::to_string(2 + kWriters), ""}));
+    EXPECT_EQ(board->submit("r2", 1000, 1, 1), rows) << "sent again";
+    EXPECT_EQ(sql("SELECT count(*) FROM submissions")[0][0], std::to_string(2 + kWriters * kGames));
     EXPECT_THROW(board->around("r1"), StoreError);
-    EXPECT_EQ(board->best().size(), 2u) << "the best scores need no ranks";
     EXPECT_EQ(board->unready(), "rank index unavailable");
-    EXPECT_EQ(board->login("r3"), "Oyuncu3");
+    EXPECT_EQ(board->login("r3"), "Oyuncu" + std::to_string(3 + kWriters));
     board->rename("r1", "Yeni");
 
     servers.redis.start();
     ASSERT_TRUE(servers.redis.running());
     // Redis came back empty: the keeper rebuilds it from the database.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::vector<Skor> rows;
-    while (rows.empty() && std::chrono::steady_clock::now() < end) {
+    std::vector<Skor> around;
+    while (around.empty() && std::chrono::steady_clock::now() < end) {
         try {
-            rows = board->around("r1");
+            around = board->around("r1");
         } catch (const StoreError&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (Skor{1, 70, "Oyuncu2", ""}));
-    EXPECT_EQ(rows[1], (Skor{2, 50, "Yeni", ""}));
+    ASSERT_FALSE(around.empty()) << "not rebuilt";
+    EXPECT_EQ(around.back(), (Skor{2 + kWriters, 50, "Yeni", ""}));
     EXPECT_EQ(board->unready(), "");
+    EXPECT_EQ(ranks()->keys(), databaseKeys());
     // The rename made while Redis was away reaches the other server's best scores.
-    EXPECT_EQ(other->best().at(1).isim, "Yeni");
+    EXPECT_EQ(other->best().back().isim, "Yeni");
+}
+
+// The same game sent again within the window is recorded once, on whichever server it lands.
+TEST_F(SharedBoardTest, AGameSentAgainIsRecordedOnceAcrossServers)
+{
+    auto a = open();
+    auto b = open();
+    const auto first = a->submit("g", 40, 30, 2);
+    EXPECT_EQ(b->submit("g", 40, 30, 2), first);
+    b->submit("g", 40, 31, 2);
+    a->submit("h", 40, 30, 2);
+    EXPECT_EQ(sql("SELECT count(*) FROM submissions")[0][0], "3");
+    sql("UPDATE submissions SET received = received - " +
+        std::to_string(velnor::server::pg_sql::kRetryWindowSeconds + 1));
+    a->submit("h", 40, 30, 2);
+    EXPECT_EQ(sql("SELECT count(*) FROM submissions")[0][0], "4");
 }
 
 // A write the database refuses at COMMIT (a deferred foreign key) fails alone; the batch's

@@ -264,18 +264,19 @@ TEST_F(SharedServersTest, ReadinessFollowsTheRankIndex)
     servers.redis.stop();
     EXPECT_EQ(fetch(*c, "/readyz").status, 503);
     EXPECT_EQ(fetch(*c, "/healthz").status, 200);
-    EXPECT_EQ(fetch(*c, scoreUrl("x", 5, 1, 1)).status, 503) << "no rank without Redis";
+    // Stored, so a success: the first rows stand in for the ranks Redis would give.
+    const Answer stored = fetch(*c, scoreUrl("x", 5, 1, 1));
+    ASSERT_EQ(stored.status, 200);
+    EXPECT_EQ(stored.body, nlohmann::json::parse(R"([{"sira":1,"puan":5,"isim":"Oyuncu1","ulke":""}])"));
     EXPECT_EQ(fetch(*c, "/").status, 200);
     servers.redis.start();
     ASSERT_TRUE(servers.redis.running());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    Answer r;
-    while (std::chrono::steady_clock::now() < end && r.status != 200) {
-        r = fetch(*c, scoreUrl("x", 4, 1, 1));
+    while (std::chrono::steady_clock::now() < end && fetch(*c, "/readyz").status != 200)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const Answer r = fetch(*c, scoreUrl("x", 4, 1, 1));
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(r.body[0]["puan"], 5) << "the game answered 503 was committed";
+    EXPECT_EQ(r.body[0]["puan"], 5) << "the game stored while Redis was away";
     EXPECT_EQ(fetch(*c, "/readyz").status, 200);
 }
 
