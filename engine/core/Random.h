@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <random>
+#include <random>  // std::mt19937 only: its raw numbers are the same on every library
 #include <utility>
 #include <vector>
 
@@ -37,6 +37,8 @@ class Random {
   void restore(const State& s);  // seeds and skips the raw numbers already taken
 
  private:
+  uint32_t raw() { return static_cast<uint32_t>(gen_()); }
+  uint32_t below(uint32_t count);  // uniform in [0, count), count > 0
   // The generator, counting what it hands out.
   struct Counted {
     using result_type = std::mt19937::result_type;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/platform/TimedWorker.h"
 
 namespace eng {
@@ -31,8 +32,12 @@ struct DesktopAdService::Network {
   AdScreen* screen = nullptr;  // frame thread
   uint32_t showings = 0;       // frame thread
   // Worker thread only.
-  std::mt19937 random{std::random_device{}()};
-  bool filled() { return std::uniform_real_distribution<double>(0.0, 1.0)(random) < settings.fillRate; }
+  Random random = [] {
+    Random r;
+    r.seed(std::random_device{}());
+    return r;
+  }();
+  bool filled() { return random.value() < settings.fillRate; }
   // Sends `fn` to the frame thread from the network's own thread.
   void answer(std::function<void()> fn, double after = 0.0) {
     worker.after(after, [this, fn = std::move(fn)]() mutable { frame.post(std::move(fn)); });
