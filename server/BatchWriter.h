@@ -28,7 +28,7 @@ class BatchWriter {
 public:
     struct Options {
         std::chrono::microseconds window{1000};
-        std::size_t maxBatch = 1024;
+        std::size_t maxBatch = 256;
         std::size_t maxQueued = 20000;
         std::chrono::milliseconds maxWait{5000};
     };

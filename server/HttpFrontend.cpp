@@ -36,6 +36,10 @@ constexpr std::uint64_t kBodyLimit = 1024;
 // answer, so that closing it does not reset the answer away.
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr auto kStopGrace = std::chrono::seconds(5);
+// Connections past a cap being told so at once; past this many more, a
+// connection is closed unanswered (a flood gets no more of the server).
+constexpr std::size_t kMaxRefusing = 1024;
+constexpr const char* kRetryAfterSeconds = "1";
 
 } // namespace
 
@@ -71,6 +75,16 @@ struct HttpFrontend::Impl {
     }
 
     void accept();
+    void take(tcp::socket socket);
+
+    // Connections being refused with an answer (a few hundred bytes and a linger each).
+    bool startRefusal()
+    {
+        if (refusing.fetch_add(1) < kMaxRefusing)
+            return true;
+        --refusing;
+        return false;
+    }
 
     RequestHandler& handler;
     LogLine log;
@@ -82,6 +96,7 @@ struct HttpFrontend::Impl {
     // Requests handed to the board whose answer has not yet been handed back: their
     // callbacks still reach this object, from whatever thread they run on.
     std::atomic<std::size_t> awaiting{0};
+    std::atomic<std::size_t> refusing{0};
     mutable std::mutex peersMutex;
     std::size_t open = 0;
     std::unordered_map<std::string, std::size_t> perPeer;
@@ -98,15 +113,30 @@ namespace {
 // pipelined requests are answered in order.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpFrontend::Impl& srv, tcp::socket&& socket, std::string peer)
-        : srv_(srv), stream_(std::move(socket)), peer_(std::move(peer))
+    // admitted: counted under the caps; else a connection past one, told so and closed.
+    Session(HttpFrontend::Impl& srv, tcp::socket&& socket, std::string peer, bool admitted)
+        : srv_(srv), stream_(std::move(socket)), peer_(std::move(peer)), admitted_(admitted)
     {
     }
-    ~Session() { srv_.release(peer_); }
+    ~Session()
+    {
+        if (admitted_)
+            srv_.release(peer_);
+        else
+            --srv_.refusing;
+    }
 
     void start()
     {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->admitted_)
+                return self->read();
+            // Answered before its request is read (it is drained by the linger), so that a
+            // client learns to come back later instead of meeting a reset.
+            self->method_.assign(1, '-');
+            self->path_.assign(1, '-');
+            self->answer(RequestHandler::refusal(503, "too many connections"), false);
+        });
     }
 
 private:
@@ -158,8 +188,17 @@ private:
         path_.assign(1, '-');
         if (ec == http::error::header_limit)
             return answer(RequestHandler::refusal(414, "request head too large"), false);
-        if (ec == http::error::body_limit)
+        if (ec == http::error::body_limit) {
+            // Found from the head's Content-Length, after its request line: the method
+            // says more than the size.
+            if (const auto& req = parser_->get(); !req.method_string().empty()) {
+                method_ = HttpFrontend::printablePath(std::string(req.method_string()));
+                path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
+                if (req.method() != http::verb::get && req.method() != http::verb::head)
+                    return answer(RequestHandler::refusal(405, "method not allowed"), false);
+            }
             return answer(RequestHandler::refusal(413, "request too large"), false);
+        }
         answer(RequestHandler::refusal(400, "bad request"), false);
     }
 
@@ -174,7 +213,12 @@ private:
         const std::string target(req.target());
         std::string path;
         QueryParams params;
-        splitTarget(target, path, params);
+        const bool wellFormed = splitTarget(target, path, params);
+        if (!wellFormed) {
+            path_ = HttpFrontend::printablePath(target.substr(0, target.find('?')));
+            const ParsedRequest bad = badEscape();
+            return answer(RequestHandler::refusal(bad.status, bad.why), keepAlive_);
+        }
         path_ = HttpFrontend::printablePath(path);
         ++srv_.inFlight;
         ++srv_.awaiting;
@@ -227,6 +271,8 @@ private:
         res_->set(http::field::content_type, r.contentType);
         if (r.status == 405)
             res_->set(http::field::allow, "GET, HEAD");
+        if (r.status == 503)
+            res_->set(http::field::retry_after, kRetryAfterSeconds);
         res_->keep_alive(keepAlive && !srv_.stopping);
         res_->body() = std::move(r.body);
         res_->prepare_payload();
@@ -293,6 +339,7 @@ private:
     HttpFrontend::Impl& srv_;
     beast::tcp_stream stream_;
     std::string peer_;
+    const bool admitted_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> res_;
@@ -304,11 +351,42 @@ private:
 
 } // namespace
 
+void HttpFrontend::Impl::take(tcp::socket socket)
+{
+    beast::error_code e;
+    const auto endpoint = socket.remote_endpoint(e);
+    if (e)
+        return; // gone already
+    std::string peer = endpoint.address().to_string();
+    const bool admitted = admit(peer);
+    if (!admitted && !startRefusal())
+        return; // closed unanswered
+    socket.set_option(tcp::no_delay(true), e);
+    std::make_shared<Session>(*this, std::move(socket), std::move(peer), admitted)->start();
+}
+
+// One wake-up takes every connection waiting in the listen queue (the acceptor
+// is non-blocking), not one per turn of the event loop behind the open
+// connections' work: a thousand clients arriving at once are all taken at once.
 void HttpFrontend::Impl::accept()
 {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
         if (!acceptor.is_open())
             return;
+        if (!ec) {
+            take(std::move(socket));
+            for (;;) {
+                tcp::socket next(net::make_strand(ioc));
+                acceptor.accept(next, ec);
+                if (ec == net::error::connection_aborted)
+                    continue; // that one left while queued
+                if (ec)
+                    break;
+                take(std::move(next));
+            }
+            if (ec == net::error::would_block || ec == net::error::try_again)
+                ec = {};
+        }
         if (ec) {
             // Out of descriptors or memory: wait a little instead of spinning.
             acceptRetry.expires_after(std::chrono::milliseconds(20));
@@ -317,15 +395,6 @@ void HttpFrontend::Impl::accept()
                     accept();
             });
             return;
-        }
-        beast::error_code e;
-        const auto endpoint = socket.remote_endpoint(e);
-        std::string peer = e ? std::string() : endpoint.address().to_string();
-        if (!e && admit(peer)) {
-            socket.set_option(tcp::no_delay(true), e);
-            std::make_shared<Session>(*this, std::move(socket), std::move(peer))->start();
-        } else {
-            socket.close(e); // refused at once: the client sees the connection end
         }
         accept();
     });
@@ -361,6 +430,8 @@ int HttpFrontend::bind(const std::string& host, int port)
         a.bind(endpoint, ec);
     if (!ec)
         a.listen(impl_->limits.backlog, ec);
+    if (!ec)
+        a.non_blocking(true, ec);
     if (ec) {
         a.close(ec);
         return -1;

@@ -21,8 +21,11 @@ public:
     using LogLine = std::function<void(const std::string&)>;
 
     struct Limits {
-        std::size_t maxConnections = 10000; // past it, new connections are closed at once
-        std::size_t maxPerPeer = 1000;      // the same, per peer address
+        // Past either, a new connection is answered 503 with Retry-After and
+        // closed. Phones behind a carrier's NAT share one address by the
+        // thousand, so the per-peer cap only keeps one address from taking all.
+        std::size_t maxConnections = 10000;
+        std::size_t maxPerPeer = 5000;
         // For the whole request head, from the moment the server waits for
         // it (so also how long an idle kept-alive connection stays).
         std::chrono::milliseconds headDeadline{10000};

@@ -19,23 +19,26 @@ int hexValue(char c)
     return -1;
 }
 
-std::string decode(std::string_view s, bool plusIsSpace)
+// False at a "%" not followed by two hex digits: such a target was not
+// percent-encoded, and its text is not what the client meant.
+bool decode(std::string_view s, bool plusIsSpace, std::string& out)
 {
-    std::string out;
+    out.clear();
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        if (c == '%' && i + 2 < s.size()) {
-            const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
+        if (c == '%') {
+            const int hi = i + 2 < s.size() ? hexValue(s[i + 1]) : -1;
+            const int lo = i + 2 < s.size() ? hexValue(s[i + 2]) : -1;
+            if (hi < 0 || lo < 0)
+                return false;
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+            continue;
         }
         out.push_back(plusIsSpace && c == '+' ? ' ' : c);
     }
-    return out;
+    return true;
 }
 
 struct Refusal {
@@ -136,14 +139,16 @@ ParsedRequest parseChecked(const std::string& path, const QueryParams& params)
 
 } // namespace
 
-void splitTarget(std::string_view target, std::string& path, QueryParams& params)
+bool splitTarget(std::string_view target, std::string& path, QueryParams& params)
 {
     params.clear();
     const auto q = target.find('?');
-    path = decode(target.substr(0, q), false);
+    if (!decode(target.substr(0, q), false, path))
+        return false;
     if (q == std::string_view::npos)
-        return;
+        return true;
     std::string_view query = target.substr(q + 1);
+    std::string key, value;
     while (!query.empty()) {
         const auto amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
@@ -151,11 +156,13 @@ void splitTarget(std::string_view target, std::string& path, QueryParams& params
         if (pair.empty())
             continue;
         const auto eq = pair.find('=');
-        const std::string_view key = pair.substr(0, eq);
-        const std::string_view value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+        if (!decode(pair.substr(0, eq), true, key) ||
+            !decode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true, value))
+            return false;
         if (!key.empty())
-            params.emplace(decode(key, true), decode(value, true));
+            params.emplace(key, value);
     }
+    return true;
 }
 
 ParsedRequest parseRequest(const std::string& path, const QueryParams& params, std::size_t targetBytes)
@@ -173,11 +180,20 @@ ParsedRequest parseRequest(const std::string& path, const QueryParams& params, s
     }
 }
 
+ParsedRequest badEscape()
+{
+    ParsedRequest r;
+    r.status = 400;
+    r.why = "bad percent escape";
+    return r;
+}
+
 ParsedRequest parseTarget(std::string_view target)
 {
     std::string path;
     QueryParams params;
-    splitTarget(target, path, params);
+    if (!splitTarget(target, path, params))
+        return badEscape();
     return parseRequest(path, params, target.size());
 }
 

@@ -27,9 +27,10 @@ inline constexpr std::size_t kMaxDeviceBytes = 128;
 inline constexpr std::size_t kMaxNameChars = 32; // code points
 
 // Splits a request target into its percent-decoded path and query ("+" is a
-// space in the query). Malformed escapes stay as they are. Keys without "="
-// get an empty value.
-void splitTarget(std::string_view target, std::string& path, QueryParams& params);
+// space in the query). Keys without "=" get an empty value. False when a "%"
+// is not followed by two hex digits (answer badEscape()).
+bool splitTarget(std::string_view target, std::string& path, QueryParams& params);
+ParsedRequest badEscape();
 
 // Checks a request's keys and values, and its token. Pure: no I/O and no
 // state, so that it can be fuzzed. targetBytes: the raw target's length.

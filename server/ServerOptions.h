@@ -20,7 +20,7 @@ struct ServerOptions {
     int threads = 0; // 0: one per CPU the process may run on
     std::string geoipDir = GeoIpCountryLookup::kDebianDir; // "" for none
     int maxConnections = 10000;
-    int maxPerPeer = 1000;
+    int maxPerPeer = 5000;
     int writeWaitMs = 5000; // a write that can't get the database this long is answered 503
     // Behind a reverse proxy: the request header that carries the client's
     // address. "" (the default): only the connection's own peer counts.

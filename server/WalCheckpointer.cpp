@@ -13,7 +13,8 @@ void limitJournal(SqliteConnection& db)
 } // namespace
 
 WalCheckpointer::WalCheckpointer(const std::string& path, int pages, int resetPages)
-    : db_(path, SqliteConnection::Mode::ReadWrite, kResetWaitMs), pages_(pages), resetPages_(resetPages), thread_([this] { run(); })
+    : db_(path, SqliteConnection::Mode::ReadWrite, kResetWaitMs), pages_(pages), resetPages_(resetPages),
+      holdPages_(resetPages + resetPages / 2), thread_([this] { run(); })
 {
     limitJournal(db_);
 }
@@ -41,7 +42,7 @@ std::unique_lock<std::mutex> WalCheckpointer::writeTurn()
     std::unique_lock turn(turn_);
     // A RESTART that is waiting goes first: the writer would otherwise take
     // the turn back every time it is let go.
-    turnFree_.wait(turn, [this] { return !resetWaiting_; });
+    turnFree_.wait(turn, [this] { return !resetWaiting_ && !hold_; });
     return turn;
 }
 
@@ -54,6 +55,8 @@ int WalCheckpointer::onCommit(void* self, sqlite3*, const char*, int frames)
             c->due_ = true;
             c->resetDue_ = c->resetDue_ || frames >= c->resetPages_;
         }
+        if (frames >= c->holdPages_)
+            c->hold_ = true;
         c->wake_.notify_one();
     }
     return SQLITE_OK;
@@ -77,7 +80,12 @@ void WalCheckpointer::run()
             resetWaiting_ = true;
             std::unique_lock turn(turn_);
             rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            // Held writers commit nothing until the WAL starts over; a reader on an old
+            // snapshot may hold the RESTART off for a while, not for ever.
+            for (int tries = 1; rc != SQLITE_OK && hold_ && tries < kHeldResetTries; ++tries)
+                rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             resetWaiting_ = false;
+            hold_ = false;
             turn.unlock();
             turnFree_.notify_all();
             if (rc == SQLITE_OK)

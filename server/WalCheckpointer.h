@@ -21,14 +21,21 @@ namespace velnor::server {
 // writer's turn (writeTurn), so that SQLite's busy retries need not win a race
 // against a writer that never pauses, and RESTARTs: the next write starts the
 // WAL from its beginning, and the file is cut back to kJournalSizeLimit.
+//
+// Writes go on during the passive pass, so the WAL may grow past resetPages
+// meanwhile; once it holds 1.5 x resetPages, writers wait at writeTurn for the
+// reset, so that it never grows past twice resetPages (one batch's frames fit
+// in the half left).
 class WalCheckpointer {
 public:
     static constexpr int kDefaultPages = 1000;       // SQLite's own auto-checkpoint size
-    static constexpr int kDefaultResetPages = 4096;  // 16 MB of 4 KB pages
+    static constexpr int kDefaultResetPages = 2048;  // 8 MB of 4 KB pages: the WAL stays under 16 MB
     static constexpr std::int64_t kJournalSizeLimit = 16 << 20;
     // How long a RESTART waits for readers on older snapshots while it holds
-    // the writer back; past it, the reset is tried after a later commit.
+    // the writer back; past it, the reset is tried after a later commit, or,
+    // with the writers held, again at once, kHeldResetTries times at most.
     static constexpr int kResetWaitMs = 200;
+    static constexpr int kHeldResetTries = 10;
 
     explicit WalCheckpointer(const std::string& path, int pages = kDefaultPages, int resetPages = kDefaultResetPages);
     ~WalCheckpointer();
@@ -53,7 +60,9 @@ private:
     const int resetPages_;
     std::mutex turn_;
     std::condition_variable turnFree_;
+    const int holdPages_;
     std::atomic<bool> resetWaiting_{false}; // set before the turn is asked for, cleared under it
+    std::atomic<bool> hold_{false};         // the WAL is near its bound: writers wait for the reset
     std::mutex mutex_;
     std::condition_variable wake_;
     bool due_ = false;

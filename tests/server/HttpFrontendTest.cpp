@@ -162,6 +162,7 @@ TEST_F(HttpFrontendTest, RefusalsOverTheWire)
     EXPECT_EQ(get(renameUrl("dev", std::string(2100, 'n'))).status, 413);
     EXPECT_EQ(get(renameUrl("dev", std::string(9000, 'n'))).status, 414) << "the HTTP library's own limit";
     EXPECT_EQ(get("/skorlar").status, 404);
+    EXPECT_EQ(get("/giris?id=%G1").status, 400) << "a bad percent escape";
     EXPECT_EQ(get("/").body, board) << "no refusal changed the board";
     EXPECT_EQ(getJson(loginUrl("dev"))["isim"], "Oyuncu1");
 
@@ -260,6 +261,7 @@ TEST_F(HttpFrontendTest, OtherMethodsAre405AtOnceAndHeadHasNoBody)
         "DELETE /giris?id=a HTTP/1.1\r\nHost: a\r\n\r\n",
         // The body never comes, and is not waited for.
         "POST /yeniskor HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\n",
+        "POST /yeniskor HTTP/1.1\r\nHost: a\r\nContent-Length: 5000000\r\n\r\n", // past the body limit
         "PUT / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n",
     };
     for (const std::string& head : heads) {
@@ -314,15 +316,22 @@ TEST_F(HttpFrontendTest, ConnectionsPastTheCapsAreRefusedAtOnce)
     auto a1 = std::make_unique<Socket>(cport, "127.0.0.1");
     Socket a2(cport, "127.0.0.1");
     ASSERT_TRUE(eventually([&] { return capped.openConnections() == 2; }));
+    // Told to come back, then closed: not a reset, which a client retries at once.
+    const auto expectRefused = [](Socket& s, const char* what) {
+        ASSERT_TRUE(s.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+        const std::string answer = s.read(std::chrono::seconds(5));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << what << ": " << answer;
+        EXPECT_NE(answer.find("Retry-After: 1\r\n"), std::string::npos) << what << ": " << answer;
+        EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << what << ": " << answer;
+        EXPECT_TRUE(s.closedByPeer()) << what;
+    };
     Socket a3(cport, "127.0.0.1");
-    a3.read(std::chrono::seconds(2));
-    EXPECT_TRUE(a3.closedByPeer()) << "a third from one address";
+    expectRefused(a3, "a third from one address");
 
     Socket b1(cport, "127.0.0.2");
     ASSERT_TRUE(eventually([&] { return capped.openConnections() == 3; }));
     Socket c1(cport, "127.0.0.3");
-    c1.read(std::chrono::seconds(2));
-    EXPECT_TRUE(c1.closedByPeer()) << "a fourth in all";
+    expectRefused(c1, "a fourth in all");
 
     a1.reset();
     ASSERT_TRUE(eventually([&] { return capped.openConnections() == 2; }));
@@ -372,34 +381,33 @@ TEST_F(HttpFrontendTest, SlowAndIdleConnectionsDoNotHoldUpAFreshClient)
     ASSERT_TRUE(eventually([&] { return http.openConnections() >= 800; })) << http.openConnections();
 
     std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
     std::thread dripper([&] {
         const std::string head = "GET / HTTP/1.1\r\nHost: a\r\nX-Slow: ";
         for (std::size_t k = 0; !stop; ++k) {
             for (auto& s : drip)
                 s->send(std::string(1, k < head.size() ? head[k] : 'x'));
+            ++rounds;
             for (int i = 0; i < 100 && !stop; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Once every dripping connection has had a byte read and gone back to waiting.
+    ASSERT_TRUE(eventually([&] { return rounds >= 2; }));
 
-    // A bound of 100 ms for what takes well under one here; one probe in five
-    // may miss it on a loaded machine, none may go unanswered.
-    int fast = 0;
+    // Under a thread per connection nobody would be answered; how fast the answers come
+    // is the load checks' figure, not this test's.
     for (int probe = 0; probe < 5; ++probe) {
-        const auto start = std::chrono::steady_clock::now();
         Socket fresh(port);
         ASSERT_TRUE(fresh.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
-        const std::string answer = fresh.read(std::chrono::seconds(2), [](const std::string& got) {
+        const std::string answer = fresh.read(std::chrono::seconds(5), [](const std::string& got) {
             return got.find("\"puan\":300") != std::string::npos;
         });
-        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "probe " << probe << ": " << answer;
-        fast += took < std::chrono::milliseconds(100);
     }
+    EXPECT_GE(http.openConnections(), 800u) << "the slow and idle ones are still open";
     stop = true;
     dripper.join();
-    EXPECT_GE(fast, 4);
 }
 
 TEST_F(HttpFrontendTest, LogHasOneLinePerRequestAndNoQuery)

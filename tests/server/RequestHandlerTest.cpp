@@ -235,16 +235,27 @@ TEST(RequestParser, TargetsDecodeAsTheGameEncodesThem)
         {"/giris?id=a%20b+c", "/giris", {{"id", "a b c"}}},
         {"/x%2Fy+z", "/x/y+z", {}},
         {"/isimdegistir?isim=a%3Db=c&id=%C5%9F", "/isimdegistir", {{"isim", "a=b=c"}, {"id", "\xc5\x9f"}}},
-        {"/giris?id=%zz%4&&flag", "/giris", {{"id", "%zz%4"}, {"flag", ""}}},
+        {"/giris?id=%41%62&&flag", "/giris", {{"id", "Ab"}, {"flag", ""}}},
         {"/giris?id=a&id=a&=x", "/giris", {{"id", "a"}, {"id", "a"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         std::string path;
         QueryParams params;
-        splitTarget(c.target, path, params);
+        EXPECT_TRUE(splitTarget(c.target, path, params));
         EXPECT_EQ(path, c.path);
         EXPECT_EQ(params, c.params);
+    }
+    // A "%" without two hex digits after it is not an escape the game would send.
+    for (const char* target : {"/giris?id=%", "/giris?id=%G1", "/giris?id=%2", "/giris?id=a%2", "/giris?i%d=a",
+                               "/gir%zzis?id=a", "/%"}) {
+        SCOPED_TRACE(target);
+        std::string path;
+        QueryParams params;
+        EXPECT_FALSE(splitTarget(target, path, params));
+        const auto r = velnor::server::parseTarget(target);
+        EXPECT_EQ(r.kind, velnor::server::ParsedRequest::Kind::Refused);
+        EXPECT_EQ(r.status, 400);
     }
     EXPECT_EQ(velnor::server::parseTarget("/giris?id=a&id=a").status, 400);
     EXPECT_EQ(velnor::server::parseTarget("/giris?id=a").kind, velnor::server::ParsedRequest::Kind::Login);

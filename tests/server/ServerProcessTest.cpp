@@ -8,12 +8,18 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -182,25 +188,51 @@ TEST(ServerProcess, ReadsGoOnWhileAnotherProcessHoldsTheWriteLock)
     ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
+    // The writes go out on raw sockets, so that "sent" is known; each waits for its answer.
+    constexpr int kWrites = 16;
+    std::atomic<int> sent{0}, writesAnswered{0};
     std::vector<std::thread> writers;
-    std::vector<int> writeStatus(16, 0);
-    for (int i = 0; i < 16; ++i)
+    std::vector<int> writeStatus(kWrites, 0);
+    for (int i = 0; i < kWrites; ++i)
         writers.emplace_back([&, i] {
-            auto res = fetch(port, scoreUrl("w" + std::to_string(i), 10 + i, 1, 1));
-            writeStatus[static_cast<std::size_t>(i)] = res ? res->status : -1;
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<std::uint16_t>(port));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const std::string request =
+                "GET " + scoreUrl("w" + std::to_string(i), 10 + i, 1, 1) + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+                ++sent;
+                std::string answer;
+                char buf[1024];
+                for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+                    answer.append(buf, static_cast<std::size_t>(n));
+                if (answer.rfind("HTTP/1.1 ", 0) == 0)
+                    writeStatus[static_cast<std::size_t>(i)] = std::atoi(answer.c_str() + 9);
+            }
+            ++writesAnswered;
+            ::close(fd);
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the writes are queued by now
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (sent < kWrites && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        return sent == kWrites;
+    }());
+    // Reads, for as long as the writes wait: none of them waits behind a write.
+    int reads = 0;
+    while (writesAnswered == 0) {
         auto best = fetch(port, "/");
         ASSERT_TRUE(best);
         EXPECT_EQ(best->status, 200);
         auto login = fetch(port, "/giris?id=known");
         ASSERT_TRUE(login);
         EXPECT_EQ(login->status, 200);
+        ++reads;
     }
-    // Not a timing figure: the reads all came back before the writes' bound ran out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+    EXPECT_GE(reads, 20) << "reads answered while the writes waited";
     for (std::thread& t : writers)
         t.join();
     for (int s : writeStatus)

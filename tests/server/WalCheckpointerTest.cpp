@@ -41,7 +41,8 @@ TEST(WalCheckpointer, CheckpointsOnItsOwnOnceTheWalReachesTheThreshold)
 // Constant writes, with readers always inside a snapshot: a passive
 // checkpoint never reaches the end of the WAL, so the WAL never starts over
 // and grows with every commit. Past the reset size the checkpoint waits its
-// turn and restarts it, so the file stays near that size.
+// turn and restarts it, and writers wait for it before the WAL reaches twice
+// that size.
 TEST(WalCheckpointer, KeepsTheWalNearItsResetSizeUnderConstantWrites)
 {
     TempDir dir;
@@ -84,7 +85,7 @@ TEST(WalCheckpointer, KeepsTheWalNearItsResetSizeUnderConstantWrites)
         t.join();
     EXPECT_EQ(error, "");
     EXPECT_GT(checkpointer.resetsDone(), 0) << checkpointer.checkpointsDone();
-    EXPECT_LT(largest, 12u << 20) << "the WAL reached " << largest << " bytes";
+    EXPECT_LE(largest, 2u * kResetPages * 4096 + 32768) << "the WAL reached " << largest << " bytes";
 }
 
 } // namespace
