@@ -209,7 +209,10 @@ void Map::OyunBitti() {
   // A copy: an answer may add answers, or end the scene and this board with it.
   const auto cevaplar = OyunBittiCevaplari;
   for (const auto& cevap : cevaplar) cevap(sonuc);
-  if (Tercihler::EnIyiSkor() < sonuc.Puan) Tercihler::EnIyiSkor(sonuc.Puan);
+  if (EnIyiSkorKaydet)
+    EnIyiSkorKaydet(sonuc.Puan);
+  else if (Tercihler::EnIyiSkor() < sonuc.Puan)
+    Tercihler::EnIyiSkor(sonuc.Puan);
   invoke("SkorGoster", 1.0f);
 }
 

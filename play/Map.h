@@ -44,6 +44,9 @@ class Map : public eng::ComponentOf<Map> {
   // anyone else may add more. Each list runs in the order it was filled.
   // OyunBittiCevaplari: in OyunBitti, with the result, before the best score is kept.
   std::vector<std::function<void(const OyunSonu&)>> OyunBittiCevaplari;
+  // Who keeps the best score, after the answers above; without one the board raises
+  // Tercihler::EnIyiSkor itself at once.
+  std::function<void(int32_t puan)> EnIyiSkorKaydet;
   // SkorGosterCevaplari: a second later, when the board leaves the game (SkorGoster).
   std::vector<std::function<void()>> SkorGosterCevaplari;
 

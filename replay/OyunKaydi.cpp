@@ -248,6 +248,12 @@ void OyunKaydi::OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sur
   s.kaydedici.finishAfterThisFrame();
 }
 
+void OyunKaydi::EnIyiSkor(int32_t puan) {
+  auto& s = d();
+  if (s.izleniyor || s.kaydedici.recording()) return;
+  KayitDeposu::EnIyiSkorKaydet(puan);
+}
+
 void OyunKaydi::OdulNotEt(int32_t para) { NotEt("odul " + std::to_string(para)); }
 void OyunKaydi::NotEt(const std::string& not_) { d().kaydedici.note(not_); }
 

@@ -31,6 +31,9 @@ class OyunKaydi {
   static bool EnIyiyiIzle(std::string donus);
   // The end of a game (an answer to Map::OyunBitti): stored with the recording, or held against it.
   static void OyunBitti(int32_t puan, int32_t seviye, int32_t cubuk, float sure);
+  // The board's best score step (Map::EnIyiSkorKaydet): a game played keeps it with its
+  // replay once the recording ends (KayitDeposu::Kaydet), a game watched keeps none.
+  static void EnIyiSkor(int32_t puan);
   // A rewarded video paid coins: noted with the game, paid again when it plays back.
   static void OdulNotEt(int32_t para);
   // Something else from outside the input that changed the game under way ("WORD ..."):

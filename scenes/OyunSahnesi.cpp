@@ -380,7 +380,7 @@ void izleyiciKur(eng::GameObject& canvas) {
 
 // Who answers the end of the game. At the end: the recording keeps the result (or holds it
 // against the replay being watched) and a game played, not watched, hands it to the score
-// list. A second later: a replay being watched goes back to where it was started from, a
+// list and keeps its best score with its replay. A second later: a replay being watched goes back to where it was started from, a
 // game played shows the end-of-game advert and leaves for the score list.
 void oyunSonuBagla(Map& map) {
   OyunKaydi::SahneYukleyici(Ekran::Yukle);
@@ -392,6 +392,8 @@ void oyunSonuBagla(Map& map) {
     GUI_SkorListesi::Seviye = s.Seviye;
     GUI_SkorListesi::Sure = static_cast<int32_t>(s.GecenZaman);
   });
+  // The best score goes with the game's replay (or nowhere, for a replay watched).
+  map.EnIyiSkorKaydet = OyunKaydi::EnIyiSkor;
   map.SkorGosterCevaplari.emplace_back([] {
     if (OyunKaydi::Izleniyor()) {
       OyunKaydi::Birak();

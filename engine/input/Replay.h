@@ -6,6 +6,7 @@
 // File: the 4 bytes "VRPL", a version byte (kVersion), then the rest compressed with zlib
 // (see Replay.cpp for the layout). Anything that does not read back whole is refused.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,6 +45,8 @@ struct ReplayCheck {
 
 struct Replay {
   static constexpr uint8_t kVersion = 1;
+  // Far beyond the longest game: a bigger file is refused unread, by every reader.
+  static constexpr size_t kMaxFileBytes = size_t{8} << 20;
 
   Random::State random;
   int screenWidth = 0, screenHeight = 0;

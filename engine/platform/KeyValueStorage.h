@@ -19,6 +19,9 @@ class KeyValueStorage {
   virtual void setString(const std::string& key, const std::string& v) = 0;
   virtual bool hasKey(const std::string& key) const = 0;
   virtual void deleteKey(const std::string& key) = 0;
+  // Whether the last change reached lasting storage (false: it lives in memory only, for
+  // this run). A caller that keeps something else beside a value asks before relying on it.
+  virtual bool lastChangeStored() const { return true; }
   // {"KEY": value, ...} for every stored key (ints as numbers, texts as strings).
   virtual nlohmann::json dump() const = 0;
 };

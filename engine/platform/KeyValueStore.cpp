@@ -174,6 +174,7 @@ nlohmann::json KeyValueStore::dump() const {
 const std::string& KeyValueStore::path() const { return path_; }
 
 void KeyValueStore::save() {
+  lastStored_ = false;
   if (!opened_) return;  // a store never opened lives in memory only
   if (!writable_) return;  // the file on disk could not be read; it is kept as it is
   nlohmann::json doc = {{"version", kFormatVersion},
@@ -182,7 +183,9 @@ void KeyValueStore::save() {
   for (const auto& [k, v] : ints_) doc["ints"][k] = v;
   for (const auto& [k, v] : texts_) doc["texts"][k] = v;
   std::string error;
-  if (!writeFileAtomically(path_, dumpJson(doc, 2) + "\n", &error))
+  if (writeFileAtomically(path_, dumpJson(doc, 2) + "\n", &error))
+    lastStored_ = true;
+  else
     log("prefs: write failed, change kept in memory only: " + error);
 }
 

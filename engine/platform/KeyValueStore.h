@@ -40,6 +40,9 @@ public:
   void deleteKey(const std::string& key) override;
   // {"KEY": value, ...} for every stored key (ints as numbers, texts as strings).
   nlohmann::json dump() const override;
+  // False after a change to a store never opened, to one whose file can't be read, or one
+  // whose write failed.
+  bool lastChangeStored() const override { return lastStored_; }
   const std::string& path() const;
 
   // Reads the text of a store file into the two tables; false, with the reason, when the
@@ -56,6 +59,7 @@ private:
   std::string path_;
   bool opened_ = false;
   bool writable_ = true;
+  bool lastStored_ = false;
   LogFn log_;
   std::map<std::string, int> ints_;
   std::map<std::string, std::string> texts_;

@@ -130,6 +130,8 @@ TEST_F(MapOyunSonu, HandsOverWholeSecondsAndTheLevelOfTheLines) {
   EXPECT_EQ(GUI_SkorListesi::Puan, 321);
   EXPECT_EQ(GUI_SkorListesi::Seviye, 3);
   EXPECT_EQ(GUI_SkorListesi::Sure, 59);
+  // The best goes with the game's recording, once its last frame is over.
+  frames(1);
   EXPECT_EQ(store.getInt("EnIyiSkor"), 321);
   // Once ended, a second call changes nothing and schedules nothing more.
   oyun().Puan(999);

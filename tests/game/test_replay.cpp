@@ -3,9 +3,12 @@
 // list (faster, without touching the player's preferences or the score server), turns into
 // a scenario, and a file that cannot be read is skipped with a log line.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,6 +156,92 @@ TEST(Kayit, AFileThatCannotBeReadIsSkippedWithALogLine) {
   }
 }
 
+// A folder whose best is 10 with its replay, for a game that scores 28.
+struct EskiRekor {
+  testsupport::TempDir d;
+  EskiRekor() {
+    fs::create_directories(d / "replays");
+    yaz(d / "prefs.json", R"({"version": 1, "ints": {"EnIyiSkor": 10}, "texts": {"DIL": "EN"}})");
+    eng::Replay r;
+    r.screenWidth = 1080;
+    r.screenHeight = 1920;
+    r.frameTimes = {1.0f / 60.0f};
+    r.notes["puan"] = "10";
+    yaz(d / "replays/best.vrpl", eng::encodeReplay(r));
+  }
+  // What the player finds on the next start: the best score, and the score of the replay the
+  // score list offers to watch (-1 for no Watch button).
+  std::pair<int, int> sonra() {
+    auto run = gametest::runScreen("scene SkorListesi\nserver http://127.0.0.1:9\ndata-dir " + d.path() +
+                                       "\nlanguage English\nrun 5\n",
+                                   R"([{"sira":1,"puan":900,"isim":"Ada","ulke":"TR"}])");
+    const bool izle = run.res.state["texts"].dump().find("Watch") != std::string::npos;
+    EXPECT_FALSE(fs::exists(d / "replays/best.vrpl.pending")) << "left pending";
+    return {run.res.state["prefs"]["EnIyiSkor"].get<int>(), izle ? velnor::KayitDeposu::Puan(oku(d / "replays/best.vrpl")) : -1};
+  }
+};
+
+const char* gOldurulduguAdim = nullptr;
+
+// A kill after each write of a game's end (injected where it falls, in a child process), and
+// a write the system refuses: the best score has its replay, or the old best keeps its own.
+TEST(Kayit, ABestScoreAndItsReplayAreStoredTogetherOrNotAtAll) {
+  struct Oldurme {
+    const char* adim;  // nullptr: the game is not killed
+    std::pair<int, int> beklenen;
+  };
+  for (const Oldurme& o : {Oldurme{"son-oyun", {10, 10}}, Oldurme{"bekleyen", {10, 10}},
+                           Oldurme{"skor", {28, 28}}, Oldurme{nullptr, {28, 28}}}) {
+    EskiRekor f;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      gOldurulduguAdim = o.adim;
+      velnor::KayitDeposu::AdimBitti = [](const char* adim) {
+        if (gOldurulduguAdim && std::strcmp(adim, gOldurulduguAdim) == 0) _exit(0);
+      };
+      gametest::runScenario(oyunMetni(f.d.path()));
+      _exit(o.adim ? 1 : 0);
+    }
+    int durum = 0;
+    ASSERT_EQ(waitpid(pid, &durum, 0), pid);
+    ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << (o.adim ? o.adim : "no kill");
+    EXPECT_EQ(f.sonra(), o.beklenen) << (o.adim ? o.adim : "no kill");
+  }
+
+  // Refused writes: the replay, grown past 1 KB by text typed during the game (which plays
+  // no part in it), under a 1 KB file size limit; the preferences, padded to 200 KB, under a
+  // 64 KB one.
+  std::string yazilan;
+  uint32_t x = 1;
+  for (int f = 70; f < 170; ++f) {
+    yazilan += "at " + std::to_string(f) + " text ";
+    for (int i = 0; i < 12; ++i) yazilan += static_cast<char>('a' + ((x = x * 1103515245u + 12345u) >> 16) % 26);
+    yazilan += "\n";
+  }
+  struct Ret {
+    const char* sinir;
+    std::string ek;
+  };
+  for (const Ret& r : {Ret{"1", yazilan}, Ret{"64", "pref str pad " + std::string(200 * 1024, 'x') + "\n"}}) {
+    EskiRekor f;
+    const std::string senaryo = f.d / "s.txt";
+    std::string metin = oyunMetni(f.d.path());
+    metin.insert(metin.rfind("run "), r.ek);
+    yaz(senaryo, metin);
+    const std::string satir = "bash -c 'ulimit -f " + std::string(r.sinir) + "; exec " + VELNOR_GAME_BINARY +
+                              " --headless --scenario " + senaryo + " --trace " + (f.d / "t.jsonl") +
+                              "' >/dev/null 2>&1";
+    const int durum = std::system(satir.c_str());
+    EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << r.sinir;
+    if (r.ek == yazilan)  // the small preferences went through (the trace did not)
+      EXPECT_NE(eng::readWholeFile(f.d / "prefs.json")->find("NORMAL"), std::string::npos);
+    else
+      EXPECT_NE(eng::readWholeFile(f.d / "t.jsonl")->find("prefs: write failed"), std::string::npos);
+    EXPECT_EQ(f.sonra(), std::pair(10, 10)) << r.sinir;
+  }
+}
+
 TEST(Kayit, TheWatchButtonSpeaksThePlayersLanguage) {
   auto& k = kayitli();
   for (auto [dil, yazi] : {std::pair{"EN", "Watch"}, std::pair{"TR", "İzle"}}) {
@@ -191,8 +280,16 @@ TEST(Kayit, TheLastTwentyGamesAndTheBestAreKept) {
   EXPECT_EQ(fs::path(son.front()).filename(), "game-000003.vrpl");
   EXPECT_EQ(fs::path(son.back()).filename(), "game-000022.vrpl");
   EXPECT_EQ(velnor::KayitDeposu::Puan(oku(d / "replays/best.vrpl")), 500);
-  EXPECT_TRUE(fs::exists(d / "replays/best.vrpl.damaged"));
   EXPECT_FALSE(fs::exists(d / "replays/game-000009.vrpl.tmp-abc123")) << "a killed writer's temporary";
+  // A second damaged best goes aside beside the first, which stays as it was.
+  yaz(d / "replays/best.vrpl", "VRPL\x01more garbage");
+  r.notes["puan"] = "600";
+  velnor::KayitDeposu::Kaydet(r);
+  std::vector<std::string> kenarda;
+  for (auto& f : fs::directory_iterator(d / "replays"))
+    if (f.path().filename().string().rfind("best.vrpl.damaged-", 0) == 0) kenarda.push_back(*eng::readWholeFile(f.path()));
+  std::sort(kenarda.begin(), kenarda.end());
+  EXPECT_EQ(kenarda, (std::vector<std::string>{"VRPL\x01garbage", "VRPL\x01more garbage"}));
   e.settings.erase("data-dir");
 }
 
