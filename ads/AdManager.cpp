@@ -1,6 +1,5 @@
 #include "ads/AdManager.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,6 +7,7 @@
 #include "common/Sifirlama.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "fx/Ses.h"
 #include "prefs/Tercihler.h"
 #include "replay/OyunKaydi.h"
@@ -27,11 +27,7 @@ namespace {
 eng::AdService* servis() { return eng::engine().ads; }
 
 // The amount as the account wrote it: 10, 2.7.
-std::string sayi(double d) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
+std::string sayi(double d) { return eng::formatDouble(d); }
 
 // The whole coins of a reward, toward zero; an amount no balance can hold adds nothing.
 int32_t tamPara(double miktar) {

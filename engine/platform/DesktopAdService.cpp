@@ -1,10 +1,9 @@
 #include "engine/platform/DesktopAdService.h"
 
-#include <charconv>
-#include <cmath>
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Random.h"
 #include "engine/platform/TimedWorker.h"
 
@@ -194,8 +193,7 @@ void DesktopAdService::startInterstitialLoad(const std::string& unitId, const Ad
 
 bool parseAdSetting(const std::string& name, const std::string& value, DesktopAdSettings& s, std::string& error) {
   double v = 0.0;
-  auto r = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(v) || v < 0.0) {
+  if (!parseDouble(value, v) || v < 0.0) {
     error = name + " needs a number, 0 or more";
     return false;
   }

@@ -1,16 +1,18 @@
 #include "engine/platform/FakeAdService.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 namespace eng {
 
 namespace {
-bool toDouble(const std::string& s, double& v) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+// An amount check() has accepted.
+double amountOf(const std::string& s) {
+  double v = 0.0;
+  parseDouble(s, v);
+  return v;
 }
 bool toFrames(const std::string& s, int& v) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -82,7 +84,7 @@ std::string FakeAdService::check(const std::vector<std::string>& w) {
   if (w[0] == "video") {
     if (w[1] == "reward") {
       double a;
-      return w.size() == 4 && toDouble(w[2], a) ? "" : "ad video reward needs an amount and a type";
+      return w.size() == 4 && parseDouble(w[2], a) ? "" : "ad video reward needs an amount and a type";
     }
     if (w.size() == 2 && (w[1] == "load-ok" || w[1] == "load-fail" || w[1] == "show-fail" || w[1] == "closed")) return "";
     return kinds;
@@ -100,7 +102,7 @@ void FakeAdService::setStanding(const std::vector<std::string>& w) {
       videoLoadOk_ = w[1] == "load-ok";
     } else if (w[1] == "reward") {
       videoShow_ = ShowAnswer::Reward;
-      videoReward_ = {w[3], std::stod(w[2])};
+      videoReward_ = {w[3], amountOf(w[2])};
     } else {
       videoShow_ = w[1] == "closed" ? ShowAnswer::Closed : ShowAnswer::Fail;
     }
@@ -127,7 +129,7 @@ void FakeAdService::answerNow(const std::vector<std::string>& w) {
         q.post([this, v, ok = w[1] == "load-ok"] { answerVideoLoad(*v, ok); });
       } else {
         ShowAnswer a = w[1] == "reward" ? ShowAnswer::Reward : w[1] == "closed" ? ShowAnswer::Closed : ShowAnswer::Fail;
-        AdReward r = w[1] == "reward" ? AdReward{w[3], std::stod(w[2])} : AdReward{};
+        AdReward r = w[1] == "reward" ? AdReward{w[3], amountOf(w[2])} : AdReward{};
         q.post([this, v, a, r] { answerVideoShow(*v, a, r); });
       }
     }
