@@ -7,7 +7,7 @@ PACKAGES=(
   cmake pkg-config g++ ninja-build
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
   fonts-dejavu-core libstb-dev libopenal-dev libvorbis-dev libcurl4-openssl-dev ca-certificates
-  nlohmann-json3-dev libfast-float-dev libutf8proc-dev libssl-dev libcpp-httplib-dev libboost-dev libsqlite3-dev zlib1g-dev libgeoip-dev geoip-database
+  nlohmann-json3-dev libfast-float-dev libmd-dev libutf8proc-dev libssl-dev libcpp-httplib-dev libboost-dev libsqlite3-dev zlib1g-dev libgeoip-dev geoip-database
   postgresql redis-server libpq-dev libhiredis-dev
   libgtest-dev libgmock-dev
   libgl1-mesa-dri libegl-mesa0 librsvg2-bin npm

@@ -9,7 +9,7 @@ namespace eng {
 const CryptoCalls* cryptoCalls() {
   return bindOnce<CryptoCalls>([](CryptoCalls& c) {
     static LateLibrary lib(VELNOR_CRYPTO_LIBRARY);
-    return lib.bind(c.digest, "EVP_Digest") && lib.bind(c.md5, "EVP_md5") && lib.bind(c.randomBytes, "RAND_bytes");
+    return lib.bind(c.randomBytes, "RAND_bytes");
   });
 }
 

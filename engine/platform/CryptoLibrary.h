@@ -1,8 +1,7 @@
 #pragma once
-// OpenSSL's calls the platform makes (MD5, random bytes), from libcrypto opened on first use
-// (see LateLibrary): nothing before the first frame needs it.
+// OpenSSL's call the platform makes (random bytes), from libcrypto opened on first use (see
+// LateLibrary): nothing before the first frame needs it.
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <future>
@@ -10,8 +9,6 @@
 namespace eng {
 
 struct CryptoCalls {
-  decltype(&EVP_Digest) digest;
-  decltype(&EVP_md5) md5;
   decltype(&RAND_bytes) randomBytes;
 };
 

@@ -13,7 +13,6 @@ const CurlCalls* curlCalls() {
     return lib.bind(globalInit, "curl_global_init") && lib.bind(c.easy_init, "curl_easy_init") &&
            lib.bind(c.easy_setopt, "curl_easy_setopt") && lib.bind(c.easy_getinfo, "curl_easy_getinfo") &&
            lib.bind(c.easy_cleanup, "curl_easy_cleanup") && lib.bind(c.easy_strerror, "curl_easy_strerror") &&
-           lib.bind(c.easy_escape, "curl_easy_escape") && lib.bind(c.free, "curl_free") &&
            lib.bind(c.multi_init, "curl_multi_init") && lib.bind(c.multi_add_handle, "curl_multi_add_handle") &&
            lib.bind(c.multi_remove_handle, "curl_multi_remove_handle") &&
            lib.bind(c.multi_perform, "curl_multi_perform") && lib.bind(c.multi_info_read, "curl_multi_info_read") &&

@@ -1,21 +1,24 @@
 #include "engine/platform/UrlEncode.h"
 
-#include <climits>
-
-#include "engine/platform/CurlLibrary.h"
-
 namespace eng {
 
+// The unreserved characters of RFC 3986 stay; every other byte, NUL included, becomes %XX
+// in capitals: byte for byte what libcurl's escape sends.
 std::string urlEncode(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  if (utf8.size() > static_cast<size_t>(INT_MAX)) return {};
-  const CurlCalls* c = curlCalls();
-  if (!c) return {};
-  // The handle argument is ignored by libcurl since 7.82.
-  char* escaped = c->easy_escape(nullptr, utf8.data(), static_cast<int>(utf8.size()));
-  if (!escaped) return {};
-  std::string out(escaped);
-  c->free(escaped);
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (unsigned char c : utf8) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 0x0f]);
+    }
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <climits>
 #include <string>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/Json.h"
@@ -10,7 +11,21 @@
 
 TEST(PlatformText, Md5KnownDigests) {
   const std::pair<std::string, const char*> cases[] = {
+      // The test suite of RFC 1321.
       {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      // Around the padding's block edges.
+      {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+      {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+      {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+      // Tokens of the score requests as the server signs them, then UTF-8 and NUL.
+      {"dev-9Ali & Veli #1", "269763be68d207c3668b78b47ccd6818"},
       {"abc162", "834dcfa5c9f439ffa0612b4029ca28ae"},
       {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
       {"ç", "a151296c076e83387520ddab205d9fa1"},  // the UTF-8 bytes, not a wide char
@@ -29,6 +44,18 @@ TEST(PlatformText, UrlEncodeKeepsOnlyUnreserved) {
       {std::string("a\0b", 3), "a%00b"},
   };
   for (const auto& [text, encoded] : cases) EXPECT_EQ(eng::urlEncode(text), encoded) << text;
+}
+
+// The desktop sent libcurl's escape until now: every byte still goes out as it did.
+TEST(PlatformText, UrlEncodeSendsWhatLibcurlSent) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every.push_back(static_cast<char>(b));
+  for (const std::string& text : {every, std::string("Ali & Veli #1 + Çağrı Şen/?=%")}) {
+    char* theirs = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(eng::urlEncode(text), theirs);
+    curl_free(theirs);
+  }
 }
 
 TEST(PlatformJson, ParseNeverThrows) {
