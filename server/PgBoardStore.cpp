@@ -4,6 +4,7 @@
 #include "PgQueries.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace velnor::server {
 
@@ -30,12 +31,37 @@ void prepareReader(PgConnection& c, std::chrono::milliseconds timeout)
     c.prepare("top", kTop);
     c.prepare("around", kAround);
     c.prepare("version", kBoardVersion);
+    c.prepare("changes", kChangesSince);
 }
 
 std::int64_t lockKey()
 {
     return kWriteLock;
 }
+
+PgParams lockParams()
+{
+    PgParams key;
+    key.number(lockKey());
+    return key;
+}
+
+PgParams boundsParams(std::chrono::milliseconds bound)
+{
+    const std::string ms = std::to_string(std::max<std::int64_t>(bound.count(), 1));
+    PgParams p;
+    p.text(ms).text(ms);
+    return p;
+}
+
+// A rebuild catches up without the write lock until a round brings fewer
+// changes than this (or for this many rounds), then takes the lock for the rest.
+constexpr std::size_t kFewChanges = 2000;
+constexpr int kCatchUpRounds = 5;
+// How long the last step of a rebuild, and a start-up check, may wait for the lock.
+constexpr auto kRankLockWait = std::chrono::milliseconds(5000);
+// How long a starting server waits for another one's rebuild.
+constexpr auto kStartWait = std::chrono::seconds(60);
 
 } // namespace
 
@@ -50,6 +76,7 @@ struct PgBoardStore::Writer {
             db.execConstant("SET synchronous_commit = on");
         db.prepare("bounds", kBounds);
         db.prepare("lock", kLock);
+        db.prepare("trylock", kTryLock);
         db.prepare("unlock", kUnlock);
         db.prepare("version", kBoardVersion);
         db.prepare("login", kLogin);
@@ -123,16 +150,15 @@ PgBoardStore::PgBoardStore(const std::string& conninfo, std::shared_ptr<RankPubl
     setup.execConstant("COMMIT");
 
     ranks_->bind(board_);
-    {
-        Writer& w = writer();
-        w.db.execPrepared("lock", key);
-        try {
-            syncRanks();
-        } catch (...) {
-            writer_.reset(); // the lock goes with the session
-            throw;
-        }
-        w.db.execPrepared("unlock", key);
+    // A server starts with a current index: rebuilt by itself, or by another
+    // server that is at it already.
+    const auto giveUp = Clock::now() + kStartWait;
+    for (;;) {
+        if (underLock(writer(), [this] { return checkRanks(); }) == RankState::Current || rebuildRanks(writer()))
+            break;
+        if (Clock::now() > giveUp)
+            throw StoreError(true, "the rank index has been rebuilt by another server for too long");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     keeper_ = std::thread([this] { keep(); });
 }
@@ -147,51 +173,142 @@ PgBoardStore::~PgBoardStore()
     keeper_.join();
 }
 
-void PgBoardStore::syncRanks()
+template <class F>
+auto PgBoardStore::underLock(Writer& session, F&& f) -> decltype(f())
+{
+    const PgParams key = lockParams();
+    session.db.execPrepared("bounds", boundsParams(kRankLockWait));
+    session.db.execPrepared("lock", key);
+    try {
+        auto result = f();
+        session.db.execPrepared("unlock", key);
+        return result;
+    } catch (...) {
+        try {
+            session.db.execPrepared("unlock", key);
+        } catch (const StoreError&) {
+            // A broken session let go of the lock as it ended.
+        }
+        throw;
+    }
+}
+
+PgBoardStore::RankState PgBoardStore::checkRanks()
 {
     Lease r(*this);
     const std::int64_t version = r->execPrepared("version", PgParams()).int64(0, 0);
-    const bool missed = missedPublish_.exchange(false);
-    try {
-        if (missed || !ranks_->atVersion(version)) {
-            ranks_->rebuild(*this);
-            ++rebuilds_;
-        }
-    } catch (...) {
-        if (missed)
+    if (!ranks_->atVersion(version))
+        return RankState::Behind;
+    // A current index missed only what moved no score (a name change): move its stamp.
+    if (missedPublish_.exchange(false)) {
+        try {
+            ranks_->moveStamp();
+        } catch (...) {
             missedPublish_ = true;
+            throw;
+        }
+    }
+    return RankState::Current;
+}
+
+std::pair<std::vector<BoardChange>, std::int64_t> PgBoardStore::changesSince(std::int64_t version)
+{
+    Lease r(*this);
+    PgParams p;
+    p.number(version);
+    const PgResult res = r->execPrepared("changes", p);
+    std::pair<std::vector<BoardChange>, std::int64_t> out{{}, version};
+    for (int i = 0; i < res.rows(); ++i) {
+        if (PQgetvalue(res.get(), i, 0)[0] == 'v') {
+            out.second = res.int64(i, 1);
+            continue;
+        }
+        BoardChange c{std::nullopt, BoardKey{res.int64(i, 1), res.int64(i, 2)}};
+        if (!res.isNull(i, 3))
+            c.removed = BoardKey{res.int64(i, 3), res.int64(i, 4)};
+        out.first.push_back(c);
+    }
+    return out;
+}
+
+// The whole board is read and sent to the index without the write lock, so
+// writes on every server go on meanwhile (their publishes find the index
+// behind and are left); the batches committed since are caught up from the
+// database, and only the last few, with the swap, are done under the lock.
+bool PgBoardStore::rebuildRanks(Writer& session)
+{
+    if (!ranks_->claimRebuild())
+        return false;
+    try {
+        std::int64_t at = ranks_->buildAside(*this);
+        for (int round = 0; round < kCatchUpRounds; ++round) {
+            auto [changes, now] = changesSince(at);
+            ranks_->applyAside(changes);
+            at = now;
+            if (changes.size() < kFewChanges)
+                break;
+        }
+        const bool done = underLock(session, [&] {
+            auto [changes, now] = changesSince(at);
+            ranks_->applyAside(changes);
+            const bool missed = missedPublish_.exchange(false); // the fresh stamp covers it
+            const bool finished = ranks_->finishRebuild(now);
+            if (!finished && missed)
+                missedPublish_ = true;
+            return finished;
+        });
+        if (done)
+            ++rebuilds_;
+        return done;
+    } catch (...) {
+        try {
+            ranks_->abandonRebuild();
+        } catch (const StoreError&) {
+            // Its lifetime runs out instead.
+        }
         throw;
     }
 }
 
 void PgBoardStore::keep()
 {
-    std::unique_ptr<PgConnection> conn;
+    std::unique_ptr<Writer> session;
     std::unique_lock lock(keeperMutex_);
-    while (!keeperWake_.wait_for(lock, options_.keeperPeriod, [this] { return stopping_; })) {
+    for (;;) {
+        keeperWake_.wait_for(lock, options_.keeperPeriod, [this] { return stopping_ || checkNow_; });
+        if (stopping_)
+            return;
+        checkNow_ = false;
         lock.unlock();
         try {
-            if (!conn || conn->broken()) {
-                conn = std::make_unique<PgConnection>(conninfo_);
-                PQsetNoticeProcessor(conn->handle(), ignoreNotice, nullptr);
-                conn->prepare("trylock", kTryLock);
-                conn->prepare("unlock", kUnlock);
-            }
-            PgParams key;
-            key.number(lockKey());
-            // Writes under way publish (and repair) themselves; check only between them.
-            if (conn->execPrepared("trylock", key).text(0, 0) == "t") {
+            if (!session || session->db.broken())
+                session = std::make_unique<Writer>(conninfo_);
+            // Writes under way publish themselves; check only between them.
+            const PgParams key = lockParams();
+            if (session->db.execPrepared("trylock", key).text(0, 0) == "t") {
+                RankState state = RankState::Current;
                 try {
-                    syncRanks();
+                    state = checkRanks();
                 } catch (const StoreError&) {
                 }
-                conn->execPrepared("unlock", key);
+                session->db.execPrepared("unlock", key);
+                if (state == RankState::Behind)
+                    rebuildRanks(*session);
             }
         } catch (const StoreError&) {
-            conn.reset(); // tried again next period
+            session.reset(); // tried again next period
         }
         lock.lock();
     }
+}
+
+void PgBoardStore::checkSoon()
+{
+    {
+        std::lock_guard lock(keeperMutex_);
+        checkNow_ = true;
+    }
+    keeperWake_.notify_all();
 }
 
 void PgBoardStore::ping()
@@ -280,35 +397,29 @@ std::int64_t PgBoardStore::forEachKey(const std::function<void(const BoardKey&)>
     }
 }
 
-BatchResult PgBoardStore::commit(std::span<const BoardWrite> batch, std::chrono::steady_clock::time_point deadline)
+// The whole batch in one pipeline, one round trip: the bounds, the lock,
+// BEGIN, the version before, one call per write, the version after, COMMIT.
+// Returns how many results are to come; 0 when sending failed.
+int PgBoardStore::sendBatch(Writer& w, std::span<const BoardWrite> batch, std::chrono::milliseconds bound)
 {
-    Writer* w = &writer();
-    PGconn* conn = w->db.handle();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    const std::string ms = std::to_string(std::max<std::int64_t>(left.count(), 1));
+    PGconn* conn = w.db.handle();
     const std::string prefix(kDefaultNamePrefix);
-
-    // Everything in one pipeline: one round trip for the whole batch.
     if (PQenterPipelineMode(conn) != 1)
-        w->db.fail(nullptr, "cannot start a pipeline");
+        w.db.fail(nullptr, "cannot start a pipeline");
     int sent = 0;
-    bool sendOk = true;
+    bool ok = true;
     const auto send = [&](const char* name, const PgParams& p) {
-        sendOk = sendOk && PQsendQueryPrepared(conn, name, p.size(), p.values(), p.lengths(), p.formats(), 0) == 1;
+        ok = ok && PQsendQueryPrepared(conn, name, p.size(), p.values(), p.lengths(), p.formats(), 0) == 1;
         ++sent;
     };
     const auto sendPlain = [&](const char* sql) {
-        sendOk = sendOk && PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        ok = ok && PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         ++sent;
     };
-    PgParams bounds;
-    bounds.text(ms).text(ms);
-    send("bounds", bounds); // 0
-    PgParams key;
-    key.number(lockKey());
-    send("lock", key); // 1
-    sendPlain("BEGIN"); // 2
-    send("version", PgParams()); // 3
+    send("bounds", boundsParams(bound)); // kBoundsResult
+    send("lock", lockParams());          // kLockResult
+    sendPlain("BEGIN");
+    send("version", PgParams()); // kBeforeResult
     for (const BoardWrite& write : batch) {
         PgParams p;
         switch (write.kind) {
@@ -328,11 +439,19 @@ BatchResult PgBoardStore::commit(std::span<const BoardWrite> batch, std::chrono:
     }
     send("version", PgParams());
     sendPlain("COMMIT");
-    sendOk = sendOk && PQpipelineSync(conn) == 1;
+    ok = ok && PQpipelineSync(conn) == 1;
+    return ok ? sent : 0;
+}
 
+// One result per query sent, then the pipeline's end. A connection that broke
+// on the way leaves whether COMMIT went through unknown: the requests are not
+// acknowledged (a game sent again is recognised), and the keeper checks the index.
+std::vector<PgResult> PgBoardStore::readResults(Writer& w, int sent)
+{
+    PGconn* conn = w.db.handle();
     std::vector<PgResult> results;
     results.reserve(static_cast<std::size_t>(sent));
-    bool lost = !sendOk;
+    bool lost = sent == 0;
     for (int i = 0; i < sent && !lost; ++i) {
         PGresult* r = PQgetResult(conn);
         if (!r) {
@@ -348,40 +467,71 @@ BatchResult PgBoardStore::commit(std::span<const BoardWrite> batch, std::chrono:
         lost = !sync.get() || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC;
     }
     if (lost || PQexitPipelineMode(conn) != 1) {
-        // Whether COMMIT went through is unknown: the request is not
-        // acknowledged, and the index is checked by the keeper.
         const std::string why = PQerrorMessage(conn);
         writer_.reset();
+        checkSoon();
         throw PgError(true, "", "database connection lost during a batch: " + why);
     }
+    return results;
+}
 
+// Nothing of the batch was committed: let go of what it held, and throw the
+// first error.
+void PgBoardStore::failBatch(Writer& w, const std::vector<PgResult>& results)
+{
+    constexpr std::size_t kLockResult = 1;
     const auto failed = std::find_if(results.begin(), results.end(), [](const PgResult& r) {
         return PQresultStatus(r.get()) == PGRES_FATAL_ERROR;
     });
-    const bool locked = PgConnection::ok(results[1].get());
-    if (failed != results.end()) {
-        std::exception_ptr error;
-        try {
-            w->db.fail(failed->get(), failed == results.begin() + 1 ? "waiting for the board's write lock" : "batch");
-        } catch (const PgError&) {
-            error = std::current_exception();
-        }
-        // Nothing of the batch was committed; let go of what it held.
-        try {
-            PgResult(PQexec(conn, "ROLLBACK"));
-            if (locked)
-                w->db.execPrepared("unlock", key);
-        } catch (const StoreError&) {
-            writer_.reset();
-        }
-        std::rethrow_exception(error);
+    std::exception_ptr error;
+    try {
+        w.db.fail(failed->get(), failed == results.begin() + kLockResult ? "waiting for the board's write lock" : "batch");
+    } catch (const PgError&) {
+        error = std::current_exception();
     }
+    try {
+        PgResult(PQexec(w.db.handle(), "ROLLBACK"));
+        if (PgConnection::ok(results[kLockResult].get()))
+            w.db.execPrepared("unlock", lockParams());
+    } catch (const StoreError&) {
+        writer_.reset();
+    }
+    std::rethrow_exception(error);
+}
+
+// Durable now, and still under the lock, so that no other server's batch
+// reaches the index before this one. Every batch, renames too: each one moves
+// the board's change stamp. One the index does not take (it is down, behind
+// or being rebuilt) is left to the keeper, which is woken: no rebuild here,
+// where every server's writes would wait for it.
+void PgBoardStore::publishBatch(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version)
+{
+    bool published = false;
+    try {
+        published = ranks_->publish(changes, before, version);
+    } catch (const StoreError&) {
+    }
+    if (!published) {
+        missedPublish_ = true;
+        checkSoon();
+    }
+}
+
+BatchResult PgBoardStore::commit(std::span<const BoardWrite> batch, std::chrono::steady_clock::time_point deadline)
+{
+    constexpr std::size_t kBeforeResult = 3, kFirstWrite = 4;
+    Writer& w = writer();
+    const int sent = sendBatch(w, batch, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    const std::vector<PgResult> results = readResults(w, sent);
+    if (std::any_of(results.begin(), results.end(),
+                    [](const PgResult& r) { return PQresultStatus(r.get()) == PGRES_FATAL_ERROR; }))
+        failBatch(w, results);
 
     BatchResult out;
     out.writes.resize(batch.size());
     std::vector<BoardChange> changes;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        const PgResult& r = results[4 + i];
+        const PgResult& r = results[kFirstWrite + i];
         BoardWriteResult& o = out.writes[i];
         switch (batch[i].kind) {
         case BoardWrite::Kind::Login:
@@ -400,25 +550,11 @@ BatchResult PgBoardStore::commit(std::span<const BoardWrite> batch, std::chrono:
             break;
         }
     }
-    const std::int64_t before = results[3].int64(0, 0);
-    out.version = results[4 + batch.size()].int64(0, 0);
-
-    // Durable now. Still under the lock, so that no other server's batch
-    // reaches the index before this one. Every batch, renames too: each one
-    // moves the board's change stamp.
+    const std::int64_t before = results[kBeforeResult].int64(0, 0);
+    out.version = results[kFirstWrite + batch.size()].int64(0, 0);
+    publishBatch(changes, before, out.version);
     try {
-        if (!ranks_->publish(changes, before, out.version)) {
-            ranks_->rebuild(*this);
-            ++rebuilds_;
-        }
-    } catch (const StoreError&) {
-        // The index is down or behind: rank answers are refused until the
-        // keeper finds it back and rebuilds it, which also moves the stamp
-        // past this batch (a rename alone leaves the version as it was).
-        missedPublish_ = true;
-    }
-    try {
-        w->db.execPrepared("unlock", key);
+        w.db.execPrepared("unlock", lockParams());
     } catch (const StoreError&) {
         writer_.reset(); // the lock went with the session
     }

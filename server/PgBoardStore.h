@@ -11,11 +11,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velnor::server {
 
 class PgConnection;
+class PgResult;
 
 // The board in a PostgreSQL database, shared by any number of servers: the
 // tables of the SQLite store, the writes as functions in the database. Reads
@@ -25,10 +27,12 @@ class PgConnection;
 // holding the lock, the batch is published to the shared rank index, so that
 // every server's batches reach it in commit order.
 //
-// A keeper thread checks once a period that the index holds the board's
-// version and rebuilds it when it does not (an index that was down, a server
-// killed between COMMIT and publishing). No state lives here that another
-// server needs: everything is in the database and the index.
+// A keeper thread checks once a period (and at once after a batch it could not
+// publish) that the index holds the board's version, and rebuilds it aside
+// when it does not (an index that was down or came back empty, a server
+// killed between COMMIT and publishing): one server at a time, while writes
+// go on. No state lives here that another server needs: everything is in
+// the database and the index.
 class PgBoardStore : public BoardStore {
 public:
     struct Options {
@@ -63,11 +67,28 @@ private:
     class Lease;
     struct Writer;
 
+    enum class RankState { Current, Behind };
+
     std::unique_ptr<PgConnection> openReader();
     Writer& writer();
-    // Under the write lock: makes the index hold the board.
-    void syncRanks();
+    // f() with the board's write lock held by `session`.
+    template <class F>
+    auto underLock(Writer& session, F&& f) -> decltype(f());
+    // Under the write lock: whether the index holds the board (moving its
+    // stamp for a batch of names it missed).
+    RankState checkRanks();
+    // The board's changes since `version`, and its version now, in one snapshot.
+    std::pair<std::vector<BoardChange>, std::int64_t> changesSince(std::int64_t version);
+    // Rebuilds the index aside; false when another server is at it.
+    bool rebuildRanks(Writer& session);
     void keep();
+    void checkSoon(); // wakes the keeper
+
+    // The parts of a commit.
+    int sendBatch(Writer& w, std::span<const BoardWrite> batch, std::chrono::milliseconds bound);
+    std::vector<PgResult> readResults(Writer& w, int sent);
+    [[noreturn]] void failBatch(Writer& w, const std::vector<PgResult>& results);
+    void publishBatch(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version);
 
     const std::string conninfo_;
     const std::shared_ptr<RankPublisher> ranks_;
@@ -83,6 +104,7 @@ private:
     std::mutex keeperMutex_;
     std::condition_variable keeperWake_;
     bool stopping_ = false;
+    bool checkNow_ = false;
     std::thread keeper_; // last: starts after everything it uses
 };
 

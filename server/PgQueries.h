@@ -178,6 +178,24 @@ UNION ALL
  ORDER BY b.neg_score, b.seq LIMIT $3::bigint)
 )sql";
 
+// For a rank index being rebuilt aside: what the board changed since version
+// $1, in one snapshot. First the version now ('v'), then per player whose best
+// moved since ('c') the best now and the best at $1, if any: the earliest of
+// the highest games up to $1, as board_submit keeps it.
+inline constexpr const char* kChangesSince = R"sql(
+WITH moved AS (
+    SELECT b.player, b.neg_score, b.seq FROM best AS b
+    WHERE b.player IN (SELECT DISTINCT player FROM submissions WHERE seq > $1::bigint) AND b.seq > $1::bigint
+)
+SELECT 'v', (SELECT COALESCE(MAX(seq), 0) FROM submissions), NULL::bigint, NULL::bigint, NULL::bigint
+UNION ALL
+SELECT 'c', m.neg_score, m.seq, o.neg_score, o.seq FROM moved AS m
+LEFT JOIN LATERAL (
+    SELECT -(s.score::bigint) AS neg_score, s.seq FROM submissions AS s
+    WHERE s.player = m.player AND s.seq <= $1::bigint ORDER BY s.score DESC, s.seq LIMIT 1
+) AS o ON true
+)sql";
+
 // For a rank index: the whole board in order, read through a cursor.
 inline constexpr const char* kBoardKeysCursor =
     "DECLARE board_keys NO SCROLL CURSOR FOR SELECT neg_score, seq FROM best ORDER BY neg_score, seq";

@@ -27,8 +27,24 @@ public:
     virtual bool publish(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version) = 0;
     // Whether the index holds the board at `version`.
     virtual bool atVersion(std::int64_t version) = 0;
-    // Makes the index the board, from one snapshot of the store.
-    virtual void rebuild(BoardStore& store) = 0;
+    // Moves the change stamp alone: for a batch that changed names only and
+    // could not be published, on an index that is otherwise current.
+    virtual void moveStamp() = 0;
+
+    // A rebuild is made aside, while every server goes on writing, then takes
+    // the index's place in one step; one server at a time. Every call throws
+    // StoreError when the index can't be reached.
+    // False when another server is at it already.
+    virtual bool claimRebuild() = 0;
+    // Fills the aside copy from one snapshot of the store; the version it is at.
+    virtual std::int64_t buildAside(BoardStore& store) = 0;
+    // Brings the aside copy forward by changes the board made since.
+    virtual void applyAside(const std::vector<BoardChange>& changes) = 0;
+    // Under the store's write order: the aside copy becomes the index, at
+    // `version`. False, changing nothing, when the claim was lost meanwhile.
+    virtual bool finishRebuild(std::int64_t version) = 0;
+    // Drops the aside copy and the claim.
+    virtual void abandonRebuild() = 0;
 };
 
 } // namespace velnor::server

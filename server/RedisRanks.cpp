@@ -32,6 +32,30 @@ redis.call('INCR', KEYS[3])
 return 1
 )lua";
 
+// The aside copy takes over, with its version and a fresh stamp, only for
+// the claim's holder. KEYS: claim, aside, ranks, version, stamp. ARGV: the
+// claim, the version, the stamp.
+constexpr const char* kFinish = R"lua(
+if redis.call('GET', KEYS[1]) ~= ARGV[1] then return 0 end
+if redis.call('EXISTS', KEYS[2]) == 1 then
+  redis.call('RENAME', KEYS[2], KEYS[3])
+  redis.call('PERSIST', KEYS[3])
+else
+  redis.call('DEL', KEYS[3])
+end
+redis.call('SET', KEYS[4], ARGV[2])
+redis.call('SET', KEYS[5], ARGV[3])
+redis.call('DEL', KEYS[1])
+return 1
+)lua";
+
+// Lets go of the claim only if it is still this one's. KEYS: claim, aside. ARGV: the claim.
+constexpr const char* kAbandon = R"lua(
+redis.call('DEL', KEYS[2])
+if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
+return 1
+)lua";
+
 using Reply = std::unique_ptr<redisReply, decltype(&freeReplyObject)>;
 
 std::int64_t toInt64(const char* s, std::size_t n)
@@ -168,6 +192,7 @@ public:
         }
     }
     Conn* operator->() { return conn_.get(); }
+    Conn& operator*() { return *conn_; }
     void done() { done_ = true; }
 
 private:
@@ -198,7 +223,7 @@ void RedisRanks::bind(const std::string& board)
     ranksKey_ = base + "ranks";
     versionKey_ = base + "version";
     stampKey_ = base + "stamp";
-    rebuildKey_ = base + "rebuild";
+    claimKey_ = base + "rebuild";
 }
 
 bool RedisRanks::publish(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version)
@@ -242,38 +267,97 @@ std::optional<std::int64_t> RedisRanks::stamp()
     return std::nullopt;
 }
 
-void RedisRanks::rebuild(BoardStore& store)
+void RedisRanks::moveStamp()
 {
     Lease conn(*this);
-    Conn::expectOk(conn->command({"DEL", rebuildKey_}), "DEL");
-    std::vector<std::string> args = {"ZADD", rebuildKey_};
-    std::size_t total = 0;
+    Conn::expectOk(conn->command({"INCR", stampKey_}), "INCR");
+    conn.done();
+}
+
+bool RedisRanks::claimRebuild()
+{
+    char token[17];
+    std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(freshStamp()));
+    Lease conn(*this);
+    const Reply r = conn->command({"SET", claimKey_, token, "NX", "PX", std::to_string(kClaimLife.count())});
+    Conn::expectOk(r, "SET");
+    conn.done();
+    if (r->type != REDIS_REPLY_STATUS)
+        return false; // nil: held by another
+    claim_ = token;
+    asideKey_ = claimKey_ + ":" + claim_;
+    return true;
+}
+
+void RedisRanks::sendAside(Conn& conn, const std::vector<std::vector<std::string>>& commands)
+{
+    const std::string life = std::to_string(kClaimLife.count());
+    for (const auto& c : commands)
+        conn.append(c);
+    conn.append({"PEXPIRE", asideKey_, life});
+    conn.append({"PEXPIRE", claimKey_, life});
+    for (std::size_t i = 0; i < commands.size() + 2; ++i)
+        Conn::expectOk(conn.reply(), "the aside set");
+}
+
+std::int64_t RedisRanks::buildAside(BoardStore& store)
+{
+    Lease conn(*this);
+    Conn::expectOk(conn->command({"DEL", asideKey_}), "DEL");
+    std::vector<std::vector<std::string>> add{{"ZADD", asideKey_}};
     const auto flush = [&] {
-        if (args.size() > 2) {
-            Conn::expectOk(conn->command(args), "ZADD");
-            args.resize(2);
+        if (add[0].size() > 2) {
+            sendAside(*conn, add);
+            add[0].resize(2);
         }
     };
     const std::int64_t version = store.forEachKey([&](const BoardKey& k) {
-        args.push_back(std::to_string(k.negScore));
-        args.push_back(member(k.seq));
-        ++total;
-        if (args.size() >= 2 + 2 * kRebuildChunk)
+        add[0].push_back(std::to_string(k.negScore));
+        add[0].push_back(member(k.seq));
+        if (add[0].size() >= 2 + 2 * kRebuildChunk)
             flush();
     });
     flush();
-    // The finished set and its version take over together.
-    conn->append({"MULTI"});
-    if (total > 0)
-        conn->append({"RENAME", rebuildKey_, ranksKey_});
-    else
-        conn->append({"DEL", ranksKey_});
-    conn->append({"SET", versionKey_, std::to_string(version)});
-    conn->append({"SET", stampKey_, std::to_string(freshStamp())});
-    conn->append({"EXEC"});
-    for (int i = 0; i < 5; ++i)
-        Conn::expectOk(conn->reply(), "the rebuilt set");
     conn.done();
+    return version;
+}
+
+void RedisRanks::applyAside(const std::vector<BoardChange>& changes)
+{
+    Lease conn(*this);
+    std::vector<std::vector<std::string>> commands;
+    for (const BoardChange& c : changes) {
+        if (c.removed)
+            commands.push_back({"ZREM", asideKey_, member(c.removed->seq)});
+        commands.push_back({"ZADD", asideKey_, std::to_string(c.added.negScore), member(c.added.seq)});
+        if (commands.size() >= kRebuildChunk) {
+            sendAside(*conn, commands);
+            commands.clear();
+        }
+    }
+    sendAside(*conn, commands);
+    conn.done();
+}
+
+bool RedisRanks::finishRebuild(std::int64_t version)
+{
+    Lease conn(*this);
+    const Reply r = conn->command({"EVAL", kFinish, "5", claimKey_, asideKey_, ranksKey_, versionKey_, stampKey_, claim_,
+                                   std::to_string(version), std::to_string(freshStamp())});
+    Conn::expectOk(r, "the rebuilt set");
+    conn.done();
+    claim_.clear();
+    return r->type == REDIS_REPLY_INTEGER && r->integer == 1;
+}
+
+void RedisRanks::abandonRebuild()
+{
+    if (claim_.empty())
+        return;
+    Lease conn(*this);
+    Conn::expectOk(conn->command({"EVAL", kAbandon, "2", claimKey_, asideKey_, claim_}), "the aside set");
+    conn.done();
+    claim_.clear();
 }
 
 RankIndex::Answer RedisRanks::rankOf(const BoardKey& key)

@@ -34,6 +34,9 @@ struct RedisAddress {
 // set is at, a third a stamp that every batch moves (and a rebuild sets to a
 // fresh random value, so that a stamp never comes back); they change together.
 //
+// A rebuild claims velnor:{BOARD}:rebuild (with a lifetime, so that a server
+// that dies at it does not hold it) and builds into a key of its own.
+//
 // Keys: velnor:{BOARD}:ranks, :version and :stamp, BOARD the board's
 // identity in its database, so that one Redis can serve several boards and
 // never mistakes one for another.
@@ -50,7 +53,14 @@ public:
     void bind(const std::string& board) override;
     bool publish(const std::vector<BoardChange>& changes, std::int64_t before, std::int64_t version) override;
     bool atVersion(std::int64_t version) override;
-    void rebuild(BoardStore& store) override;
+    void moveStamp() override;
+    bool claimRebuild() override;
+    std::int64_t buildAside(BoardStore& store) override;
+    void applyAside(const std::vector<BoardChange>& changes) override;
+    bool finishRebuild(std::int64_t version) override;
+    void abandonRebuild() override;
+    // The time a claim lasts unless its holder keeps working on the rebuild.
+    static constexpr std::chrono::milliseconds kClaimLife{10000};
 
     // The rank and the version in one snapshot of Redis. Throws a busy
     // StoreError when Redis can't be reached.
@@ -69,10 +79,13 @@ private:
     class Lease;
 
     std::unique_ptr<Conn> open();
+    // ZADDs (and ZREMs) to the aside copy, keeping the claim alive.
+    void sendAside(Conn& conn, const std::vector<std::vector<std::string>>& commands);
 
     const RedisAddress address_;
     const Options options_;
-    std::string ranksKey_, versionKey_, stampKey_, rebuildKey_;
+    std::string ranksKey_, versionKey_, stampKey_, claimKey_;
+    std::string claim_, asideKey_; // this process's rebuild, while it holds the claim
     ConnectionPool<Conn> pool_; // made where Conn is complete
 };
 

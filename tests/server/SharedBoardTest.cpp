@@ -1,6 +1,7 @@
 // The board on PostgreSQL with its ranks in Redis: several boards (servers) on one database,
 // ranks held to the database's own count, the rank set rebuilt when it is missing or behind,
 // and a Redis that is down refusing rank answers instead of giving wrong ones.
+#include "PgBoardStore.h"
 #include "PgConnection.h"
 #include "PgQueries.h"
 #include "RedisRanks.h"
@@ -281,6 +282,75 @@ TEST_F(SharedBoardTest, GamesStoredWhileRedisIsDownAreAnsweredAsStoredAndCounted
     EXPECT_EQ(ranks()->keys(), databaseKeys());
     // The rename made while Redis was away reaches the other server's best scores.
     EXPECT_EQ(other->best().back().isim, "Yeni");
+}
+
+std::int64_t rebuildsOf(ScoreBoard& board)
+{
+    return dynamic_cast<velnor::server::PgBoardStore&>(board.store()).rebuilds();
+}
+
+// Redis coming back empty under a board of some size, with games going to both servers: one
+// server rebuilds the set, aside, while games go on being committed on both; then the set is
+// the database's, games of the rebuild's time included.
+TEST_F(SharedBoardTest, ASetLostWhileRunningIsRebuiltOnceAsideWhileGamesGoOn)
+{
+    open(); // the schema
+    sql("INSERT INTO players(id, device, name) SELECT i, convert_to('seed-' || i, 'UTF8'), 'Oyuncu' || i "
+        "FROM generate_series(1, 200000) AS i;"
+        "INSERT INTO submissions(seq, player, score, time, level, received) "
+        "SELECT id, id, ((id * 2654435761) % 1000003)::integer, 60, 3, 0 FROM players;"
+        "INSERT INTO best(player, neg_score, seq) SELECT player, -score, seq FROM submissions;"
+        "SELECT setval(pg_get_serial_sequence('submissions', 'seq'), 200000); ANALYZE;");
+    auto a = open(std::chrono::milliseconds(100));
+    auto b = open(std::chrono::milliseconds(100));
+    const std::int64_t before = rebuildsOf(*a) + rebuildsOf(*b);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> games{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            ScoreBoard& board = t % 2 ? *a : *b;
+            for (int i = 0; !stop; ++i) {
+                // Players of the seed and new ones, better and worse than their best.
+                const std::string d = i % 3 ? "seed-" + std::to_string(1 + (i * 7919 + t * 104729) % 200000)
+                                            : "new-" + std::to_string(t) + "-" + std::to_string(i);
+                board.submit(d, static_cast<std::int32_t>((i * 31337 + t) % 1000003), 1, 1);
+                ++games;
+            }
+        });
+    while (games < 50)
+        std::this_thread::yield();
+    const std::string claim = "velnor:{" + sql("SELECT board FROM board_meta")[0][0] + "}:rebuild";
+    servers.redis.command({"FLUSHALL"});
+    // Games committed while the claim is held: the rebuild holds no write back for its length.
+    int firstSeen = -1, lastSeen = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        const int g = games;
+        if (servers.redis.command({"EXISTS", claim}) == "1") {
+            if (firstSeen < 0)
+                firstSeen = g;
+            lastSeen = games;
+        } else if (firstSeen >= 0) {
+            break;
+        }
+    }
+    const auto until = games + 50;
+    while (games < until)
+        std::this_thread::yield();
+    stop = true;
+    for (std::thread& t : writers)
+        t.join();
+
+    ASSERT_GE(firstSeen, 0) << "no rebuild was claimed";
+    EXPECT_GT(lastSeen, firstSeen) << "no game was committed during the rebuild";
+    EXPECT_EQ(rebuildsOf(*a) + rebuildsOf(*b), before + 1) << "one rebuild across both servers";
+    // Every publish after the swap found the set where it left it.
+    EXPECT_EQ(ranks()->keys(), databaseKeys());
+    const auto rows = a->around("seed-1");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(b->around("seed-1"), rows);
 }
 
 // The same game sent again within the window is recorded once, on whichever server it lands.
