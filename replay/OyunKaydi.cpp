@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "common/Sifirlama.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

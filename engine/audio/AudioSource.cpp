@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/platform/AssetFolder.h"
 

@@ -1,5 +1,7 @@
 #include "engine/platform/AdService.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 
 namespace eng {

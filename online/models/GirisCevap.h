@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "engine/platform/Json.h"
 #include "online/models/Skor.h"
 
 namespace velnor {
@@ -18,27 +17,7 @@ struct GirisCevap {
 
   // The answer must be an object and `enIyiler`, when present, a list of objects: anything
   // else cannot be read as this record and gives none (with the reason in `hata`).
-  static std::optional<GirisCevap> fromJson(const nlohmann::json& j, std::string* hata = nullptr) {
-    if (!j.is_object()) {
-      if (hata) *hata = "cevap bir nesne değil";
-      return std::nullopt;
-    }
-    GirisCevap c;
-    c.isim = eng::field<std::string>(j, "isim", "");
-    const auto it = j.find("enIyiler");
-    if (it != j.end() && !it->is_null()) {
-      if (!it->is_array()) {
-        if (hata) *hata = "enIyiler bir liste değil";
-        return std::nullopt;
-      }
-      for (const auto& satir : *it) {
-        auto s = Skor::fromJson(satir, hata);
-        if (!s) return std::nullopt;
-        c.enIyiler.push_back(std::move(*s));
-      }
-    }
-    return c;
-  }
+  static std::optional<GirisCevap> fromJson(const nlohmann::json& j, std::string* hata = nullptr);
 };
 
 }  // namespace velnor

@@ -3,9 +3,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/platform/Json.h"
+#include <nlohmann/json_fwd.hpp>
 
 namespace velnor {
 
@@ -18,18 +16,7 @@ struct Skor {
 
   // A row must be a JSON object; a field that is missing or of another type keeps its
   // default, as the board shows whatever the server sent.
-  static std::optional<Skor> fromJson(const nlohmann::json& j, std::string* hata = nullptr) {
-    if (!j.is_object()) {
-      if (hata) *hata = "skor satırı bir nesne değil";
-      return std::nullopt;
-    }
-    Skor s;
-    s.sira = eng::field<int32_t>(j, "sira", 0);
-    s.puan = eng::field<int32_t>(j, "puan", 0);
-    s.isim = eng::field<std::string>(j, "isim", "");
-    s.ulke = eng::field<std::string>(j, "ulke", "");
-    return s;
-  }
+  static std::optional<Skor> fromJson(const nlohmann::json& j, std::string* hata = nullptr);
 };
 
 }  // namespace velnor

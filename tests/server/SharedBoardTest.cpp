@@ -7,6 +7,7 @@
 #include "RedisRanks.h"
 #include "ScoreBoard.h"
 #include "TestBoard.h"
+#include "TestBoardServers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // writes loses no acknowledged score.
 #include "ScoreRequest.h"
 #include "TestBoard.h"
+#include "TestBoardServers.h"
 #include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
