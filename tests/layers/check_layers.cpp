@@ -32,6 +32,7 @@ struct Table {
   std::vector<std::string> platformFolders;
   std::vector<std::string> platformHeaders;
   int platformLine = 0;
+  std::vector<std::string> game;  // the build's game folders, placed by a line or not
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -54,6 +55,7 @@ std::vector<std::string> expand(const std::vector<std::string>& names, const std
 bool readTable(const fs::path& file, const std::vector<std::string>& game, Table& t) {
   std::ifstream in(file);
   if (!in) return false;
+  t.game = game;
   std::string raw;
   for (int n = 1; std::getline(in, raw); ++n) {
     auto w = words(raw.substr(0, raw.find('#')));
@@ -163,6 +165,8 @@ struct Checker {
   void run() {
     std::set<std::string> tops;
     for (const auto& r : table.rules) tops.insert(r.folder.substr(0, r.folder.find('/')));
+    // A game folder that no line places is looked at too, so that it is named.
+    tops.insert(table.game.begin(), table.game.end());
     std::vector<std::string> files;
     for (const auto& top : tops) {
       if (!fs::is_directory(root / top)) continue;
