@@ -2,8 +2,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/platform/App.h"
@@ -54,160 +56,181 @@ bool toInt(const std::string& s, int& out) {
   }
 }
 
+void logLine(const std::string& l) { eng::log(l); }
+
+// What the command line asks for.
+struct Options {
+  bool headless = false, verify = false;
+  std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot, replay, toScenario;
+  int frames = 0, bench = 0, width = 0, height = 0;
+  eng::DesktopAdSettings ads;
+};
+
+template <class T, size_t N>
+T Options::* member(const std::pair<const char*, T Options::*> (&table)[N], const std::string& name) {
+  for (const auto& [option, field] : table)
+    if (name == option) return field;
+  return nullptr;
+}
+
+// --window WIDTHxHEIGHT, both above zero.
+bool readWindow(const std::string& v, Options& o) {
+  const auto x = v.find('x');
+  return x != std::string::npos && toInt(v.substr(0, x), o.width) && toInt(v.substr(x + 1), o.height) && o.width > 0 &&
+         o.height > 0;
+}
+
+// --ad NAME=VALUE, a setting of the desktop advert network; says what is wrong with it.
+bool readAd(const std::string& v, Options& o) {
+  std::string why;
+  const auto eq = v.find('=');
+  if (eq != std::string::npos && eng::parseAdSetting(v.substr(0, eq), v.substr(eq + 1), o.ads, why)) return true;
+  std::cerr << "--ad " << v << ": " << (why.empty() ? "needs NAME=VALUE" : why) << "\n";
+  return false;
+}
+
+// Reads the command line into `o`. An exit code when the program ends here (--help, or a bad
+// option: main then returns, so every destructor runs).
+std::optional<int> readOptions(int argc, char** argv, Options& o) {
+  static constexpr std::pair<const char*, bool Options::*> kFlags[] = {{"--headless", &Options::headless},
+                                                                       {"--verify", &Options::verify}};
+  static constexpr std::pair<const char*, std::string Options::*> kTexts[] = {
+      {"--scenario", &Options::scenario}, {"--replay", &Options::replay},     {"--to-scenario", &Options::toScenario},
+      {"--trace", &Options::trace},       {"--state", &Options::state},       {"--server", &Options::server},
+      {"--data-dir", &Options::dataDir},  {"--asset-root", &Options::assetRoot}, {"--scene", &Options::scene},
+      {"--screenshot", &Options::screenshot}};
+  static constexpr std::pair<const char*, int Options::*> kNumbers[] = {{"--frames", &Options::frames},
+                                                                        {"--bench-frames", &Options::bench}};
+  if (const char* s = std::getenv("VELNOR_SERVER")) o.server = s;
+  if (const char* a = std::getenv("VELNOR_ASSETS")) o.assetRoot = a;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    }
+    if (auto flag = member(kFlags, a)) {
+      o.*flag = true;
+      continue;
+    }
+    auto text = member(kTexts, a);
+    auto number = member(kNumbers, a);
+    if (!text && !number && a != "--window" && a != "--ad") {
+      std::cerr << "unknown option " << a << "\n";
+      usage();
+      return 2;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << a << " needs a value\n";
+      return 2;
+    }
+    const std::string v = argv[++i];
+    if (text) {
+      o.*text = v;
+    } else if (number && !toInt(v, o.*number)) {
+      std::cerr << a << " needs a non-negative integer\n";
+      return 2;
+    } else if (a == "--window" && !readWindow(v, o)) {
+      std::cerr << "--window needs WIDTHxHEIGHT\n";
+      return 2;
+    } else if (a == "--ad" && !readAd(v, o)) {
+      return 2;
+    }
+  }
+  return std::nullopt;
+}
+
+// The window's services, with one owner for the run: the engine points at them while they
+// live, and they are released (the scene and every module's state first) when it goes,
+// however the run ends.
+struct WindowServices {
+  explicit WindowServices(const eng::DesktopAdSettings& adSettings)
+      : ads(adSettings, eng::engine().frameQueue()),
+        review(VELNOR_STORE_PAGE_URL, eng::sdl::openUrl, eng::engine().frameQueue()) {}
+  ~WindowServices() { eng::engine().releaseServices(); }
+  WindowServices(const WindowServices&) = delete;
+  WindowServices& operator=(const WindowServices&) = delete;
+
+  eng::sdl::SdlSystem system;
+  eng::DataFolderLock folderLock;
+  eng::KeyValueStore store;
+  eng::HttpClient http;
+  eng::LoggingVibration vibration{logLine};
+  // The advert network and the store's review as a desktop has them: a simulated network
+  // shown in the window, and the store page (a build setting) opened in the browser.
+  eng::DesktopAdService ads;
+  eng::DesktopReviewService review;
+};
+
+int runInWindow(const Options& o) {
+  auto& e = eng::engine();
+  WindowServices run(o.ads);
+  // Only the game in a window falls back on the build's server; a headless run has the
+  // server its scenario names, or none.
+  e.settings["server"] = o.server.empty() ? VELNOR_SERVER_URL : o.server;
+  if (!o.dataDir.empty()) e.settings["data-dir"] = o.dataDir;
+  e.system = &run.system;
+  // One game per data folder, for the whole run: a second one leaves the folder untouched.
+  const std::string folder = eng::app::dataDirectory();
+  if (!eng::lockForGame(run.folderLock, folder, logLine)) {
+    velnor_app::showSecondGameMessage(folder);
+    return eng::kSecondGameExitCode;
+  }
+  run.store.open(folder, logLine);
+  e.store = &run.store;
+  e.http = &run.http;
+  e.vibration = &run.vibration;
+  e.ads = &run.ads;
+  e.review = &run.review;
+  // A window's games differ: the generator starts from the device's entropy (each game
+  // records where it stood).
+  e.random().seed(std::random_device{}());
+  if (!o.replay.empty() && !velnor::OyunKaydi::DosyaIzle(o.replay, "Menu", false)) return 2;
+  eng::sdl::WindowOptions opt;
+  opt.adNetwork = &run.ads;
+  opt.firstScene = o.replay.empty() ? o.scene : "Oyun";
+  if (o.width > 0) {
+    opt.width = o.width;
+    opt.height = o.height;
+  }
+  opt.screenshotPath = o.screenshot;
+  opt.screenshotFrame = o.frames;
+  opt.benchFrames = o.bench;
+  opt.tracePath = o.trace;
+  return eng::sdl::run(opt);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A write past the file size limit (ulimit -f) then fails with EFBIG and is logged like
   // any refused write, instead of the signal ending the game.
   std::signal(SIGXFSZ, SIG_IGN);
-  bool headless = false;
-  std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot, replay, toScenario;
-  bool verify = false;
-  int frames = 0, bench = 0, width = 0, height = 0;
-  eng::DesktopAdSettings adSettings;
-  if (const char* s = std::getenv("VELNOR_SERVER")) server = s;
-  if (const char* a = std::getenv("VELNOR_ASSETS")) assetRoot = a;
-  // A bad option ends the program by returning from main, so every destructor runs.
-  bool bad = false;
-  for (int i = 1; i < argc && !bad; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        std::cerr << a << " needs a value\n";
-        bad = true;
-        return;
-      }
-      out = argv[++i];
-    };
-    auto number = [&](int& out) {
-      std::string v;
-      value(v);
-      if (!bad && !toInt(v, out)) {
-        std::cerr << a << " needs a non-negative integer\n";
-        bad = true;
-      }
-    };
-    if (a == "--headless") headless = true;
-    else if (a == "--scenario") value(scenario);
-    else if (a == "--replay") value(replay);
-    else if (a == "--verify") verify = true;
-    else if (a == "--to-scenario") value(toScenario);
-    else if (a == "--trace") value(trace);
-    else if (a == "--state") value(state);
-    else if (a == "--server") value(server);
-    else if (a == "--data-dir") value(dataDir);
-    else if (a == "--asset-root") value(assetRoot);
-    else if (a == "--scene") value(scene);
-    else if (a == "--screenshot") value(screenshot);
-    else if (a == "--frames") number(frames);
-    else if (a == "--bench-frames") number(bench);
-    else if (a == "--window") {
-      std::string v;
-      value(v);
-      const auto x = v.find('x');
-      if (x == std::string::npos || !toInt(v.substr(0, x), width) || !toInt(v.substr(x + 1), height) || width == 0 ||
-          height == 0) {
-        std::cerr << "--window needs WIDTHxHEIGHT\n";
-        return 2;
-      }
-    }
-    else if (a == "--ad") {
-      std::string v, why;
-      value(v);
-      const auto eq = v.find('=');
-      if (!bad && (eq == std::string::npos || !eng::parseAdSetting(v.substr(0, eq), v.substr(eq + 1), adSettings, why))) {
-        std::cerr << "--ad " << v << ": " << (why.empty() ? "needs NAME=VALUE" : why) << "\n";
-        return 2;
-      }
-    }
-    else if (a == "--help" || a == "-h") {
-      usage();
-      return 0;
-    } else {
-      std::cerr << "unknown option " << a << "\n";
-      usage();
-      return 2;
-    }
-  }
-  if (bad) return 2;
-  if (!assetRoot.empty()) eng::setAssetRoot(assetRoot);
+  Options o;
+  if (auto code = readOptions(argc, argv, o)) return *code;
+  if (!o.assetRoot.empty()) eng::setAssetRoot(o.assetRoot);
   velnor::registerScenes();
 
-  if (!toScenario.empty()) {
-    if (replay.empty()) {
+  if (!o.toScenario.empty()) {
+    if (o.replay.empty()) {
       std::cerr << "--to-scenario needs --replay FILE\n";
       return 2;
     }
-    return velnor_app::replayToScenario(replay, toScenario);
+    return velnor_app::replayToScenario(o.replay, o.toScenario);
   }
-  if (verify && (!headless || replay.empty())) {
+  if (o.verify && (!o.headless || o.replay.empty())) {
     std::cerr << "--verify needs --headless --replay FILE\n";
     return 2;
   }
-  if (headless && !replay.empty()) return velnor_app::verifyReplay(replay);
-  if (!replay.empty()) {
-    if (!velnor_app::checkReplayFile(replay)) return 2;
-    scene = "Oyun";
-  }
-
-  if (headless) {
-    if (scenario.empty()) {
+  if (o.headless && !o.replay.empty()) return velnor_app::verifyReplay(o.replay);
+  if (!o.replay.empty() && !velnor_app::checkReplayFile(o.replay)) return 2;
+  if (o.headless) {
+    if (o.scenario.empty()) {
       std::cerr << "--headless needs --scenario FILE\n";
       return 2;
     }
     eng::setLogEcho(false);
-    return eng::runScenarioFile(scenario, trace, state);
+    return eng::runScenarioFile(o.scenario, o.trace, o.state);
   }
-
-  auto& e = eng::engine();
-  // Only the game in a window falls back on the build's server; a headless run has the
-  // server its scenario names, or none.
-  e.settings["server"] = server.empty() ? VELNOR_SERVER_URL : server;
-  if (!dataDir.empty()) e.settings["data-dir"] = dataDir;
-  eng::sdl::SdlSystem system;
-  e.system = &system;
-  // One game per data folder, for the whole run: a second one leaves the folder untouched.
-  const std::string folder = eng::app::dataDirectory();
-  eng::DataFolderLock folderLock;
-  if (!eng::lockForGame(folderLock, folder, [](const std::string& l) { eng::log(l); })) {
-    velnor_app::showSecondGameMessage(folder);
-    return eng::kSecondGameExitCode;
-  }
-  eng::KeyValueStore store;
-  store.open(folder, [](const std::string& l) { eng::log(l); });
-  eng::HttpClient http;
-  eng::LoggingVibration vibration([](const std::string& l) { eng::log(l); });
-  e.store = &store;
-  e.http = &http;
-  e.vibration = &vibration;
-  // The advert network and the store's review as a desktop has them: a simulated network
-  // shown in the window, and the store page (a build setting) opened in the browser.
-  eng::DesktopAdService ads(adSettings, e.frameQueue());
-  eng::DesktopReviewService review(VELNOR_STORE_PAGE_URL, eng::sdl::openUrl, e.frameQueue());
-  e.ads = &ads;
-  e.review = &review;
-  // A window's games differ: the generator starts from the device's entropy (each game
-  // records where it stood).
-  e.random().seed(std::random_device{}());
-  if (!replay.empty() && !velnor::OyunKaydi::DosyaIzle(replay, "Menu", false)) return 2;
-  eng::sdl::WindowOptions opt;
-  opt.adNetwork = &ads;
-  opt.firstScene = scene;
-  if (width > 0) {
-    opt.width = width;
-    opt.height = height;
-  }
-  opt.screenshotPath = screenshot;
-  opt.screenshotFrame = frames;
-  opt.benchFrames = bench;
-  opt.tracePath = trace;
-  int rc = eng::sdl::run(opt);
-  eng::resetProcessState();
-  e.store = nullptr;
-  e.http = nullptr;
-  e.vibration = nullptr;
-  e.system = nullptr;
-  e.ads = nullptr;
-  e.review = nullptr;
-  return rc;
+  return runInWindow(o);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 namespace eng {
 
@@ -330,6 +331,18 @@ void Engine::frame(float dt) {
 
 void Engine::step(float dt) {
   for (int i = 0; i < framesPerStep && !quit_; ++i) frame(dt);
+}
+
+void Engine::releaseServices() {
+  resetProcessState();
+  store = nullptr;
+  http = nullptr;
+  system = nullptr;
+  vibration = nullptr;
+  ads = nullptr;
+  review = nullptr;
+  audio = nullptr;
+  settings.clear();
 }
 
 void Engine::resetForTests() {

@@ -97,6 +97,10 @@ class Engine {
   // Application settings by name ("server", "platform", "asset-root", "data-dir", ...).
   std::map<std::string, std::string> settings;
   std::string setting(const std::string& key, const std::string& def = "") const;
+  // What the owner of a run's services does before they go, however the run ends: the scene
+  // and every module's process state end first (they may still use the services), then the
+  // engine points at no service and forgets the run's settings.
+  void releaseServices();
 
   void record(nlohmann::json event);  // adds "frame", hands on to the trace sink
 

@@ -82,6 +82,76 @@ void waitForAnswers(HttpClient& http) {
   }
 }
 
+// A run's services, with one owner: the engine points at them while they live, and they are
+// released when it goes, however the run ends: the scene and every module's state first,
+// while the trace still records, then the trace's hold on the log and the requests.
+struct RunServices {
+  explicit RunServices(TraceSink& trace) : traced(trace, &http) {}
+  ~RunServices() { engine().releaseServices(); }
+  RunServices(const RunServices&) = delete;
+  RunServices& operator=(const RunServices&) = delete;
+
+  DataFolderLock folderLock;
+  KeyValueStore store;
+  HttpClient http;
+  FakeVibration vibration;  // the trace is the record; nothing buzzes in a headless run
+  FakeAdService ads;
+  FakeReviewService review;
+  TraceScope traced;
+};
+
+// Opens the run's store with the scenario's preferences and points the engine at the run:
+// its services, settings, screen and random numbers.
+void attach(RunServices& run, const Scenario& sc, const std::string& dataDir, const std::function<void(HttpRequest&)>& httpFake) {
+  auto& e = engine();
+  run.store.open(dataDir, [](const std::string& l) { log(l); });
+  for (auto& p : sc.prefs) {
+    if (p.isInt)
+      run.store.setInt(p.key, p.intValue);
+    else
+      run.store.setString(p.key, p.text);
+  }
+  for (auto& [service, words] : sc.serviceAnswers) {
+    if (service == "ad")
+      run.ads.setStanding(words);
+    else
+      run.review.setStanding(words);
+  }
+  if (httpFake) run.http.setFake(httpFake);
+  e.store = &run.store;
+  e.http = &run.http;
+  e.vibration = &run.vibration;
+  e.ads = &run.ads;
+  e.review = &run.review;
+  e.audio = nullptr;
+  e.settings["data-dir"] = dataDir;
+  e.settings["language"] = sc.language;
+  if (!sc.deviceId.empty()) e.settings["device-id"] = sc.deviceId;
+  if (!sc.server.empty()) e.settings["server"] = sc.server;
+  e.settings["headless"] = "1";
+  e.screenWidth = sc.screenWidth;
+  e.screenHeight = sc.screenHeight;
+  if (sc.seed) e.random().restore({*sc.seed, sc.seedDrawn, {}});
+  for (auto& [n, vals] : sc.randoms) e.random().script(n, vals);
+}
+
+// The game's own directives: those for before the start now, the others at the first frame's
+// set-up.
+void applyExtensions(const Scenario& sc) {
+  std::vector<std::pair<const ScenarioDirective*, const ScenarioExtension*>> later;
+  for (auto& x : sc.extensions) {
+    const ScenarioDirective* d = findScenarioDirective(x.keyword);
+    if (!d) continue;
+    if (d->when == ScenarioDirective::When::BeforeStart)
+      d->apply(x.args);
+    else
+      later.emplace_back(d, &x);
+  }
+  engine().onFirstFrameSetUp = [later] {
+    for (auto& [d, x] : later) d->apply(x->args);
+  };
+}
+
 struct Fakes {
   FakeAdService& ads;
   FakeReviewService& review;
@@ -122,9 +192,42 @@ void applyEvent(const ScenarioEvent& ev, Fakes& fakes) {
     fakes.review.answerNow(ev.args);
   }
 }
+// Steps the scenario's frames from its first scene, each frame's events first (in the order
+// written), until the last frame or a quit.
+void playFrames(const Scenario& sc, RunServices& run, const std::function<void(int)>& afterFrame) {
+  auto& e = engine();
+  std::vector<const ScenarioEvent*> events;
+  for (auto& ev : sc.events) events.push_back(&ev);
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->frame < b->frame; });
+  Fakes fakes{run.ads, run.review};
+  size_t next = 0;
+  float dt = sc.dt;
+  e.loadScene(sc.scene.empty() ? e.startScene : sc.scene);
+  for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
+    for (; next < events.size() && events[next]->frame <= f; ++next) {
+      const ScenarioEvent& ev = *events[next];
+      if (ev.frame != f) continue;
+      if (ev.kind == "dt")
+        dt = ev.x;
+      else if (ev.kind == "screen") {
+        e.screenWidth = static_cast<int>(ev.x);
+        e.screenHeight = static_cast<int>(ev.y);
+      } else
+        applyEvent(ev, fakes);
+    }
+    run.ads.beginFrame(f);
+    run.review.beginFrame(f);
+    if (sc.waitHttp && f > 0) waitForAnswers(run.http);
+    e.step(dt);
+    if (afterFrame) afterFrame(f);
+  }
+}
+
 }  // namespace
 
 nlohmann::json dumpState() {
+
   auto& e = engine();
   nlohmann::json st;
   st["scene"] = e.sceneName();
@@ -144,15 +247,12 @@ nlohmann::json dumpState() {
 RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, const std::string& statePath) {
   RunResult result;
   resetProcessState();
-  auto& e = engine();
-
   RunTrace trace(tracePath);
   if (!trace.ok()) {
     std::cerr << "cannot write trace file " << tracePath << "\n";
     result.exitCode = 2;
     return result;
   }
-  std::error_code ec;
   std::optional<TempDataDir> tempDir;
   if (sc.dataDir.empty()) {
     tempDir.emplace();
@@ -163,23 +263,11 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
     }
   }
   const std::string dataDir = tempDir ? tempDir->path : sc.dataDir;
-  DataFolderLock folderLock;
-  KeyValueStore store;
-  HttpClient http;
-  FakeVibration vibration;  // the trace is the record; nothing buzzes in a headless run
-  FakeAdService ads;
-  FakeReviewService review;
-  Fakes fakes{ads, review};
-  for (auto& [service, words] : sc.serviceAnswers) {
-    if (service == "ad")
-      ads.setStanding(words);
-    else
-      review.setStanding(words);
-  }
   {
-    TraceScope traced(trace, &http);
+    RunServices run(trace);
+    std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (!lockForGame(folderLock, dataDir, [](const std::string& l) {
+    if (!lockForGame(run.folderLock, dataDir, [](const std::string& l) {
           log(l);
           std::cerr << l << "\n";
         })) {
@@ -187,69 +275,9 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
       result.exitCode = kSecondGameExitCode;
       return result;
     }
-    store.open(dataDir, [](const std::string& l) { log(l); });
-    for (auto& p : sc.prefs) {
-      if (p.isInt)
-        store.setInt(p.key, p.intValue);
-      else
-        store.setString(p.key, p.text);
-    }
-    if (httpFake) http.setFake(httpFake);
-    e.store = &store;
-    e.http = &http;
-    e.vibration = &vibration;
-    e.ads = &ads;
-    e.review = &review;
-    e.audio = nullptr;
-    e.settings["data-dir"] = dataDir;
-    e.settings["language"] = sc.language;
-    if (!sc.deviceId.empty()) e.settings["device-id"] = sc.deviceId;
-    if (!sc.server.empty()) e.settings["server"] = sc.server;
-    e.settings["headless"] = "1";
-    e.screenWidth = sc.screenWidth;
-    e.screenHeight = sc.screenHeight;
-    if (sc.seed) e.random().restore({*sc.seed, sc.seedDrawn, {}});
-    for (auto& [n, vals] : sc.randoms) e.random().script(n, vals);
-
-    std::vector<std::pair<const ScenarioDirective*, const ScenarioExtension*>> later;
-    for (auto& x : sc.extensions) {
-      const ScenarioDirective* d = findScenarioDirective(x.keyword);
-      if (!d) continue;
-      if (d->when == ScenarioDirective::When::BeforeStart)
-        d->apply(x.args);
-      else
-        later.emplace_back(d, &x);
-    }
-    e.onFirstFrameSetUp = [&] {
-      for (auto& [d, x] : later) d->apply(x->args);
-    };
-
-    // Events by frame, in the order written within a frame.
-    std::vector<const ScenarioEvent*> events;
-    for (auto& ev : sc.events) events.push_back(&ev);
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->frame < b->frame; });
-    size_t next = 0;
-    float dt = sc.dt;
-    e.loadScene(sc.scene.empty() ? e.startScene : sc.scene);
-    for (int f = 0; f < sc.frames && !e.quitRequested(); ++f) {
-      for (; next < events.size() && events[next]->frame <= f; ++next) {
-        const ScenarioEvent& ev = *events[next];
-        if (ev.frame != f) continue;
-        if (ev.kind == "dt")
-          dt = ev.x;
-        else if (ev.kind == "screen") {
-          e.screenWidth = static_cast<int>(ev.x);
-          e.screenHeight = static_cast<int>(ev.y);
-        } else
-          applyEvent(ev, fakes);
-      }
-      ads.beginFrame(f);
-      review.beginFrame(f);
-      if (sc.waitHttp && f > 0) waitForAnswers(http);
-      e.step(dt);
-      if (afterFrame) afterFrame(f);
-    }
+    attach(run, sc, dataDir, httpFake);
+    applyExtensions(sc);
+    playFrames(sc, run, afterFrame);
     result.state = dumpState();
     if (!statePath.empty()) {
       std::ofstream out(statePath);
@@ -259,16 +287,8 @@ RunResult HeadlessRunner::run(const Scenario& sc, const std::string& tracePath, 
         result.exitCode = 2;
       }
     }
-    result.trace = trace.events;
-    // The run's scene goes before its services do.
-    resetProcessState();
+    result.trace = trace.events;  // what the run did, before its scene goes with the services
   }
-  e.store = nullptr;
-  e.http = nullptr;
-  e.vibration = nullptr;
-  e.ads = nullptr;
-  e.review = nullptr;
-  e.settings.clear();
   return result;
 }
 
