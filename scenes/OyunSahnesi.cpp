@@ -32,6 +32,7 @@
 #include "online/GUI_SkorListesi.h"
 #include "play/GelecekNesne.h"
 #include "play/Izdisum.h"
+#include "play/KameraCercevesi.h"
 #include "play/Map.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
@@ -52,20 +53,14 @@ using eng::UiRect;
 
 namespace {
 
-// Camera: in front of the ring, resting at height 7, tilted up a little so that the whole
-// well (heights -0.5 to 18.5) fits a portrait screen between the interface bars. It looks at
-// the middle of the piece's four columns (1.5 columns round from column 0, which faces +z),
-// so the piece stands in the centre of the screen.
+// Camera: in front of the ring, resting at local height 7 on its stand. It looks at the
+// middle of the piece's four columns (1.5 columns round from column 0, which faces +z), so
+// the piece stands in the centre of the screen; its distance, tilt and field of view follow
+// the screen (KameraCercevesi).
 constexpr float kKameraYukseklik = 7.0f;
-constexpr float kKameraUzaklik = 26.5f;
-constexpr float kKameraEgim = 4.0f;    // degrees, looking up
-constexpr float kKameraGorus = 56.0f;  // vertical field of view, degrees
 constexpr float kKameraAcisi = -1.5f * Map::kKolonAcisi;  // about the vertical axis
 
 constexpr int kYedekKaplamaSayisi = 8;
-// The world clock: over the ring's top, a little in front of it.
-constexpr float kSaatYuksekligi = 18.95f;
-constexpr float kSaatOnde = 2.0f;
 
 void sessiz(const std::string&) {}
 
@@ -89,6 +84,8 @@ void kutuIzgarasi(eng::GameObject& parent, bool particles, bool transparent) {
       auto* m = g.getComponent<eng::MeshRenderer>();
       m->material.transparent = true;
       m->material.color = {1.0f, 1.0f, 1.0f, 0.0f};
+      // The ghost glows: drawn only by the light, it would fade into the dark cylinder.
+      m->material.emission = 1.0f;
       m->enabled = false;
     }
   }
@@ -311,19 +308,14 @@ void gecisIsaretleri(eng::GameObject& canvas) {
   }
 }
 
-// The play time, in the world over the ring: a clock face and the time beside it, turned
-// to the camera.
-void saatKur() {
-  auto& saat = eng::createObject("Saat");
-  const float aci = glm::radians(kKameraAcisi);
-  const glm::vec3 ileri{std::sin(aci), 0.0f, std::cos(aci)};   // from the axis towards the camera
-  // What runs to the right on screen: the camera's -x (its projection mirrors x).
-  const glm::vec3 sag{-std::cos(aci), 0.0f, std::sin(aci)};
-  saat.transform().setPosition(ileri * kSaatOnde + glm::vec3(0.0f, kSaatYuksekligi, 0.0f));
-  saat.transform().setLocalEulerAngles({0.0f, kKameraAcisi, 0.0f});
+// The play time: a clock face and the time beside it, world objects carried by the camera
+// (KameraCercevesi keeps them in the middle of the coin row). Drawn right of the object's
+// middle means along its -x (the camera's projection mirrors x).
+eng::GameObject& saatKur(eng::GameObject& kamera) {
+  auto& saat = eng::createObject("Saat", &kamera);
 
   auto& ikon = eng::createObject("SaatIkon", &saat);
-  ikon.transform().setPosition(saat.transform().position() - sag * 1.2f);
+  ikon.transform().setLocalPosition({1.3f, 0.0f, 0.0f});
   ikon.transform().setLocalScale({0.85f, 0.85f, 1.0f});
   auto& r = ikon.addComponent<eng::MeshRenderer>();
   r.mesh = "quad";
@@ -332,12 +324,13 @@ void saatKur() {
   r.material.emission = 1.0f;
 
   auto& yaziGo = eng::createObject("GecenZamanText", &saat);
-  yaziGo.transform().setPosition(saat.transform().position() + sag * 0.45f);
+  yaziGo.transform().setLocalPosition({-0.55f, 0.0f, 0.0f});
   auto& t = yaziGo.addComponent<eng::WorldText>();
   t.text = "00:00";
   t.height = 0.8f;
   t.color = {1.0f, 1.0f, 1.0f, 0.95f};
   yaziGo.addComponent<GecmisZamanGoster>();
+  return saat;
 }
 
 // The controls over a replay being watched, in a band above the control buttons: the state
@@ -430,8 +423,8 @@ void buildOyun() {
   silindirR.material.color = {0.12f, 0.14f, 0.22f, 1.0f};
 
   auto& zirve = eng::createObject("Zirve");
-  zirve.transform().setPosition({0.0f, 18.3f, 0.0f});
-  zirve.transform().setLocalScale({0.9f, 0.9f, 0.9f});
+  zirve.transform().setPosition({0.0f, 18.1f, 0.0f});
+  zirve.transform().setLocalScale({0.6f, 0.6f, 0.6f});
   auto& zirveR = zirve.addComponent<eng::MeshRenderer>();
   zirveR.mesh = "cube";
   zirveR.material.color = {1.0f, 0.8f, 0.3f, 1.0f};
@@ -439,12 +432,14 @@ void buildOyun() {
   zirve.addComponent<Donder>().AciFarki = {45.0f, 0.0f, 0.0f};
   map.Zirve = &zirve;
 
-  auto& kamera = eng::createObject("Main Camera");
-  const float aci = glm::radians(kKameraAcisi);
-  kamera.transform().setPosition({kKameraUzaklik * std::sin(aci), kKameraYukseklik, kKameraUzaklik * std::cos(aci)});
-  kamera.transform().setLocalEulerAngles({kKameraEgim, kKameraAcisi, 0.0f});
-  auto& cam = kamera.addComponent<eng::Camera>();
-  cam.fieldOfView = kKameraGorus;
+  // The camera on its stand, which turns it to the piece's columns and frames the ring for
+  // the screen (KameraCercevesi): the board's bump moves the camera's local height only.
+  auto& ayak = eng::createObject("KameraAyagi");
+  ayak.transform().setLocalEulerAngles({0.0f, kKameraAcisi, 0.0f});
+  auto& kamera = eng::createObject("Main Camera", &ayak);
+  kamera.transform().setLocalPosition({0.0f, kKameraYukseklik, 0.0f});
+  kamera.addComponent<eng::Camera>();
+  auto& cerceve = ayak.addComponent<KameraCercevesi>();
 
   // ---- ghost and piece template ----
   auto& izdisumGo = eng::createObject("Izdisum");
@@ -463,8 +458,8 @@ void buildOyun() {
   gecisIsaretleri(canvas);
   if (izleme) izleyiciKur(canvas);
 
-  // ---- the play time: a world-space clock standing over the ring ----
-  saatKur();
+  // ---- the play time: a world-space clock carried by the camera ----
+  cerceve.Saat = &saatKur(kamera);
 
   // ---- sound ----
   sesOyuncusuKur(true);

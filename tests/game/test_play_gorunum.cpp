@@ -17,11 +17,13 @@ namespace {
 
 class OyunGorunum : public playtest::PlayTest {
  protected:
-  // Screen x (pixels) of the middle of a box's outer face.
+  // Screen x (pixels) of the middle of a box's outer face, taken at one height for every box:
+  // the camera looks down at the ring, so a column's boxes lower down stand nearer the middle.
   float screenX(const eng::GameObject& box) {
     auto* cam = eng::Camera::main();
     auto& e = eng::engine();
     glm::vec4 w = box.transform().localToWorld() * glm::vec4(0.0f, -velnor::kHalkaYaricapi, 0.0f, 1.0f);
+    w.y = 10.0f;
     float aspect = static_cast<float>(e.screenWidth) / static_cast<float>(e.screenHeight);
     glm::vec4 c = cam->projection(aspect) * cam->view() * w;
     return (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(e.screenWidth);

@@ -80,7 +80,7 @@ TEST_F(OyunArayuz, SeventyFiveAndAHalfSecondsReadOneFifteenInTheMenuAndOnTheCloc
   EXPECT_EQ(eng::find("GecenZamanText")->getComponent<eng::WorldText>()->text, "01:15");
   click("ButonMenu");
   EXPECT_EQ(text("ZamanText"), "01:15");
-  EXPECT_EQ(state()["texts"]["Saat/GecenZamanText"], "01:15");
+  EXPECT_EQ(state()["texts"]["KameraAyagi/Main Camera/Saat/GecenZamanText"], "01:15");
   // The clock stands still with the game.
   frames(120);
   EXPECT_EQ(eng::find("GecenZamanText")->getComponent<eng::WorldText>()->text, "01:15");
@@ -285,7 +285,7 @@ TEST(OyunDurum, NamesEveryButtonAndListsThePanels) {
   EXPECT_FALSE(eventsOf(m).logged("no active object named"));
   EXPECT_TRUE(eventsOf(m).logged("ANA MENÜYE DÖN"));
   EXPECT_EQ(m.state["texts"]["Canvas/BekleMenu/Panel/ZamanText"], "00:00");
-  EXPECT_TRUE(m.state["texts"].contains("Saat/GecenZamanText"));
+  EXPECT_TRUE(m.state["texts"].contains("KameraAyagi/Main Camera/Saat/GecenZamanText"));
 }
 
 }  // namespace

@@ -210,6 +210,20 @@ void main() {
 }
 )";
 
+// The layer's pixels over the board only: beside it the gradient is drawn as the whole frame
+// draws it (a multisampled target mixes the grid's triangles along their edges, which the
+// layer's single-sampled copy of the gradient does not).
+const char* kLayerCopyFs = R"(
+uniform sampler2D uMask;
+uniform ivec4 uBoard;
+out vec4 fragColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  if (p.x < uBoard.x || p.y < uBoard.y || p.x >= uBoard.z || p.y >= uBoard.w) discard;
+  fragColor = texelFetch(uMask, p, 0);
+}
+)";
+
 const char* kScreenVs = R"(
 layout(location = 0) in vec2 aPos;
 void main() { gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0); }
@@ -328,7 +342,7 @@ bool SceneRenderer::complete(RenderContext& ctx) {
   if (!transCacheOk_) transCache_.release();
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
   if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
-  if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kStarBackFs)) return false;
+  if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kLayerCopyFs)) return false;
   layerCopy_.use();
   glUniform1i(layerCopy_.uniform("uMask"), 0);
   layerCopyBoard_ = layerCopy_.uniform("uBoard");
@@ -1206,8 +1220,11 @@ void SceneRenderer::useLayerDepthCopy() {
 }
 
 void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {
-  // The layer holds the backdrop as the screen has it, so one copy of it stands for both the
-  // gradient and the board; the layer's depth is the caller's (copyLayerDepth), once a frame.
+  // The gradient, then the layer over the board, as a whole frame has them; the layer's depth
+  // is the caller's (copyLayerDepth), once a frame.
+  const PixelRect& b = layerRect_;
+  const bool inBoard = !b.empty() && clip.x0 >= b.x0 && clip.y0 >= b.y0 && clip.x1 <= b.x1 && clip.y1 <= b.y1;
+  if (!inBoard) drawGradient(ctx, light_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);

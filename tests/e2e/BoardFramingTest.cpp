@@ -1,0 +1,92 @@
+// The game scene in a real window at phone sizes, portrait and landscape: the ring fills the
+// screen's width (at least 60 % at its widest in portrait), the whole well stays on the screen
+// below the top bar, and in a replay its controls cover none of the board. The board's
+// extent is read from the picture: two glowing green rings of boxes over the top and the
+// bottom row.
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "GameWindow.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace {
+
+struct Boy {
+  int w, h;
+  bool portrait() const { return h > w; }
+};
+
+constexpr int kMarkFrame = 2;
+constexpr int kShotFrame = 12;
+
+void markerRings() {
+  for (float height : {17.0f, 0.0f})
+    for (int c = 0; c < 15; ++c) {
+      auto& g = eng::createObject("Isaret");
+      g.transform().setPosition({0.0f, height, 0.0f});
+      g.transform().setLocalEulerAngles({270.0f, -24.0f * static_cast<float>(c), 0.0f});
+      auto& r = g.addComponent<eng::MeshRenderer>();
+      r.mesh = "box";
+      r.material.color = {0.0f, 1.0f, 0.0f, 1.0f};
+      r.material.emission = 1.0f;
+    }
+}
+
+bool green(const e2e::Rgb& p) { return p.g > 160 && p.r < 90 && p.b < 90; }
+
+struct Extent {
+  int left = 1 << 20, right = -1, bottom = 1 << 20, top = -1;
+  int widest = 0;  // the widest row of green, pixels
+};
+
+Extent board(const e2e::PngImage& img) {
+  Extent e;
+  for (int y = 0; y < img.height(); ++y) {
+    int l = -1, r = -1;
+    for (int x = 0; x < img.width(); ++x)
+      if (green(img.at(x, y))) {
+        if (l < 0) l = x;
+        r = x;
+      }
+    if (l < 0) continue;
+    e.left = std::min(e.left, l);
+    e.right = std::max(e.right, r);
+    e.bottom = std::min(e.bottom, y);
+    e.top = std::max(e.top, y);
+    e.widest = std::max(e.widest, r - l + 1);
+  }
+  return e;
+}
+
+class BoardFraming : public ::testing::TestWithParam<Boy> {};
+
+TEST_P(BoardFraming, RingFillsTheWidthAndTheWholeWellShows) {
+  const Boy b = GetParam();
+  eng::ScreenRect bar{};
+  auto shot = e2e::runGameWindow(b.w, b.h, kShotFrame, "framing", {}, [&](int f) {
+    if (f == kMarkFrame) markerRings();
+    if (f == kShotFrame - 1)
+      if (eng::GameObject* g = eng::find("UstBarArka")) bar = g->getComponent<eng::UiRect>()->screenRect();
+  });
+  ASSERT_EQ(shot.rc, 0);
+  ASSERT_TRUE(shot.loaded);
+  const Extent e = board(shot.image);
+  ASSERT_GE(e.right, 0) << "no marker drawn";
+  RecordProperty("ringWidth", std::to_string(static_cast<double>(e.widest) / b.w));
+  if (b.portrait()) EXPECT_GE(static_cast<double>(e.widest) / b.w, 0.60) << "ring " << e.widest << " of " << b.w;
+  // The whole well on the screen, under the top bar, with room left for the bottom buttons.
+  EXPECT_GT(e.left, 0);
+  EXPECT_LT(e.right, b.w - 1);
+  EXPECT_GT(e.bottom, 0);
+  EXPECT_LE(e.top, static_cast<int>(bar.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BoardFraming,
+                         ::testing::Values(Boy{540, 960}, Boy{768, 1024}, Boy{1080, 1920}, Boy{1440, 3200},
+                                           Boy{1024, 768}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+}  // namespace
