@@ -37,6 +37,8 @@ void usage() {
                "  --screenshot FILE --frames N   save the N-th rendered frame as PNG and exit\n"
                "  --window WxH          window size in pixels (default 540x960)\n"
                "  --bench-frames N      render N frames and print the frame-time report\n"
+               "  --render PATH         plain (every frame drawn whole, as on a GPU) or kept (the software\n"
+               "                        rasteriser's layers and partial frames); default: by the driver\n"
                "  --trace FILE          write the trace of a run (JSON lines)\n"
                "  --ad NAME=VALUE       desktop advert network: fill-rate (0..1, default 0.8), load-seconds (1.5),\n"
                "                        reward (10), video-seconds (15), interstitial-seconds (10), closable-after (5)\n"
@@ -63,6 +65,7 @@ struct Options {
   bool headless = false, verify = false;
   std::string scenario, trace, state, server, dataDir, assetRoot, scene = "Menu", screenshot, replay, toScenario;
   int frames = 0, bench = 0, width = 0, height = 0;
+  std::optional<eng::gl::RenderPath> renderPath;
   eng::DesktopAdSettings ads;
 };
 
@@ -115,7 +118,7 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
     }
     auto text = member(kTexts, a);
     auto number = member(kNumbers, a);
-    if (!text && !number && a != "--window" && a != "--ad") {
+    if (!text && !number && a != "--window" && a != "--ad" && a != "--render") {
       std::cerr << "unknown option " << a << "\n";
       usage();
       return 2;
@@ -134,6 +137,9 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
       std::cerr << "--window needs WIDTHxHEIGHT\n";
       return 2;
     } else if (a == "--ad" && !readAd(v, o)) {
+      return 2;
+    } else if (a == "--render" && !eng::gl::parseRenderPath(v, o.renderPath.emplace())) {
+      std::cerr << "--render needs plain or kept\n";
       return 2;
     }
   }
@@ -196,6 +202,7 @@ int runInWindow(const Options& o) {
   opt.screenshotPath = o.screenshot;
   opt.screenshotFrame = o.frames;
   opt.benchFrames = o.bench;
+  opt.renderPath = o.renderPath;
   opt.tracePath = o.trace;
   return eng::sdl::run(opt);
 }

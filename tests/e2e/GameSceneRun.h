@@ -3,6 +3,7 @@
 // run has them), on a fresh store in a temporary folder that is removed after.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,10 +17,13 @@
 namespace e2e {
 
 // `afterFrame` after each frame; the program's exit code, -1 when no folder or store opened.
-// `wholeFrames`: every frame drawn whole (see WindowOptions); `beforeFrame` before each.
+// `path`: the render path (the kept one unless told); `wholeFrames`: every frame of the kept
+// path drawn whole (see WindowOptions); `beforeFrame` before each; `samples`: the plain path's
+// multisampling (none: the driver's).
 inline int runGameScene(const std::string& tag, const std::string& scene, int frames,
                         std::function<void(int, const eng::gl::FrameDraws&)> afterFrame, bool wholeFrames = false,
-                        std::function<void(int)> beforeFrame = {}) {
+                        std::function<void(int)> beforeFrame = {},
+                        eng::gl::RenderPath path = eng::gl::RenderPath::Kept, std::optional<int> samples = std::nullopt) {
   eng::resetProcessState();
   velnor::registerScenes();
   const std::string dir = tempDir(tag);
@@ -34,6 +38,8 @@ inline int runGameScene(const std::string& tag, const std::string& scene, int fr
       o.benchFrames = frames;
       o.afterFrame = std::move(afterFrame);
       o.wholeFrames = wholeFrames;
+      o.renderPath = path;
+      o.samples = samples;
       o.beforeFrame = std::move(beforeFrame);
       rc = eng::sdl::run(o);
       eng::resetProcessState();

@@ -1,6 +1,6 @@
-// A game drawn in parts (only the rectangles that changed over the last frame's picture, the
-// cached layer again only where its boxes changed) against the same game drawn whole in every
-// frame: the same picture, frame for frame.
+// A game on the kept path drawn in parts (only the rectangles that changed over the last
+// frame's picture, the cached layer again only where its boxes changed) against the same game
+// drawn whole in every frame (the same picture, frame for frame) and on the plain path.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "E2eScene.h"
+#include "FrameCompare.h"
 #include "GameSceneRun.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/gl/Gl.h"
@@ -32,17 +33,35 @@ uint32_t picture() {
   return static_cast<uint32_t>(crc32_z(0, px.data(), px.size()));
 }
 
+std::vector<uint8_t> pixels() { return e2e::framePixels(eng::engine().screenWidth, eng::engine().screenHeight); }
+
+// The kept path's pictures against the plain path's, frame by frame. They round a level or two
+// apart on a few pixels (the board's edges blend over a backdrop with or without its stars),
+// and where the ghost's faces meet the boxes under it at a grazing angle the depth test may
+// fall the other way on a few dozen: the board's depth comes from its kept layer (through a
+// float) on the one path and straight from its boxes on the other.
+void expectLikePlain(const std::map<int, std::vector<uint8_t>>& kept, const std::map<int, std::vector<uint8_t>>& plain) {
+  ASSERT_EQ(kept.size(), plain.size());
+  for (const auto& [f, px] : kept) {
+    const auto d = e2e::comparePixels(px, plain.at(f), 8);
+    EXPECT_LE(d.over, 100) << "frame " << f << ", largest difference " << d.worst;
+  }
+}
+
 TEST(GameDrawCalls, FramesDrawnInPartsShowWhatWholeFramesShow) {
   constexpr int kFrames = 200;
   std::map<int, uint32_t> inParts, whole;
+  std::map<int, std::vector<uint8_t>> keptPixels, plainPixels;
   std::set<int> layerInPart;
   EXPECT_EQ(e2e::runGameScene("parts", "Oyun", kFrames,
                               [&](int f, const eng::gl::FrameDraws& d) {
                                 const bool layer = d.layerMeshes > 0 && d.regions > 0;
                                 if (layer) layerInPart.insert(f);
                                 // Those frames, the one after each and every tenth.
-                                if (d.regions > 0 && (layer || layerInPart.count(f - 1) || f % 10 == 0))
+                                if (d.regions > 0 && (layer || layerInPart.count(f - 1) || f % 10 == 0)) {
                                   inParts[f] = picture();
+                                  keptPixels[f] = pixels();
+                                }
                               }),
             0);
   EXPECT_EQ(e2e::runGameScene("whole", "Oyun", kFrames,
@@ -52,10 +71,17 @@ TEST(GameDrawCalls, FramesDrawnInPartsShowWhatWholeFramesShow) {
                               },
                               true),
             0);
+  EXPECT_EQ(e2e::runGameScene("plain", "Oyun", kFrames,
+                              [&](int f, const eng::gl::FrameDraws&) {
+                                if (keptPixels.count(f)) plainPixels[f] = pixels();
+                              },
+                              false, {}, eng::gl::RenderPath::Plain),
+            0);
   // The opening boxes land one by one: the layer is drawn again in part for each.
   EXPECT_GE(layerInPart.size(), 3u);
   EXPECT_GE(inParts.size(), 15u);
   for (const auto& [f, crc] : inParts) EXPECT_EQ(crc, whole[f]) << "frame " << f;
+  expectLikePlain(keptPixels, plainPixels);
 }
 
 // The ghost pulses over its landing place: drawn in parts it is blended from its lit layers

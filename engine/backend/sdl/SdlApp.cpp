@@ -44,6 +44,7 @@ struct Window {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   gl::GlFlavour flavour = gl::GlFlavour::Core33;
+  gl::RenderPath path = gl::RenderPath::Plain;
   int samples = 0;
 };
 
@@ -57,8 +58,8 @@ void closeWindow(Window& w) {
 // OpenGL 3.3 core first, OpenGL ES 3.0 when the driver has no core profile. One window and
 // one context, never multisampled itself: whether multisampling pays is only known once the
 // context tells what renders, and then the renderer draws into a multisampled target of its
-// own (on a GPU) or straight to the window (a software rasteriser pays about five times the
-// frame time for it).
+// own (the plain path on a GPU) or straight to the window (a software rasteriser pays about
+// five times the frame time for it, and takes the kept path).
 bool openWindow(const WindowOptions& o, Window& w) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   // VELNOR_GL=es tries the phone's flavour first, to check it on a desktop.
@@ -95,8 +96,13 @@ bool openWindow(const WindowOptions& o, Window& w) {
       continue;
     }
     w.flavour = flavour;
-    const char* msaaEnv = SDL_getenv("VELNOR_MSAA");  // VELNOR_MSAA=N forces N samples either way
-    w.samples = msaaEnv ? std::clamp(SDL_atoi(msaaEnv), 0, 16) : gl::softwareRenderer() ? 0 : 4;
+    // The one place that picks the render path, from what renders (or the option).
+    w.path = gl::choosePath(o.renderPath);
+    // Multisampling on the plain path on a GPU, 4x; VELNOR_MSAA=N (or the option) forces N
+    // samples on the plain path either way. The kept path never multisamples.
+    const char* msaaEnv = SDL_getenv("VELNOR_MSAA");
+    w.samples = o.samples ? *o.samples : msaaEnv ? SDL_atoi(msaaEnv) : gl::softwareRenderer() ? 0 : 4;
+    w.samples = w.path == gl::RenderPath::Kept ? 0 : std::clamp(w.samples, 0, 16);
     return true;
   }
   return false;
@@ -133,6 +139,15 @@ struct SdlApp::State {
   void holdForAdvert(bool on);
   // Sleeps until the next frame is due, unless the swap already waited for the display.
   void pace();
+  // The steps of a frame, in order (see step()).
+  float frameTime(std::chrono::steady_clock::time_point now);
+  void update(float dt);
+  void draw(int frame, std::chrono::steady_clock::time_point now);
+  // The screenshot, the swap; false when the run ends with the screenshot.
+  bool present(int frame);
+  // What follows the swap: the benchmark's figures, text input and the screen saver as the
+  // game wants them, the wait for the next frame. False when the app should end.
+  bool afterFrame(int frame);
 
   WindowOptions o;
   bool fixedStep = false;
@@ -159,6 +174,7 @@ struct SdlApp::State {
   int frame = 0, dw = 0, dh = 0;
   double carry = 0.0;  // seconds not yet handed to the game (under a millisecond)
   using Clock = std::chrono::steady_clock;
+  static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
   Clock::time_point start, last, nextFrame;
   // Benchmark: the warm-up frames are left out of the whole-run figures.
   static constexpr int kWarmUpFrames = 120;
@@ -256,7 +272,7 @@ void SdlApp::State::handle(const SDL_Event& ev) {
     case SDL_RENDER_DEVICE_RESET:
       // The context lost its objects (a phone's app switch can do that): build them again
       // from what the CPU keeps.
-      if (!renderer_.init(w_.flavour, w_.samples)) log("the renderer could not be rebuilt");
+      if (!renderer_.init(w_.flavour, w_.samples, w_.path)) log("the renderer could not be rebuilt");
       if (!advert_.init(w_.flavour)) log("the advert screen could not be rebuilt");
       break;
     case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; setPaused(true); break;
@@ -306,12 +322,12 @@ bool SdlApp::init() {
              SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0 && SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") != 0;
   if (st.fixedStep) SDL_GL_SetSwapInterval(0);
   log(std::string("GL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-      reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + gl::renderPathName(st.w_.path) + " path" +
       (st.w_.samples ? ", " + std::to_string(st.w_.samples) + "x MSAA" : ""));
   const std::string cache = cacheDirectory("velnor");
   gl::ProgramCache::configure(cache.empty() ? cache : cache + "/programs");
   st.renderer_.setWholeFrames(o.wholeFrames);
-  if (!st.renderer_.init(st.w_.flavour, st.w_.samples))
+  if (!st.renderer_.init(st.w_.flavour, st.w_.samples, st.w_.path))
     return fail("the renderer could not be set up (see the log)", 1);
   if (!st.advert_.init(st.w_.flavour))
     log("the advert screen could not be set up (adverts will not show)");
@@ -342,102 +358,116 @@ bool SdlApp::init() {
 bool SdlApp::step() {
   State& st = *s_;
   if (st.done || !st.w_.context) return false;
-  const WindowOptions& o = st.o;
-  auto& e = engine();
   const int frame = st.frame++;
-  if (o.beforeFrame) o.beforeFrame(frame);
+  if (st.o.beforeFrame) st.o.beforeFrame(frame);
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) st.handle(ev);
   if (!st.running_) return false;
-
-  auto t = State::Clock::now();
-  auto seconds = [](State::Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  // The game steps by whole milliseconds, the part of a millisecond carried to the next
-  // frame: a recorded game's frame times are then a handful of values that compress to a
-  // few bits a frame, and the clock still keeps time.
-  float dt = 1.0f / 60.0f;
-  if (!st.fixedStep) {
-    const double elapsed = std::clamp(seconds(t - st.last), 0.0, 0.1) + st.carry;
-    const double ms = std::floor(elapsed * 1000.0);
-    st.carry = elapsed - ms / 1000.0;
-    dt = static_cast<float>(ms) / 1000.0f;
-  }
-  st.last = t;
+  const auto t = State::Clock::now();
+  const float dt = st.frameTime(t);
   SDL_GL_GetDrawableSize(st.w_.window, &st.dw, &st.dh);
-  e.screenWidth = st.dw;
-  e.screenHeight = st.dh;
-
-  auto update = [&] {
-    if (st.advert_.active())
-      st.advert_.advance(dt);
-    else
-      e.step(dt);
-    st.holdForAdvert(st.advert_.active());
-    if (st.audio) st.audio->pump();
-  };
+  engine().screenWidth = st.dw;
+  engine().screenHeight = st.dh;
   // The first frame shows the scene's backdrop alone, which is there once the scene is built:
   // it is drawn before the scene's first update (its set-ups open sounds, music and
   // pictures), which runs behind its swap.
   const bool updateFirst = frame > 0;
-  auto t0 = State::Clock::now();
-  if (updateFirst) update();
-  auto t1 = State::Clock::now();
-  if (!st.minimized_ || st.fixedStep) {
-    if (st.advert_.active()) {
-      st.advert_.draw(st.renderer_.context().texts, st.dw, st.dh);
-      st.renderer_.invalidate();
-    } else
-      st.renderer_.render(st.dw, st.dh, static_cast<float>(st.fixedStep ? frame / 60.0 : seconds(t - st.start)),
-                          st.mouseHeld_ ? std::nullopt : st.mouse_);
-    if (o.benchFrames > 0) glFinish();
-    if (o.afterFrame) o.afterFrame(frame, st.renderer_.draws());
-    if (o.benchFrames > 0) {
-      st.stats.screenPixels = st.dw * st.dh;
-      st.stats.addDraws(st.renderer_.draws());
-    }
+  const auto t0 = State::Clock::now();
+  if (updateFirst) st.update(dt);
+  const auto t1 = State::Clock::now();
+  st.draw(frame, t);
+  if (st.o.benchFrames > 0) {
+    const auto t2 = State::Clock::now();
+    st.stats.updateMs.push_back(State::seconds(t1 - t0) * 1000.0);
+    st.stats.renderMs.push_back(State::seconds(t2 - t1) * 1000.0);
   }
-  auto t2 = State::Clock::now();
-  if (o.benchFrames > 0) {
-    st.stats.updateMs.push_back(seconds(t1 - t0) * 1000.0);
-    st.stats.renderMs.push_back(seconds(t2 - t1) * 1000.0);
-  }
-  if (!o.screenshotPath.empty() && frame + 1 == std::max(o.screenshotFrame, 1)) {
-    if (!gl::saveScreenshot(o.screenshotPath, st.dw, st.dh)) {
-      std::cerr << "cannot write screenshot " << o.screenshotPath << "\n";
-      st.rc = 1;
-    }
-    if (o.benchFrames <= frame + 1) return false;
-  }
-  SDL_GL_SwapWindow(st.w_.window);
-  st.renderer_.frameSubmitted();
-  if (!updateFirst) update();
-  // The network's and the hashes' libraries open behind the first frame, on threads of their own.
-  if (frame == 0) {
-    st.librariesOpening.push_back(openCurlAhead());
-    st.librariesOpening.push_back(openCryptoAhead());
-  }
-  if (o.benchFrames > 0) st.benchFrameDone(frame);
-  st.heapTrim.frame(frame);
-  if (o.benchFrames > 0 && frame + 1 >= o.benchFrames) return false;
-  if (e.quitRequested()) return false;
+  if (!st.present(frame)) return false;
+  if (!updateFirst) st.update(dt);
+  return st.afterFrame(frame);
+}
 
-  bool wantText = anyFieldFocused();
-  if (wantText != st.textInput) {
-    st.textInput = wantText;
+float SdlApp::State::frameTime(Clock::time_point t) {
+  // The game steps by whole milliseconds, the part of a millisecond carried to the next
+  // frame: a recorded game's frame times are then a handful of values that compress to a
+  // few bits a frame, and the clock still keeps time.
+  float dt = 1.0f / 60.0f;
+  if (!fixedStep) {
+    const double elapsed = std::clamp(seconds(t - last), 0.0, 0.1) + carry;
+    const double ms = std::floor(elapsed * 1000.0);
+    carry = elapsed - ms / 1000.0;
+    dt = static_cast<float>(ms) / 1000.0f;
+  }
+  last = t;
+  return dt;
+}
+
+void SdlApp::State::update(float dt) {
+  if (advert_.active())
+    advert_.advance(dt);
+  else
+    engine().step(dt);
+  holdForAdvert(advert_.active());
+  if (audio) audio->pump();
+}
+
+void SdlApp::State::draw(int f, Clock::time_point t) {
+  if (minimized_ && !fixedStep) return;
+  if (advert_.active()) {
+    advert_.draw(renderer_.context().texts, dw, dh);
+    renderer_.invalidate();
+  } else {
+    renderer_.render(dw, dh, static_cast<float>(fixedStep ? f / 60.0 : seconds(t - start)), mouseHeld_ ? std::nullopt : mouse_);
+  }
+  // A benchmark's render time is the driver's work too (only a benchmark waits for it).
+  if (o.benchFrames > 0) glFinish();
+  if (o.afterFrame) o.afterFrame(f, renderer_.draws());
+  if (o.benchFrames > 0) {
+    stats.screenPixels = dw * dh;
+    stats.addDraws(renderer_.draws());
+  }
+}
+
+bool SdlApp::State::present(int f) {
+  if (!o.screenshotPath.empty() && f + 1 == std::max(o.screenshotFrame, 1)) {
+    if (!gl::saveScreenshot(o.screenshotPath, dw, dh)) {
+      std::cerr << "cannot write screenshot " << o.screenshotPath << "\n";
+      rc = 1;
+    }
+    if (o.benchFrames <= f + 1) return false;
+  }
+  SDL_GL_SwapWindow(w_.window);
+  renderer_.frameSubmitted();
+  return true;
+}
+
+bool SdlApp::State::afterFrame(int f) {
+  // The network's and the hashes' libraries open behind the first frame, on threads of their own.
+  if (f == 0) {
+    librariesOpening.push_back(openCurlAhead());
+    librariesOpening.push_back(openCryptoAhead());
+  }
+  if (o.benchFrames > 0) benchFrameDone(f);
+  heapTrim.frame(f);
+  if (o.benchFrames > 0 && f + 1 >= o.benchFrames) return false;
+  auto& e = engine();
+  if (e.quitRequested()) return false;
+  const bool wantText = anyFieldFocused();
+  if (wantText != textInput) {
+    textInput = wantText;
     if (wantText)
       SDL_StartTextInput();
     else
       SDL_StopTextInput();
   }
-  if (e.keepScreenOn != st.screenSaverOff) {
-    st.screenSaverOff = e.keepScreenOn;
-    if (st.screenSaverOff)
+  if (e.keepScreenOn != screenSaverOff) {
+    screenSaverOff = e.keepScreenOn;
+    if (screenSaverOff)
       SDL_DisableScreenSaver();
     else
       SDL_EnableScreenSaver();
   }
   // A benchmark keeps the game's frame rate (with a fixed step, so its frames repeat).
-  if (!st.fixedStep || o.benchFrames > 0) st.pace();
+  if (!fixedStep || o.benchFrames > 0) pace();
   return true;
 }
 

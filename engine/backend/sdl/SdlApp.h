@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/gl/FrameDraws.h"
+#include "engine/backend/sdl/gl/RenderPath.h"
 
 namespace eng {
 class DesktopAdService;
@@ -27,9 +29,14 @@ struct WindowOptions {
   DesktopAdService* adNetwork = nullptr;
   // Called after every rendered frame with its draw calls (tests count them).
   std::function<void(int frame, const gl::FrameDraws& draws)> afterFrame;
-  // Every frame drawn whole, the cached layer whole whenever it changes: the picture that a
-  // frame drawn in parts must equal (tests compare the two).
+  // The render path (see gl::RenderPath); none: the driver's (kept on a software rasteriser).
+  // The plain path is the picture the kept one must equal (tests compare the two).
+  std::optional<gl::RenderPath> renderPath;
+  // The kept path with every frame drawn whole, the cached layer whole whenever it changes:
+  // the picture its frames drawn in parts must equal exactly (tests compare the two).
   bool wholeFrames = false;
+  // Samples of the plain path's multisampled target (0: none); none: the driver's (see openWindow).
+  std::optional<int> samples;
 };
 
 // The desktop window backend as a re-entrant frame, so that a platform owning the loop can

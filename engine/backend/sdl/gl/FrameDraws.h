@@ -11,6 +11,7 @@ struct FrameDraws {
   int ui = 0;           // interface quads
   int regions = 0;      // damaged rectangles drawn again over the last frame; 0: the whole frame
   long pixels = 0;      // pixels drawn from the backdrop up (the stars' refresh aside)
+  int samples = 0;      // of the multisampled target drawn into; 0: none
   int total() const { return sceneMeshes + layerMeshes + sceneOther + ui; }
 };
 

@@ -15,6 +15,7 @@ struct RenderContext {
   float time = 0.0f;          // seconds since start, for subtle animation of the backdrop
   GLuint target = 0;          // the framebuffer the frame is drawn into
   bool multisampled = false;  // the target is: nothing can be copied into it
+  bool depthCleared = false;  // the frame began with its colour and depth cleared
   FrameDraws draws;
 };
 

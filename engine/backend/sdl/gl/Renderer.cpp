@@ -19,7 +19,16 @@ int nextGeneration() {
 
 Renderer::~Renderer() { release(); }
 
-bool Renderer::init(GlFlavour flavour, int samples) {
+RenderPath choosePath(std::optional<RenderPath> asked) {
+  if (asked) return *asked;
+#ifdef __EMSCRIPTEN__
+  return RenderPath::Plain;
+#else
+  return softwareRenderer() ? RenderPath::Kept : RenderPath::Plain;
+#endif
+}
+
+bool Renderer::init(GlFlavour flavour, int samples, RenderPath path) {
   release();
   // The window's buffers cleared and flushed first: a software rasteriser's threads touch
   // their memory for the first time (one page fault a page, all threads at once) while the
@@ -30,15 +39,23 @@ bool Renderer::init(GlFlavour flavour, int samples) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFlush();
   ctx_.flavour = flavour;
-  samples_ = samples;
+  kept_ = path == RenderPath::Kept;
+  samples_ = kept_ ? 0 : samples;
+  canInvalidate_ = flavour == GlFlavour::Es30 || epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_invalidate_subdata");
+  {
+    // The resolve blits into the window, and ES 3.0 blits a multisampled target only into
+    // one of its own format: an EGL config or canvas without alpha is RGB8 (or RGB565).
+    GLint red = 8, alpha = 8;
+    const GLenum back = flavour == GlFlavour::Es30 ? GL_BACK : GL_BACK_LEFT;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    clearGlErrors();
+    msaaFormat_ = alpha > 0 ? GL_RGBA8 : red <= 5 ? GL_RGB565 : GL_RGB8;
+  }
+  scene_.setKept(kept_);
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
-  // Room for a busy frame's rectangles up front, so that a frame with more of them than any
-  // before takes nothing from the heap either.
-  for (auto* v : {&damage_, &redraw_, &marks_}) v->reserve(64);
-  for (auto& h : history_) h.rects.reserve(64);
-  invalidate();
-  drawable_ = Drawable::probe();
+  if (kept_) prepareKept();
   // The programs of the backdrop alone: the rest before the first frame that draws more.
   ready_ = scene_.init(ctx_);
   complete_ = false;
@@ -81,7 +98,8 @@ bool Renderer::bindMsaa(int width, int height) {
     glGenRenderbuffers(1, &msaaColor_);
     glGenRenderbuffers(1, &msaaDepth_);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, msaaFormat_, width, height);
+    msaaSamples_ = n;
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
@@ -101,33 +119,22 @@ bool Renderer::bindMsaa(int width, int height) {
   return true;
 }
 
-void Renderer::frameSubmitted() {
-  if (!ready_) return;
-  if (inFlight_) {
-    // The previous frame must be done before this one is queued behind it.
-    glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000);
-    glDeleteSync(inFlight_);
-  }
-  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-}
-
 void Renderer::render(int width, int height, float time, std::optional<glm::vec2> mouse) {
   if (!ready_) return;
   ctx_.width = width;
   ctx_.height = height;
   ctx_.time = time;
-  const bool msaa = bindMsaa(width, height);
+  const bool msaa = !kept_ && bindMsaa(width, height);
   ctx_.target = msaa ? msaaFbo_ : 0;
   ctx_.multisampled = msaa;
   ctx_.draws = {};
+  ctx_.draws.samples = msaa ? msaaSamples_ : 0;
   glViewport(0, 0, width, height);
-  // No clear here: the backdrop covers every pixel's colour, and the scene clears or copies
-  // depth where it tests it (a full-screen clear costs a software rasteriser a millisecond).
   // The first frames of a run bring their programs in a part at a time: a software rasteriser
   // builds the code for each program and state at its first draw, and caches none for its
   // copies. The window shows its backdrop's gradient at once, everything from the second
-  // frame (the layer's meshes drawn straight), and through the layer from the third. No
-  // frame shows anything the full one would not: parts are only missing.
+  // frame (on the kept path the layer's meshes drawn straight), and through the layer from
+  // the third. No frame shows anything the full one would not: parts are only missing.
   const int shown = frames_;
   if (shown > 0 && !complete_) {
     if (!scene_.complete(ctx_) || !ui_.init(ctx_)) {
@@ -137,109 +144,44 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     }
     complete_ = true;
   }
-  const bool depthKept = drawable_.depthKept();
-  const int age = msaa ? 0 : drawable_.age();
-  const bool parts = scene_.prepare(ctx_, shown == 0   ? SceneRenderer::Part::Backdrop
-                                          : shown == 1 ? SceneRenderer::Part::Straight
-                                                       : SceneRenderer::Part::Full);
-  if (shown > 0) ui_.prepare(ctx_, mouse);
-
-  // This frame's damage, and the picture the drawable holds: the frame `age` back, so the
-  // damage of the frames since then is drawn again too.
-  damage_.clear();
-  scene_.damage(damage_);
-  damage_.insert(damage_.end(), ui_.damage().begin(), ui_.damage().end());
-  bool whole = wholeFrames_ || !parts || age <= 0 || age > kHistory || width != lastW_ || height != lastH_;
-  redraw_.assign(damage_.begin(), damage_.end());
-  for (int k = 0; k < age - 1 && !whole; ++k) {
-    const History& h = history_[static_cast<size_t>((historyAt_ + kHistory - k) % kHistory)];
-    whole = h.whole;
-    redraw_.insert(redraw_.end(), h.rects.begin(), h.rects.end());
-  }
-  if (!whole) {
-    mergeRects(redraw_);
-    long area = 0;
-    for (const auto& r : redraw_) area += r.area();
-    // Past about half the screen, parts cost more than the whole.
-    whole = area * 2 > static_cast<long>(width) * height || redraw_.size() > 24;
-  }
-  historyAt_ = (historyAt_ + 1) % kHistory;
-  History& h = history_[static_cast<size_t>(historyAt_)];
-  h.whole = !parts;  // a frame drawn whole for want of age alone still knows its damage
-  h.rects.assign(damage_.begin(), damage_.end());
-  lastW_ = width;
-  lastH_ = height;
-
-  if (whole) {
-    scene_.draw(ctx_);
-    // No depth clear between: the interface draws without a depth test.
-    if (shown > 0) ui_.draw(ctx_);
-    ctx_.draws.pixels = static_cast<long>(width) * height;
-  } else {
-    drawInParts(depthKept);
-  }
-  if (msaa) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  if (kept_)
+    renderKept(shown, mouse);
+  else
+    renderPlain(shown, mouse);
   ctx_.texts.endFrame();
   if (++frames_ % 120 == 0) ctx_.textures.sweep();
 }
 
-void Renderer::drawInParts(bool depthKept) {
-  // The stars twinkle in every frame: those outside the rectangles are drawn anew over the
-  // picture under them, the others with the rest of their rectangle (which takes a star it
-  // reaches into whole). The interface goes again over the refreshed stars it covers, on
-  // their pixels alone (the depth their refresh marked them with). A depth buffer that a
-  // swap does not keep is cleared there first; a kept one holds a mark nowhere else.
-  scene_.coverStars(redraw_);
-  scene_.planStars(redraw_);
-  // Where the interface lies on refreshed stars, in clusters: one pass over their bounds
-  // would draw the interface's every quad in it again, most of them on no star.
-  marks_.clear();
-  ui_.overlaps(scene_.refreshedRects(), marks_);
-  // A pass here costs a draw a batch it reaches: clusters are joined more readily.
-  mergeRects(marks_, 96 * 96);
-  ui_.planMarks(marks_, scene_.refreshedRects());
-  PixelRect covered;
-  for (const PixelRect& m : marks_) covered = covered | m;
-  // Over a kept depth buffer the layer's depth goes first, before anything of this frame is
-  // drawn: a software rasteriser then has nothing to finish before the copy. No mark falls
-  // in a rectangle, so none is lost under it.
-  if (depthKept) scene_.copyLayerDepth(ctx_, redraw_);
-  if (!covered.empty() && !depthKept) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(covered.x0, covered.y0, covered.x1 - covered.x0, covered.y1 - covered.y0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+void Renderer::renderPlain(int shown, std::optional<glm::vec2> mouse) {
+  // A tiled GPU loads nothing of the last frame into its tiles after a clear, and writes
+  // back neither depth nor samples once they are invalidated.
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ctx_.depthCleared = true;
+  scene_.prepare(ctx_, shown == 0 ? SceneRenderer::Part::Backdrop : SceneRenderer::Part::Full);
+  if (shown > 0) ui_.prepare(ctx_, mouse);
+  scene_.draw(ctx_);
+  // No depth clear between: the interface draws without a depth test.
+  if (shown > 0) ui_.draw(ctx_);
+  ctx_.draws.pixels = static_cast<long>(ctx_.width) * ctx_.height;
+  const int w = ctx_.width, h = ctx_.height;
+  if (ctx_.multisampled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    if (canInvalidate_) {
+      const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+      glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, both);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  scene_.refreshStars(ctx_);
-  if (!marks_.empty()) {
-    glEnable(GL_SCISSOR_TEST);
-    // Each batch under a scissor of its own, where it covers the marked stars.
-    for (size_t k = 0; k < marks_.size(); ++k) ui_.drawMark(ctx_, k);
-    glDisable(GL_SCISSOR_TEST);
+  // The window's depth is of no use after the frame either.
+  if (canInvalidate_) {
+    const GLenum depth[1] = {GL_DEPTH};
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, depth);
   }
-  if (!depthKept) scene_.copyLayerDepth(ctx_, redraw_);
-  glEnable(GL_SCISSOR_TEST);
-  // Each damaged rectangle drawn whole again, from the backdrop up.
-  for (size_t i = 0; i < redraw_.size(); ++i) {
-    const PixelRect& r = redraw_[i];
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    scene_.draw(ctx_, &r, static_cast<int>(i));
-    ui_.draw(ctx_, &r);
-    ctx_.draws.pixels += r.area();
-  }
-  glDisable(GL_SCISSOR_TEST);
-  ctx_.draws.regions = static_cast<int>(redraw_.size());
-}
-
-void Renderer::invalidate() {
-  lastW_ = lastH_ = 0;
-  for (auto& h : history_) h.whole = true;
 }
 
 bool saveScreenshot(const std::string& path, int width, int height) {

@@ -25,11 +25,16 @@ namespace eng::gl {
 
 // The 3D pass: the backdrop, then every visible mesh renderer of the scene in its own
 // material (opaque first, then translucent ones back to front together with particles and
-// world-space text), seen by the main camera. The backdrop's gradient and the opaque meshes
-// under a CachedLayer are drawn into a kept layer (colour and depth) only when one of them
-// changed; each frame draws the gradient, copies the layer's colour over the board's
-// rectangle (its depth only where something is drawn over it) and draws the rest over it.
-// A frame drawn in parts over the last one takes the backdrop from the layer, which holds it.
+// world-space text), seen by the main camera.
+//
+// On the plain path (every GPU, the browser: SceneRenderer.cpp alone) that is the whole of
+// it, in every frame. On the kept path (a software rasteriser, SceneRendererKept.cpp besides;
+// see RenderPath) the backdrop's gradient and the opaque meshes under a CachedLayer are drawn
+// into a kept layer (colour and depth) only when one of them changed; each frame draws the
+// gradient, copies the layer's colour over the board's rectangle (its depth only where
+// something is drawn over it) and draws the rest over it, a pulsing translucent run comes
+// from its kept lit layers, and a frame drawn in parts over the last one takes the backdrop
+// from the layer, which holds it.
 class SceneRenderer {
  public:
   // What a frame of the backdrop alone draws with (a launch's first frame); `complete`
@@ -37,7 +42,11 @@ class SceneRenderer {
   bool init(RenderContext& ctx);
   bool complete(RenderContext& ctx);
   void release();
-  // The layer drawn whole whenever it changes, never in part (the reference for tests).
+  // The kept path's machinery on (see RenderPath): the cached layer, the translucent cache
+  // and the planning of frames drawn in parts. Off, a frame is one plain pass.
+  void setKept(bool on) { kept_ = on; }
+  // On the kept path, the layer drawn whole whenever it changes, never in part, and the
+  // translucent cache off (the reference for tests).
   void setWholeLayer(bool on) { wholeLayer_ = on; }
   // How much of the scene a frame draws: the backdrop's gradient alone (its stars come with
   // the next frame), everything with the layer's meshes drawn straight to the screen (no
@@ -87,6 +96,7 @@ class SceneRenderer {
     GLsizei instance = 0;  // a mesh's place in the frame's instance buffer
     PixelRect rect{};      // where it may show (items over the layer only)
   };
+  static bool translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
   // Fills opaque_, layerItems_ and trans_.
   void collect(const GameObject& go, const glm::mat4& parent, bool inLayer);
   void buildBackdrop();
@@ -203,6 +213,7 @@ class SceneRenderer {
   };
   std::vector<LayerLook> layerLooks_, lastLayerLooks_;
   PixelRect layerDamage_;
+  bool kept_ = false;
   bool wholeLayer_ = false;
   std::vector<std::pair<float, size_t>> order_;
   std::vector<float> scratch_;
