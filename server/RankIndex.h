@@ -3,6 +3,7 @@
 #include "RankCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // commits (renames too), so that rows read under it stay current while it
     // stays; none when there is no such value to be had.
     virtual std::optional<std::int64_t> changeStamp() const { return std::nullopt; }
+    // The same, handed to `done` (maybe on another thread) without the caller
+    // waiting on the network for it.
+    virtual void changeStampAsync(std::function<void(std::optional<std::int64_t>)> done) const { done(changeStamp()); }
+    // Lets no call above outlive the caller: answers what is under way, then takes no more.
+    virtual void stopAsync() {}
 };
 
 } // namespace velnor::server

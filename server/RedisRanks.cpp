@@ -203,7 +203,60 @@ private:
 
 RedisRanks::RedisRanks(const RedisAddress& address, const Options& options) : address_(address), options_(options), pool_("Redis") {}
 
-RedisRanks::~RedisRanks() = default;
+RedisRanks::~RedisRanks()
+{
+    stopStampReads();
+}
+
+void RedisRanks::stampAsync(StampDone done)
+{
+    {
+        std::lock_guard lock(stampMutex_);
+        if (!stampStop_) {
+            if (!stampReader_.joinable())
+                stampReader_ = std::thread([this] { readStamps(); });
+            stampWaiting_.push_back(std::move(done));
+            stampWake_.notify_one();
+            return;
+        }
+    }
+    done(std::nullopt);
+}
+
+void RedisRanks::readStamps()
+{
+    std::vector<StampDone> batch;
+    std::unique_lock lock(stampMutex_);
+    for (;;) {
+        stampWake_.wait(lock, [this] { return stampStop_ || !stampWaiting_.empty(); });
+        if (stampStop_)
+            return;
+        batch.swap(stampWaiting_);
+        lock.unlock();
+        // One read, after every request of the batch arrived. stamp() answers none when
+        // Redis is away (its pool then refuses at once for a while, so this never spins).
+        const std::optional<std::int64_t> value = stamp();
+        for (StampDone& done : batch)
+            done(value);
+        batch.clear();
+        lock.lock();
+    }
+}
+
+void RedisRanks::stopStampReads()
+{
+    std::vector<StampDone> left;
+    {
+        std::lock_guard lock(stampMutex_);
+        stampStop_ = true;
+        left.swap(stampWaiting_);
+    }
+    stampWake_.notify_all();
+    if (stampReader_.joinable() && stampReader_.get_id() != std::this_thread::get_id())
+        stampReader_.join();
+    for (StampDone& done : left)
+        done(std::nullopt);
+}
 
 std::unique_ptr<RedisRanks::Conn> RedisRanks::open()
 {

@@ -5,10 +5,13 @@
 #include "RankPublisher.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct redisContext;
@@ -67,6 +70,13 @@ public:
     RankIndex::Answer rankOf(const BoardKey& key);
     // The board's change stamp (RankIndex::changeStamp); none when Redis is away.
     std::optional<std::int64_t> stamp();
+    // The same, read on a thread and connection of its own: the requests that
+    // arrive while one read is under way are all answered by the next one
+    // (the stamp is read after each of them arrived), so a serving thread never
+    // waits on Redis for it, and one round trip serves every request of that time.
+    void stampAsync(std::function<void(std::optional<std::int64_t>)> done);
+    // Answers the reads under way with none, and stops that thread.
+    void stopStampReads();
     // The whole set in order, for tests and checks.
     std::vector<BoardKey> keys();
     const std::string& ranksKey() const { return ranksKey_; }
@@ -81,12 +91,20 @@ private:
     std::unique_ptr<Conn> open();
     // ZADDs (and ZREMs) to the aside copy, keeping the claim alive.
     void sendAside(Conn& conn, const std::vector<std::vector<std::string>>& commands);
+    void readStamps();
 
     const RedisAddress address_;
     const Options options_;
     std::string ranksKey_, versionKey_, stampKey_, claimKey_;
     std::string claim_, asideKey_; // this process's rebuild, while it holds the claim
     ConnectionPool<Conn> pool_; // made where Conn is complete
+
+    using StampDone = std::function<void(std::optional<std::int64_t>)>;
+    std::mutex stampMutex_;
+    std::condition_variable stampWake_;
+    std::vector<StampDone> stampWaiting_;
+    bool stampStop_ = false;
+    std::thread stampReader_; // started on first use
 };
 
 // The RankIndex the board's readers see. The store publishes to the set in
@@ -100,6 +118,11 @@ public:
     void apply(const std::vector<BoardChange>&, std::int64_t) override {}
     Answer rankOf(const BoardKey& key) const override { return ranks_->rankOf(key); }
     std::optional<std::int64_t> changeStamp() const override { return ranks_->stamp(); }
+    void changeStampAsync(std::function<void(std::optional<std::int64_t>)> done) const override
+    {
+        ranks_->stampAsync(std::move(done));
+    }
+    void stopAsync() override { ranks_->stopStampReads(); }
 
 private:
     std::shared_ptr<RedisRanks> ranks_;

@@ -45,6 +45,20 @@ void RequestHandler::later(std::function<void()> task) const
         task();
 }
 
+std::function<void(std::function<void()>)> RequestHandler::deferral() const
+{
+    return [this](std::function<void()> task) { later(std::move(task)); };
+}
+
+void RequestHandler::answerLogin(std::string name, Respond respond) const
+{
+    board_.bestAsync(
+        [respond = std::move(respond), name = std::move(name)](std::vector<Skor> rows, std::exception_ptr e) {
+            respond(e ? failure(e) : json(toJson(GirisCevap{name, std::move(rows)})));
+        },
+        deferral());
+}
+
 void RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
                             const std::string& peer, Respond respond) const
 {
@@ -83,14 +97,18 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
 {
     switch (request.kind) {
     case ParsedRequest::Kind::BestScores:
-        respond(json(toJson(board_.best())));
+        board_.bestAsync(
+            [respond = std::move(respond)](std::vector<Skor> rows, std::exception_ptr e) {
+                respond(e ? failure(e) : json(toJson(rows)));
+            },
+            deferral());
         return;
     case ParsedRequest::Kind::Login: {
         // The game logs in each time its menu opens, so the country follows the
         // player from there; the other requests leave it alone.
         std::string country = countries_ && !peer.empty() ? countries_->countryOf(peer) : std::string();
         if (auto name = board_.knownLogin(request.device, country)) {
-            respond(json(toJson(GirisCevap{std::move(*name), board_.best()})));
+            answerLogin(std::move(*name), std::move(respond));
             return;
         }
         board_.loginAsync(request.device, std::move(country),
@@ -101,11 +119,7 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
                                       respond(failure(e));
                                       return;
                                   }
-                                  try {
-                                      respond(json(toJson(GirisCevap{std::move(name), board_.best()})));
-                                  } catch (...) {
-                                      respond(failure(std::current_exception()));
-                                  }
+                                  answerLogin(std::move(name), std::move(respond));
                               });
                           });
         return;

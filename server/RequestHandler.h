@@ -62,6 +62,9 @@ public:
 private:
     void run(const ParsedRequest& request, const std::string& peer, Respond& respond) const;
     void later(std::function<void()> task) const;
+    std::function<void(std::function<void()>)> deferral() const;
+    // The login answer: the name and the first rows.
+    void answerLogin(std::string name, Respond respond) const;
 
     ScoreBoard& board_;
     const CountryLookup* countries_;

@@ -45,12 +45,15 @@ ScoreBoard::ScoreBoard(std::unique_ptr<BoardStore> store, std::unique_ptr<RankIn
 {
 }
 
-ScoreBoard::~ScoreBoard() = default;
+ScoreBoard::~ScoreBoard()
+{
+    ranks_->stopAsync(); // its callbacks reach this board
+}
 
 std::vector<Skor> ScoreBoard::best(int limit)
 {
     if (store_->sharedWithOtherServers())
-        return sharedBest(limit);
+        return sharedBest(limit, limit == kBoardRows ? ranks_->changeStamp() : std::nullopt);
     // Read before the rows: a COMMIT after this moves it, so rows read later
     // are never kept under an older generation than theirs.
     const std::uint64_t generation = writer_.generation();
@@ -76,9 +79,45 @@ std::vector<Skor> ScoreBoard::best(int limit)
 // Another server's COMMIT does not move this one's writer generation, so a
 // shared board keeps its first rows under the index's change stamp instead,
 // read before the rows for the same reason.
-std::vector<Skor> ScoreBoard::sharedBest(int limit)
+void ScoreBoard::bestAsync(RowsDone done, const Defer& defer)
 {
-    const std::optional<std::int64_t> stamp = limit == kBoardRows ? ranks_->changeStamp() : std::nullopt;
+    if (!store_->sharedWithOtherServers()) {
+        std::vector<Skor> rows;
+        try {
+            rows = best();
+        } catch (...) {
+            done({}, std::current_exception());
+            return;
+        }
+        done(std::move(rows), nullptr);
+        return;
+    }
+    ranks_->changeStampAsync([this, done = std::move(done), defer](std::optional<std::int64_t> stamp) mutable {
+        if (stamp) {
+            std::shared_lock lock(topMutex_);
+            if (topStamp_ == stamp) {
+                std::vector<Skor> rows = top_;
+                lock.unlock();
+                done(std::move(rows), nullptr);
+                return;
+            }
+        }
+        defer([this, done = std::move(done), stamp]() mutable {
+            std::vector<Skor> rows;
+            try {
+                rows = sharedBest(kBoardRows, stamp);
+            } catch (...) {
+                done({}, std::current_exception());
+                return;
+            }
+            done(std::move(rows), nullptr);
+        });
+    });
+}
+
+// stamp: read before the rows (none: nothing to keep them under).
+std::vector<Skor> ScoreBoard::sharedBest(int limit, std::optional<std::int64_t> stamp)
+{
     if (stamp) {
         std::shared_lock lock(topMutex_);
         if (topStamp_ == stamp)

@@ -36,6 +36,12 @@ public:
 
     // The first `limit` rows of the board.
     std::vector<Skor> best(int limit = kBoardRows);
+    // The first rows, handed to `done` maybe on another thread: on a shared
+    // board the serving thread does not wait on the rank index's change stamp.
+    // `defer` runs what has to read the database on a serving thread.
+    using RowsDone = std::function<void(std::vector<Skor> rows, std::exception_ptr error)>;
+    using Defer = std::function<void(std::function<void()>)>;
+    void bestAsync(RowsDone done, const Defer& defer);
     // Up to `rows` rows around the player's best (7 ahead and 8 behind for 16
     // when the board allows), each with its real rank; empty if the player
     // has no score.
@@ -76,7 +82,7 @@ public:
     RankIndex& ranks() { return *ranks_; }
 
 private:
-    std::vector<Skor> sharedBest(int limit);
+    std::vector<Skor> sharedBest(int limit, std::optional<std::int64_t> stamp);
 
     std::unique_ptr<BoardStore> store_;
     std::unique_ptr<RankIndex> ranks_;

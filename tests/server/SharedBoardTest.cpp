@@ -13,7 +13,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -352,6 +355,27 @@ TEST_F(SharedBoardTest, ASetLostWhileRunningIsRebuiltOnceAsideWhileGamesGoOn)
     const auto rows = a->around("seed-1");
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(b->around("seed-1"), rows);
+}
+
+// Best scores read the change stamp off the caller's thread: a Redis that answers nothing
+// holds no serving thread, and the answer comes once it answers again.
+TEST_F(SharedBoardTest, BestScoresDoNotHoldTheCallerWhileRedisIsSlow)
+{
+    auto board = open();
+    board->submit("p", 5, 1, 1);
+    std::promise<std::vector<Skor>> answer;
+    std::atomic<bool> answered{false};
+    servers.redis.signal(SIGSTOP);
+    board->bestAsync(
+        [&](std::vector<Skor> rows, std::exception_ptr) {
+            answered = true;
+            answer.set_value(std::move(rows));
+        },
+        [](std::function<void()> task) { task(); });
+    const bool early = answered;
+    servers.redis.signal(SIGCONT);
+    EXPECT_FALSE(early) << "the caller waited for Redis";
+    EXPECT_EQ(answer.get_future().get(), (std::vector<Skor>{{1, 5, "Oyuncu1", ""}}));
 }
 
 // The same game sent again within the window is recorded once, on whichever server it lands.

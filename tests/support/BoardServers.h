@@ -257,6 +257,10 @@ class RedisServer {
     server_.reset();
   }
   bool running() const { return server_.has_value(); }
+  // SIGSTOP: a Redis that holds every connection and answers nothing; SIGCONT lets it go on.
+  void signal(int sig) {
+    if (server_) server_->kill(sig);
+  }
   int port() const { return port_; }
   std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 
