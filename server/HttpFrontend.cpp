@@ -40,6 +40,8 @@ constexpr auto kStopGrace = std::chrono::seconds(5);
 // connection is closed unanswered (a flood gets no more of the server).
 constexpr std::size_t kMaxRefusing = 1024;
 constexpr const char* kRetryAfterSeconds = "1";
+// How long a browser may keep a preflight's answer.
+constexpr const char* kPreflightMaxAgeSeconds = "600";
 
 } // namespace
 
@@ -158,6 +160,12 @@ private:
             return readFailed(ec);
         auto& req = parser_->get();
         method_ = HttpFrontend::printablePath(std::string(req.method_string()));
+        origin_ = allowedOrigin(req);
+        if (req.method() == http::verb::options && isPreflight(req)) {
+            path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
+            preflight_ = true;
+            return answer(Reply{204, "", ""}, parser_->is_done() && req.keep_alive());
+        }
         if (req.method() != http::verb::get && req.method() != http::verb::head) {
             path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
             return answer(RequestHandler::refusal(405, "method not allowed"), false);
@@ -240,6 +248,24 @@ private:
         });
     }
 
+    // The request's Origin when it is one of the allowed ones, else "".
+    std::string allowedOrigin(const http::request<http::string_body>& req) const
+    {
+        const auto& allowed = srv_.limits.allowedOrigins;
+        const auto it = req.find(http::field::origin);
+        if (allowed.empty() || it == req.end())
+            return {};
+        const std::string origin(it->value());
+        return std::find(allowed.begin(), allowed.end(), origin) != allowed.end() ? origin : std::string();
+    }
+
+    // A CORS preflight from an allowed origin for what we serve (GET or HEAD).
+    bool isPreflight(const http::request<http::string_body>& req) const
+    {
+        const auto it = req.find(http::field::access_control_request_method);
+        return !origin_.empty() && it != req.end() && (it->value() == "GET" || it->value() == "HEAD");
+    }
+
     // The peer, or with a trusted proxy header the address the proxy put last
     // in it; a header that holds no address leaves the peer.
     std::string clientAddress(const http::request<http::string_body>& req) const
@@ -268,7 +294,16 @@ private:
         res_.emplace();
         res_->version(version);
         res_->result(static_cast<unsigned>(r.status));
-        res_->set(http::field::content_type, r.contentType);
+        if (!r.contentType.empty())
+            res_->set(http::field::content_type, r.contentType);
+        if (!srv_.limits.allowedOrigins.empty())
+            res_->set(http::field::vary, "Origin"); // the answer's headers depend on it
+        if (!origin_.empty())
+            res_->set(http::field::access_control_allow_origin, origin_);
+        if (preflight_) {
+            res_->set(http::field::access_control_allow_methods, "GET, HEAD");
+            res_->set(http::field::access_control_max_age, kPreflightMaxAgeSeconds);
+        }
         if (r.status == 405)
             res_->set(http::field::allow, "GET, HEAD");
         if (r.status == 503)
@@ -276,6 +311,8 @@ private:
         res_->keep_alive(keepAlive && !srv_.stopping);
         res_->body() = std::move(r.body);
         res_->prepare_payload();
+        if (r.status == 204)
+            res_->erase(http::field::content_length); // a 204 has no body to measure
         if (head_)
             res_->body().clear(); // Content-Length stays that of the GET
         stream_.expires_after(srv_.limits.writeDeadline);
@@ -293,7 +330,8 @@ private:
             return;
         const bool again = res_->keep_alive();
         res_.reset();
-        head_ = false;
+        head_ = preflight_ = false;
+        origin_.clear();
         if (again)
             return read();
         linger();
@@ -344,8 +382,9 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> res_;
     std::string method_, path_;
+    std::string origin_; // the request's, when allowed: echoed in the answer
     Clock::time_point start_;
-    bool timed_ = false, counted_ = false, keepAlive_ = true, head_ = false;
+    bool timed_ = false, counted_ = false, keepAlive_ = true, head_ = false, preflight_ = false;
     char scratch_[512];
 };
 

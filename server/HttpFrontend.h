@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velnor::server {
 
@@ -35,6 +36,12 @@ public:
         // (the last address in it, the one the proxy wrote). "" trusts no
         // header: any client can write one.
         std::string peerHeader;
+        // Web pages whose scripts may read the answers, as a browser names their
+        // origin ("https://example.org", "http://192.168.1.5:8080"): a request with
+        // one of these in its Origin header gets it back in
+        // Access-Control-Allow-Origin, and its CORS preflight (OPTIONS) is
+        // answered. Empty, the default: no other page's script reads anything.
+        std::vector<std::string> allowedOrigins;
     };
 
     HttpFrontend(RequestHandler& handler, LogLine log, int threads = 2) : HttpFrontend(handler, log, threads, Limits{}) {}

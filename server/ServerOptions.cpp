@@ -16,6 +16,43 @@ bool toInt(const std::string& s, int lo, int hi, int& out)
     return true;
 }
 
+// An origin as a browser writes it in its Origin header: the scheme and host in
+// lower case, a port only when it is not the scheme's own, no path.
+bool toOrigin(const std::string& s, std::string& out)
+{
+    std::string o;
+    for (char c : s)
+        o.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    std::string rest;
+    std::string defaultPort;
+    if (o.rfind("http://", 0) == 0) {
+        rest = o.substr(7);
+        defaultPort = "80";
+    } else if (o.rfind("https://", 0) == 0) {
+        rest = o.substr(8);
+        defaultPort = "443";
+    } else {
+        return false;
+    }
+    std::string host = rest, port;
+    const auto bracket = rest.rfind(']');
+    const auto colon = rest.rfind(':');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        int n = 0;
+        if (!toInt(port, 1, 65535, n))
+            return false;
+        port = std::to_string(n);
+    }
+    const bool v6 = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    if (host.empty() || (!v6 && host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-") != std::string::npos) ||
+        (v6 && host.find_first_not_of("[]0123456789abcdef:.") != std::string::npos))
+        return false;
+    out = o.substr(0, o.size() - rest.size()) + host + (port.empty() || port == defaultPort ? "" : ":" + port);
+    return true;
+}
+
 struct Number {
     const char* flag;
     int lo, hi;
@@ -35,7 +72,7 @@ const char* ServerOptions::usage()
 {
     return "usage: velnor-server --db FILE|postgresql://... --listen HOST:PORT [--redis redis://HOST:PORT]\n"
            "                     [--threads N] [--geoip DIR|none] [--max-connections N] [--max-per-peer N]\n"
-           "                     [--write-wait MS] [--peer-header NAME]";
+           "                     [--write-wait MS] [--peer-header NAME] [--allow-origin ORIGIN]...";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args, std::string& error)
@@ -49,7 +86,7 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             if (a == n.flag)
                 number = &n;
         if (i + 1 >= args.size() || (a != "--db" && a != "--listen" && a != "--geoip" && a != "--redis" &&
-                                  a != "--peer-header" && !number)) {
+                                  a != "--peer-header" && a != "--allow-origin" && !number)) {
             error = "unknown or incomplete argument: " + a;
             return std::nullopt;
         }
@@ -66,6 +103,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             o.redis = v;
         } else if (a == "--peer-header") {
             o.peerHeader = v;
+        } else if (a == "--allow-origin") {
+            std::string origin;
+            if (!toOrigin(v, origin)) {
+                error = "--allow-origin wants a web page's origin, http://HOST[:PORT] or https://HOST[:PORT] "
+                        "(one for each; never *)";
+                return std::nullopt;
+            }
+            o.allowedOrigins.push_back(origin);
         } else if (a == "--geoip") {
             o.geoipDir = v == "none" ? std::string() : v;
         } else {

@@ -90,6 +90,9 @@ int main(int argc, char** argv)
     limits.maxConnections = static_cast<std::size_t>(options->maxConnections);
     limits.maxPerPeer = static_cast<std::size_t>(options->maxPerPeer);
     limits.peerHeader = options->peerHeader;
+    limits.allowedOrigins = options->allowedOrigins;
+    for (const std::string& origin : options->allowedOrigins)
+        log.line("answers readable by pages of " + origin);
     std::unique_ptr<HttpFrontend> http;
     // The rows after a new score are read on a request thread, not the writer's.
     RequestHandler handler(*board, countries.get(), [&http](std::function<void()> task) { http->post(std::move(task)); });
