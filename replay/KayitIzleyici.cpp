@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Sifirlama.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
 #include "fx/Ses.h"
 #include "prefs/Tercihler.h"
@@ -39,6 +40,18 @@ void KayitIzleyici::Yaz() {
   if (DurumYazi)
     DurumYazi->text = (turkce() ? "Tekrar " : "Replay ") +
                       (tutuluyor ? std::string(turkce() ? "durdu" : "held") : std::to_string(hiz_) + "x");
+  const struct {
+    int hiz;
+    eng::GameObject* buton;
+    eng::Text* yazi;
+  } hizlar[] = {{1, Hiz1Buton.get(), Hiz1Yazi.get()}, {2, Hiz2Buton.get(), Hiz2Yazi.get()},
+                {4, Hiz4Buton.get(), Hiz4Yazi.get()}};
+  for (const auto& h : hizlar) {
+    const bool secili = h.hiz == hiz_;
+    if (h.buton)
+      if (auto* img = h.buton->getComponent<eng::Image>()) img->color = secili ? SeciliHizRengi : HizRengi;
+    if (h.yazi) h.yazi->color = secili ? glm::vec4(0.10f, 0.08f, 0.04f, 1.0f) : glm::vec4(1.0f);
+  }
 }
 
 void KayitIzleyici::HiziVer() {

@@ -17,7 +17,9 @@ class KayitIzleyici : public eng::ComponentOf<KayitIzleyici> {
   static eng::Ref<KayitIzleyici> Aktif;
 
   eng::Ref<eng::GameObject> DuraklatButon, Hiz1Buton, Hiz2Buton, Hiz4Buton, CikButon;
-  eng::Ref<eng::Text> DuraklatYazi, DurumYazi, CikYazi;
+  eng::Ref<eng::Text> DuraklatYazi, DurumYazi, CikYazi, Hiz1Yazi, Hiz2Yazi, Hiz4Yazi;
+  // The speed buttons' faces: the chosen one lit, with dark digits.
+  glm::vec4 HizRengi{0.16f, 0.22f, 0.38f, 1.0f}, SeciliHizRengi{1.0f, 0.82f, 0.30f, 1.0f};
 
   void Duraklat_Click();
   void Hiz_Click(int hiz);

@@ -333,17 +333,21 @@ eng::GameObject& saatKur(eng::GameObject& kamera) {
   return saat;
 }
 
-// The controls over a replay being watched, in a band above the control buttons: the state
-// of the playback, then hold, 1x, 2x, 4x and leave. They take no pointer events themselves
-// (see KayitIzleyici), so a recorded touch where they stand still reaches the game.
+// The controls over a replay being watched, in the band along the bottom edge that the
+// board leaves free (over the control buttons, which a replay presses by itself): the state
+// of the playback over hold, 1x, 2x, 4x and leave, the chosen speed's button lit. They take
+// no pointer events themselves (see KayitIzleyici), so a recorded touch where they stand
+// still reaches the game.
 void izleyiciKur(eng::GameObject& canvas) {
   auto& bant = eng::createObject("Izleyici", &canvas);
-  yerlestir(bant, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 230.0f}, {1040.0f, 230.0f});
-  resim(bant, {0.02f, 0.03f, 0.08f, 0.70f}, 28.0f);
+  yerlestir(bant, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 8.0f}, {1060.0f, 200.0f});
+  resim(bant, {0.02f, 0.03f, 0.08f, 0.88f}, 28.0f);
   auto& iz = bant.addComponent<KayitIzleyici>();
+  iz.HizRengi = kIkinciButon;
+  iz.SeciliHizRengi = kAltin;
   auto& durum = eng::createObject("IzleDurum", &bant);
-  yerlestir(durum, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -10.0f}, {1000.0f, 80.0f});
-  iz.DurumYazi = &yazi(durum, "Replay 1x", 52.0f, eng::TextAlign::Center, true, kAltin);
+  yerlestir(durum, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -6.0f}, {1000.0f, 60.0f});
+  iz.DurumYazi = &yazi(durum, "Replay 1x", 44.0f, eng::TextAlign::Center, true, kAltin);
   struct Dugme {
     const char* ad;
     const char* metin;
@@ -353,11 +357,11 @@ void izleyiciKur(eng::GameObject& canvas) {
     eng::Ref<eng::Text>* yazi;
   };
   const Dugme dugmeler[] = {
-      {"IzleDuraklat", "Pause", -355.0f, 290.0f, kButon, &iz.DuraklatButon, &iz.DuraklatYazi},
-      {"Izle1x", "1x", -120.0f, 150.0f, kIkinciButon, &iz.Hiz1Buton, nullptr},
-      {"Izle2x", "2x", 40.0f, 150.0f, kIkinciButon, &iz.Hiz2Buton, nullptr},
-      {"Izle4x", "4x", 200.0f, 150.0f, kIkinciButon, &iz.Hiz4Buton, nullptr},
-      {"IzleCik", "Leave", 390.0f, 200.0f, kAnaMenu, &iz.CikButon, &iz.CikYazi},
+      {"IzleDuraklat", "Pause", -360.0f, 290.0f, kButon, &iz.DuraklatButon, &iz.DuraklatYazi},
+      {"Izle1x", "1x", -125.0f, 150.0f, kIkinciButon, &iz.Hiz1Buton, &iz.Hiz1Yazi},
+      {"Izle2x", "2x", 35.0f, 150.0f, kIkinciButon, &iz.Hiz2Buton, &iz.Hiz2Yazi},
+      {"Izle4x", "4x", 195.0f, 150.0f, kIkinciButon, &iz.Hiz4Buton, &iz.Hiz4Yazi},
+      {"IzleCik", "Leave", 390.0f, 210.0f, kAnaMenu, &iz.CikButon, &iz.CikYazi},
   };
   for (const Dugme& b : dugmeler) {
     auto& g = eng::createObject(b.ad, &bant);

@@ -10,7 +10,10 @@
 
 #include "GameWindow.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Replay.h"
 #include "engine/render/MeshRenderer.h"
+#include "replay/KayitIzleyici.h"
+#include "replay/OyunKaydi.h"
 
 namespace {
 
@@ -82,6 +85,47 @@ TEST_P(BoardFraming, RingFillsTheWidthAndTheWholeWellShows) {
   EXPECT_LT(e.right, b.w - 1);
   EXPECT_GT(e.bottom, 0);
   EXPECT_LE(e.top, static_cast<int>(bar.y));
+}
+
+// A replay being watched: its controls lie beside the board, not over its bottom rows, and
+// the speed chosen lights its own button.
+TEST_P(BoardFraming, ReplayControlsLeaveTheBoardFreeAndShowTheSpeedOnItsButton) {
+  const Boy b = GetParam();
+  eng::ScreenRect bant{}, hiz1{}, hiz2{};
+  auto arm = [] {
+    eng::Replay r;
+    r.screenWidth = 540;
+    r.screenHeight = 960;
+    r.frameTimes.assign(600, 1.0f / 60.0f);
+    velnor::OyunKaydi::Izle(std::move(r), "", false);
+  };
+  auto shot = e2e::runGameWindow(b.w, b.h, kShotFrame, "framing-replay", {}, [&](int f) {
+    if (f == kMarkFrame) markerRings();
+    if (f == kMarkFrame + 1)
+      if (auto* iz = velnor::KayitIzleyici::Aktif.get()) iz->Tikla(*iz->Hiz2Buton);
+    if (f == kShotFrame - 1) {
+      auto rect = [](const char* n) {
+        eng::GameObject* g = eng::find(n);
+        return g ? g->getComponent<eng::UiRect>()->screenRect() : eng::ScreenRect{};
+      };
+      bant = rect("Izleyici");
+      hiz1 = rect("Izle1x");
+      hiz2 = rect("Izle2x");
+    }
+  }, arm);
+  ASSERT_EQ(shot.rc, 0);
+  ASSERT_TRUE(shot.loaded);
+  ASSERT_GT(bant.w, 0.0f) << "no replay controls";
+  const Extent e = board(shot.image);
+  ASSERT_GE(e.right, 0) << "no marker drawn";
+  // Pixels from the bottom: the band ends below the board's lowest green.
+  EXPECT_LT(bant.y + bant.h, static_cast<float>(e.bottom)) << "the controls cover the board";
+  auto gold = [](const e2e::Rgb& p) { return p.r > 200 && p.g > 150 && p.b < 120; };
+  auto face = [&](const eng::ScreenRect& r) {
+    return shot.image.mean(static_cast<int>(r.x + 8), static_cast<int>(r.y + r.h / 2), 2);
+  };
+  EXPECT_TRUE(gold(face(hiz2))) << "the chosen speed's button is not lit";
+  EXPECT_FALSE(gold(face(hiz1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BoardFraming,

@@ -24,10 +24,12 @@ struct GameShot {
 };
 
 // Runs "Oyun" in a w x h window with a fresh preferences store (filled by `prefs`) and saves
-// frame `shot` as "<tag>-<w>x<h>.png"; `beforeFrame` runs at the start of every frame.
+// frame `shot` as "<tag>-<w>x<h>.png"; `beforeFrame` runs at the start of every frame, `setUp`
+// once before the window opens (to arm a replay, say).
 inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
                               const std::function<void(eng::KeyValueStore&)>& prefs,
-                              const std::function<void(int)>& beforeFrame) {
+                              const std::function<void(int)>& beforeFrame,
+                              const std::function<void()>& setUp = {}) {
   GameShot out;
   eng::resetProcessState();
   velnor::registerScenes();
@@ -47,6 +49,7 @@ inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
   o.screenshotPath = shotDir + "/" + tag + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
   o.screenshotFrame = shot;
   o.beforeFrame = beforeFrame;
+  if (setUp) setUp();
   out.rc = eng::sdl::run(o);
   out.loaded = out.image.load(o.screenshotPath);
   eng::resetProcessState();
