@@ -60,7 +60,18 @@ TEST(ScenarioParser, BadLinesAreNamed) {
                  Case{"random 4 4\nrun 1", "line 1"}, Case{"dt 0\nrun 1", "line 1"},
                  Case{"\n\nflip 3\nrun 1", "line 3: unknown directive 'flip'"},
                  Case{"at x key-down Up\nrun 1", "line 1"}, Case{"pref float a 1\nrun 1", "line 1"},
-                 Case{"seed 3", "no 'run FRAMES'"}}) {
+                 Case{"seed 3", "no 'run FRAMES'"},
+                 // Each event is read by its own kind's rules.
+                 Case{"at 1 warp\nrun 1", "line 1: unknown event 'warp'"},
+                 Case{"at 1 key-repeat\nrun 1", "key events need"},
+                 Case{"at 1 pointer-move 3\nrun 1", "pointer events need X and Y"},
+                 Case{"at 1 click # no name\nrun 1", "click needs an object name"},
+                 Case{"at 1 screen 0 5\nrun 1", "screen needs width and height"},
+                 Case{"at 1 app-resume now\nrun 1", "app-resume takes no arguments"},
+                 Case{"at 1 dt -1\nrun 1", "dt needs a positive number"},
+                 Case{"at 1 type\nrun 1", "type needs an object name and a text"},
+                 Case{"run 1\nwait-http 5", "line 2: wait-http takes no arguments"},
+                 Case{"scene\nrun 1", "scene needs a value"}}) {
     eng::Scenario sc;
     std::string err;
     EXPECT_FALSE(eng::parseScenario(c.text, sc, err)) << c.text;

@@ -91,147 +91,234 @@ std::vector<std::string> scenarioWords(const std::string& line) {
   return out;
 }
 
+namespace {
+
+// One line of a scenario: its words (after any comment), the text they came from, and the
+// line as written, for the text arguments that may hold a '#'.
+struct Line {
+  std::vector<std::string> w;
+  std::string text, raw;
+  int number = 0;
+  bool has(size_t n) const { return w.size() == n; }
+};
+
+// A reader of one directive or event: "" when the line was read, else what is wrong with it.
+using Reader = std::string (*)(const Line&, Scenario&);
+using EventReader = std::string (*)(const Line&, ScenarioEvent&);
+
+bool toUnsigned(const std::string& t, unsigned long long& out) {
+  auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+bool toScreen(const std::string& w, const std::string& h, int& width, int& height) {
+  return toInt(w, width) && toInt(h, height) && width > 0 && height > 0;
+}
+
+std::string readSeed(const Line& l, Scenario& sc) {
+  // A seed is any 32-bit value; a second number skips that many raw draws (a game recorded
+  // after the generator had been in use).
+  unsigned long long v = 0, drawn = 0;
+  if ((!l.has(2) && !l.has(3)) || !toUnsigned(l.w[1], v) || v > 0xffffffffull ||
+      (l.has(3) && (!toUnsigned(l.w[2], drawn) || drawn > Random::kMaxDrawn)))
+    return "seed needs a non-negative integer (and optionally the raw draws already taken, at most " +
+           std::to_string(Random::kMaxDrawn) + ")";
+  sc.seed = static_cast<uint32_t>(v);
+  sc.seedDrawn = drawn;
+  return "";
+}
+
+std::string readDt(const Line& l, Scenario& sc) {
+  float v;
+  if (!l.has(2) || !toFloat(l.w[1], v) || !(v > 0.0f)) return "dt needs a positive number of seconds";
+  sc.dt = v;
+  return "";
+}
+
+std::string readScreen(const Line& l, Scenario& sc) {
+  if (!l.has(3) || !toScreen(l.w[1], l.w[2], sc.screenWidth, sc.screenHeight))
+    return "screen needs width and height in pixels";
+  return "";
+}
+
+std::string readPref(const Line& l, Scenario& sc) {
+  if (l.w.size() < 3) return "pref needs a type (int or str), a key and a value";
+  ScenarioPref p;
+  p.key = l.w[2];
+  if (l.w[1] == "int") {
+    if (!l.has(4) || !toInt(l.w[3], p.intValue)) return "pref int needs an integer value";
+    p.isInt = true;
+  } else if (l.w[1] == "str") {
+    p.text = restAfter(l.raw, 3);
+  } else {
+    return "pref type must be int or str";
+  }
+  sc.prefs.push_back(p);
+  return "";
+}
+
+std::string readRandom(const Line& l, Scenario& sc) {
+  int n;
+  if (l.w.size() < 3 || !toInt(l.w[1], n) || n <= 0) return "random needs a range size N and at least one value";
+  std::vector<int> vals;
+  for (size_t i = 2; i < l.w.size(); ++i) {
+    int v;
+    if (!toInt(l.w[i], v) || v < 0 || v >= n) return "random values must be integers in 0 .. N-1";
+    vals.push_back(v);
+  }
+  sc.randoms.push_back({n, vals});
+  return "";
+}
+
+std::string readRun(const Line& l, Scenario& sc) {
+  int n;
+  if (!l.has(2) || !toInt(l.w[1], n) || n < 0) return "run needs a number of frames";
+  sc.frames = n;
+  return "";
+}
+
+std::string readServiceAnswer(const Line& l, Scenario& sc) {
+  std::vector<std::string> args(l.w.begin() + 1, l.w.end());
+  std::string why = checkServiceAnswer(l.w[0], args);
+  if (why.empty()) sc.serviceAnswers.push_back({l.w[0], args});
+  return why;
+}
+
+std::string readWaitHttp(const Line& l, Scenario& sc) {
+  if (!l.has(1)) return "wait-http takes no arguments";
+  sc.waitHttp = true;
+  return "";
+}
+
+// The events of "at FRAME EVENT ...": the words from the fourth on are the event's.
+std::string readKeyEvent(const Line& l, ScenarioEvent& e) {
+  if (!l.has(4) || !keyByName(l.w[3], e.key))
+    return "key events need one of Up, Down, Left, Right, Space, Escape, Return, Backspace";
+  return "";
+}
+
+std::string readTextEvent(const Line& l, ScenarioEvent& e) {
+  e.text = restAfter(l.raw, 3);
+  return e.text.empty() ? "text needs the text typed" : "";
+}
+
+std::string readPointerEvent(const Line& l, ScenarioEvent& e) {
+  if (!l.has(5) || !toFloat(l.w[3], e.x) || !toFloat(l.w[4], e.y)) return "pointer events need X and Y in pixels";
+  return "";
+}
+
+std::string readClickEvent(const Line& l, ScenarioEvent& e) {
+  e.name = restAfter(l.text, 3);
+  return e.name.empty() ? "click needs an object name" : "";
+}
+
+std::string readTypeEvent(const Line& l, ScenarioEvent& e) {
+  if (l.w.size() < 4) return "type needs an object name and a text";
+  e.name = l.w[3];
+  e.text = restAfter(l.raw, 4);
+  return "";
+}
+
+std::string readDtEvent(const Line& l, ScenarioEvent& e) {
+  if (!l.has(4) || !toFloat(l.w[3], e.x) || !(e.x > 0.0f)) return "dt needs a positive number of seconds";
+  return "";
+}
+
+std::string readScreenEvent(const Line& l, ScenarioEvent& e) {
+  int a, b;
+  if (!l.has(5) || !toScreen(l.w[3], l.w[4], a, b)) return "screen needs width and height in pixels";
+  e.x = static_cast<float>(a);
+  e.y = static_cast<float>(b);
+  return "";
+}
+
+std::string readAppEvent(const Line& l, ScenarioEvent& e) { return l.has(3) ? "" : e.kind + " takes no arguments"; }
+
+std::string readServiceEvent(const Line& l, ScenarioEvent& e) {
+  e.args.assign(l.w.begin() + 3, l.w.end());
+  return checkServiceAnswer(e.kind, e.args);
+}
+
+std::string readAt(const Line& l, Scenario& sc) {
+  static constexpr std::pair<const char*, EventReader> kEvents[] = {
+      {"key-down", readKeyEvent},         {"key-up", readKeyEvent},         {"key-repeat", readKeyEvent},
+      {"text", readTextEvent},            {"pointer-down", readPointerEvent}, {"pointer-move", readPointerEvent},
+      {"pointer-up", readPointerEvent},   {"click", readClickEvent},        {"type", readTypeEvent},
+      {"dt", readDtEvent},                {"screen", readScreenEvent},      {"app-pause", readAppEvent},
+      {"app-resume", readAppEvent},       {"ad", readServiceEvent},         {"review", readServiceEvent}};
+  ScenarioEvent e;
+  e.line = l.number;
+  if (l.w.size() < 3 || !toInt(l.w[1], e.frame) || e.frame < 0) return "at needs a frame number and an event";
+  e.kind = l.w[2];
+  for (const auto& [kind, read] : kEvents)
+    if (e.kind == kind) {
+      std::string why = read(l, e);
+      if (why.empty()) sc.events.push_back(e);
+      return why;
+    }
+  return "unknown event '" + e.kind + "'";
+}
+
+std::string readTextSetting(const Line& l, Scenario& sc) {
+  std::string v = restAfter(l.text, 1);
+  if (l.w.size() < 2 || v.empty()) return l.w[0] + " needs a value";
+  sc.*textSetting(l.w[0]) = v;
+  return "";
+}
+
+// A directive of the game's own (registered with registerScenarioDirective), checked now and
+// applied when the run starts.
+std::string readExtension(const Line& l, Scenario& sc) {
+  const ScenarioDirective* ext = findScenarioDirective(l.w[0]);
+  std::vector<std::string> args(l.w.begin() + 1, l.w.end());
+  if (ext->check) {
+    std::string why = ext->check(args);
+    if (!why.empty()) return why;
+  }
+  sc.extensions.push_back({l.w[0], args, l.number});
+  return "";
+}
+
+Reader readerOf(const std::string& directive) {
+  static constexpr std::pair<const char*, Reader> kDirectives[] = {
+      {"seed", readSeed}, {"dt", readDt},   {"screen", readScreen},        {"pref", readPref},
+      {"random", readRandom}, {"at", readAt}, {"run", readRun},             {"ad", readServiceAnswer},
+      {"review", readServiceAnswer},          {"wait-http", readWaitHttp}};
+  for (const auto& [name, read] : kDirectives)
+    if (directive == name) return read;
+  if (textSetting(directive)) return readTextSetting;
+  if (findScenarioDirective(directive)) return readExtension;
+  return nullptr;
+}
+
+}  // namespace
+
 bool parseScenario(const std::string& text, Scenario& sc, std::string& error) {
   std::istringstream in(text);
-  std::string raw;
-  int lineNo = 0;
+  Line l;
   bool sawRun = false;
-  auto fail = [&](const std::string& what) {
-    error = "line " + std::to_string(lineNo) + ": " + what + " (" + raw + ")";
-    return false;
-  };
-  while (std::getline(in, raw)) {
-    ++lineNo;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = raw;
+  while (std::getline(in, l.raw)) {
+    ++l.number;
+    if (!l.raw.empty() && l.raw.back() == '\r') l.raw.pop_back();
+    l.text = l.raw;
+    l.w = scenarioWords(l.text);
+    if (l.w.empty() || l.w[0].rfind("#", 0) == 0) continue;
+    const std::string d = l.w[0];
     // A '#' starts a comment unless it stands inside a text argument of pref/type.
-    auto w = scenarioWords(line);
-    if (w.empty() || w[0].rfind("#", 0) == 0) continue;
-    const std::string d = w[0];
-    bool keepsHash = d == "type" || (d == "pref" && w.size() > 1 && w[1] == "str");
-    if (!keepsHash) {
-      auto hash = line.find('#');
-      if (hash != std::string::npos) {
-        line = line.substr(0, hash);
-        w = scenarioWords(line);
-      }
+    const bool keepsHash = d == "type" || (d == "pref" && l.w.size() > 1 && l.w[1] == "str");
+    if (const auto hash = l.text.find('#'); !keepsHash && hash != std::string::npos) {
+      l.text.resize(hash);
+      l.w = scenarioWords(l.text);
     }
-    auto need = [&](size_t n) { return w.size() == n; };
-    if (d == "seed") {
-      // A seed is any 32-bit value; a second number skips that many raw draws (a game
-      // recorded after the generator had been in use).
-      unsigned long long v = 0, drawn = 0;
-      auto toU = [](const std::string& t, unsigned long long& out) {
-        auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-        return r.ec == std::errc() && r.ptr == t.data() + t.size();
-      };
-      if ((!need(2) && !need(3)) || !toU(w[1], v) || v > 0xffffffffull ||
-          (w.size() == 3 && (!toU(w[2], drawn) || drawn > Random::kMaxDrawn)))
-        return fail("seed needs a non-negative integer (and optionally the raw draws already taken, at most " +
-                    std::to_string(Random::kMaxDrawn) + ")");
-      sc.seed = static_cast<uint32_t>(v);
-      sc.seedDrawn = drawn;
-    } else if (d == "dt") {
-      float v;
-      if (!need(2) || !toFloat(w[1], v) || !(v > 0.0f)) return fail("dt needs a positive number of seconds");
-      sc.dt = v;
-    } else if (d == "screen") {
-      int a, b;
-      if (!need(3) || !toInt(w[1], a) || !toInt(w[2], b) || a <= 0 || b <= 0) return fail("screen needs width and height in pixels");
-      sc.screenWidth = a;
-      sc.screenHeight = b;
-    } else if (std::string Scenario::*field = textSetting(d)) {
-      std::string v = restAfter(line, 1);
-      if (w.size() < 2 || v.empty()) return fail(d + " needs a value");
-      sc.*field = v;
-    } else if (d == "pref") {
-      if (w.size() < 3) return fail("pref needs a type (int or str), a key and a value");
-      ScenarioPref p;
-      p.key = w[2];
-      if (w[1] == "int") {
-        if (!need(4) || !toInt(w[3], p.intValue)) return fail("pref int needs an integer value");
-        p.isInt = true;
-      } else if (w[1] == "str") {
-        p.text = restAfter(raw, 3);
-      } else {
-        return fail("pref type must be int or str");
-      }
-      sc.prefs.push_back(p);
-    } else if (d == "random") {
-      int n;
-      if (w.size() < 3 || !toInt(w[1], n) || n <= 0) return fail("random needs a range size N and at least one value");
-      std::vector<int> vals;
-      for (size_t i = 2; i < w.size(); ++i) {
-        int v;
-        if (!toInt(w[i], v) || v < 0 || v >= n) return fail("random values must be integers in 0 .. N-1");
-        vals.push_back(v);
-      }
-      sc.randoms.push_back({n, vals});
-    } else if (d == "at") {
-      ScenarioEvent e;
-      e.line = lineNo;
-      if (w.size() < 3 || !toInt(w[1], e.frame) || e.frame < 0) return fail("at needs a frame number and an event");
-      e.kind = w[2];
-      if (e.kind == "key-down" || e.kind == "key-up" || e.kind == "key-repeat") {
-        if (w.size() != 4 || !keyByName(w[3], e.key))
-          return fail("key events need one of Up, Down, Left, Right, Space, Escape, Return, Backspace");
-      } else if (e.kind == "text") {
-        e.text = restAfter(raw, 3);
-        if (e.text.empty()) return fail("text needs the text typed");
-      } else if (e.kind == "pointer-down" || e.kind == "pointer-move" || e.kind == "pointer-up") {
-        if (w.size() != 5 || !toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return fail("pointer events need X and Y in pixels");
-      } else if (e.kind == "click") {
-        e.name = restAfter(line, 3);
-        if (e.name.empty()) return fail("click needs an object name");
-      } else if (e.kind == "type") {
-        if (w.size() < 4) return fail("type needs an object name and a text");
-        e.name = w[3];
-        e.text = restAfter(raw, 4);
-      } else if (e.kind == "dt") {
-        if (w.size() != 4 || !toFloat(w[3], e.x) || !(e.x > 0.0f)) return fail("dt needs a positive number of seconds");
-      } else if (e.kind == "screen") {
-        int a, b;
-        if (w.size() != 5 || !toInt(w[3], a) || !toInt(w[4], b) || a <= 0 || b <= 0)
-          return fail("screen needs width and height in pixels");
-        e.x = static_cast<float>(a);
-        e.y = static_cast<float>(b);
-      } else if (e.kind == "app-pause" || e.kind == "app-resume") {
-        if (w.size() != 3) return fail(e.kind + " takes no arguments");
-      } else if (e.kind == "ad" || e.kind == "review") {
-        e.args.assign(w.begin() + 3, w.end());
-        std::string why = checkServiceAnswer(e.kind, e.args);
-        if (!why.empty()) return fail(why);
-      } else {
-        return fail("unknown event '" + e.kind + "'");
-      }
-      sc.events.push_back(e);
-    } else if (d == "run") {
-      int n;
-      if (!need(2) || !toInt(w[1], n) || n < 0) return fail("run needs a number of frames");
-      sc.frames = n;
-      sawRun = true;
-    } else if (d == "ad" || d == "review") {
-      std::vector<std::string> args(w.begin() + 1, w.end());
-      std::string why = checkServiceAnswer(d, args);
-      if (!why.empty()) return fail(why);
-      sc.serviceAnswers.push_back({d, args});
-    } else if (d == "wait-http") {
-      if (!need(1)) return fail("wait-http takes no arguments");
-      sc.waitHttp = true;
-    } else if (const ScenarioDirective* ext = findScenarioDirective(d)) {
-      std::vector<std::string> args(w.begin() + 1, w.end());
-      if (ext->check) {
-        std::string why = ext->check(args);
-        if (!why.empty()) return fail(why);
-      }
-      sc.extensions.push_back({d, args, lineNo});
-    } else {
-      return fail("unknown directive '" + d + "'");
+    const Reader read = readerOf(d);
+    const std::string why = read ? read(l, sc) : "unknown directive '" + d + "'";
+    if (!why.empty()) {
+      error = "line " + std::to_string(l.number) + ": " + why + " (" + l.raw + ")";
+      return false;
     }
+    sawRun = sawRun || d == "run";
   }
   if (!sawRun) {
-    lineNo = 0;
-    raw.clear();
     error = "no 'run FRAMES' line";
     return false;
   }
