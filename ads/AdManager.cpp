@@ -37,6 +37,21 @@ int32_t tamPara(double miktar) {
   if (t > enFazla || t < -enFazla) return 0;
   return static_cast<int32_t>(t);
 }
+// A failed video is asked for again at once. A service that can no longer load (its network
+// gone) reports the failure inside the call that asked, so that answer would ask again from
+// within itself without end: a failure that comes back inside our own request is not asked
+// for again until the player's next request.
+bool istekSuruyor = false;
+
+void yenidenYukle(eng::RewardedAd& ad, const eng::AdRequest& istek) {
+  if (istekSuruyor) {
+    eng::log("rewarded video: the advert service failed at once; not asked again until the next request");
+    return;
+  }
+  istekSuruyor = true;
+  ad.load(istek);
+  istekSuruyor = false;
+}
 }  // namespace
 
 void AdManager::start() {
@@ -51,8 +66,8 @@ void AdManager::start() {
   elmasAd = s->createRewardedAd(_elmasOdulID);
   elmasAd->userEarnedReward.subscribe(OdulKazanildi);
   // A video that did not load is asked for again at once, for as long as loads fail.
-  elmasAd->failedToLoad.subscribe([](eng::RewardedAd& ad, const eng::AdError&) { ad.load(createRequest()); });
-  elmasAd->failedToShow.subscribe([](eng::RewardedAd& ad, const eng::AdError&) { ad.load(createRequest()); });
+  elmasAd->failedToLoad.subscribe([](eng::RewardedAd& ad, const eng::AdError&) { yenidenYukle(ad, createRequest()); });
+  elmasAd->failedToShow.subscribe([](eng::RewardedAd& ad, const eng::AdError&) { yenidenYukle(ad, createRequest()); });
   elmasAd->closed.subscribe([](eng::RewardedAd& ad) {
     eng::log("Reklam kapatıldı!");
     ad.load(createRequest());

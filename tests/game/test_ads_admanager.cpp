@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "ads/AdManager.h"
+#include "engine/platform/DesktopAdService.h"
+#include "test_fx_fixture.h"
 #include "test_scenario_support.h"
 
 using gametest::eventsOf;
@@ -123,6 +126,25 @@ TEST(AdManager, SecondSetUpCreatesAndSubscribesNothingTwice) {
   EXPECT_EQ(count(ev.logs(), "HandleRewardedAdRewarded event received for 10 coins"), 1);
   EXPECT_EQ(adFrames(ev, "video", "load"), (std::vector<int>{0, 150}));
   EXPECT_EQ(adFrames(ev, "interstitial", "load"), std::vector<int>{0});
+}
+
+class AdManagerHizmetGitti : public fxtest::GameTest {};
+
+TEST_F(AdManagerHizmetGitti, AServiceThatFailsInsideTheRequestIsNotAskedAgainFromThere) {
+  // The desktop network reports a failed load inside the load call once it is gone; every
+  // failure asks again at once, so without a bound the request would recurse without end.
+  auto servis = std::make_unique<eng::DesktopAdService>(eng::DesktopAdSettings{}, eng::engine().frameQueue());
+  eng::engine().ads = servis.get();
+  eng::createObject("AdManager").addComponent<velnor::AdManager>();
+  frames(1);
+  eng::engine().ads = nullptr;
+  servis.reset();
+  for (int istek = 1; istek <= 2; ++istek) {
+    velnor::AdManager::videoIzleParaKazan();
+    EXPECT_EQ(count(rec.logs(), "rewarded video: the advert service failed at once; not asked again until the next request"),
+              istek);
+  }
+  EXPECT_FALSE(velnor::AdManager::elmasReklamHazir());
 }
 
 TEST(AdScenario, BadAnswerLinesNameTheLine) {
