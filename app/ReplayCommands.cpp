@@ -80,7 +80,8 @@ int replayToScenario(const std::string& path, const std::string& out) {
   s += "seed " + std::to_string(r->random.seed) + " " + std::to_string(r->random.drawn) + "\n";
   for (auto& [n, vals] : r->random.scripted) {
     s += "random " + std::to_string(n);
-    for (int v : vals) s += " " + std::to_string(v);
+    // Two appends: g++ 12 sees an overlap that is not there in " " + a temporary (-Wrestrict).
+    for (int v : vals) s.append(" ").append(std::to_string(v));
     s += "\n";
   }
   for (auto& [name, value] : r->notes) {

@@ -21,7 +21,7 @@ class CoreExtensions {
   static std::optional<T> FromJson(std::string_view json, std::string* hata = nullptr) {
     const auto deger = eng::parseJson(json);
     if (!deger) {
-      if (hata) *hata = "geçerli bir JSON metni değil";
+      if (hata) *hata = "not valid JSON text";
       return std::nullopt;
     }
     return T::fromJson(*deger, hata);

@@ -116,7 +116,7 @@ void GUI_SkorListesi::AnaMenu_Click() {
 }
 
 void GUI_SkorListesi::Izle_Click() {
-  eng::log("İZLE");
+  eng::log("watch: the best game's replay");
   Ses::ButonTik();
   if (OyunKaydi::EnIyiyiIzle("SkorListesi")) Git("Oyun");
 }

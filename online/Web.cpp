@@ -75,7 +75,7 @@ std::optional<GirisCevap> Web::GirisSonucu(const eng::HttpRequest& r) {
   if (r.body.empty()) return std::nullopt;
   std::string neden;
   auto cevap = CoreExtensions::FromJson<GirisCevap>(r.body, &neden);
-  if (!cevap) eng::log("Giriş cevabı okunamadı: " + neden);
+  if (!cevap) eng::log("login answer could not be read: " + neden);
   return cevap;
 }
 
@@ -91,7 +91,7 @@ Web::ListeCevabi Web::ListeSonucu(const eng::HttpRequest& r) {
   std::string neden;
   auto cevap = CoreExtensions::FromJson<GirisCevap>(ListeyiSar(r.body), &neden);
   if (!cevap) {
-    eng::log("Skor listesi okunamadı: " + neden);
+    eng::log("score list could not be read: " + neden);
     sonuc.tur = ListeCevabi::Tur::Okunamadi;
     return sonuc;
   }

@@ -13,12 +13,10 @@ namespace velnor {
 
 namespace {
 
-// "Nothing cached yet" for the counters that are read straight from the store until written.
-constexpr int32_t kBos = -9999999;
-
 std::optional<Kontroller> secilenKontrol;
-int32_t para = kBos;
-int32_t calisitirmaSayisi = kBos;
+// The counters are read straight from the store until written.
+std::optional<int32_t> para;
+std::optional<int32_t> calistirmaSayisi;
 
 eng::KeyValueStorage* depo() { return eng::engine().store; }
 
@@ -87,8 +85,8 @@ void Tercihler::OnbellekTemizle() {
   dil.secilen = Diller::Secilmedi;
   secilenKontrol.reset();
   ters.secilen = TersKontrol::Secilmedi;
-  para = kBos;
-  calisitirmaSayisi = kBos;
+  para.reset();
+  calistirmaSayisi.reset();
 }
 
 Diller Tercihler::Dil() {
@@ -131,17 +129,17 @@ void Tercihler::MuzikKancasi(std::function<void(bool)> kanca) { muzikKancasi() =
 int32_t Tercihler::EnIyiSkor() { return intOku("EnIyiSkor", 0); }
 void Tercihler::EnIyiSkor(int32_t v) { intYaz("EnIyiSkor", v); }
 
-int32_t Tercihler::Para() { return para != kBos ? para : intOku("para", 100); }
+int32_t Tercihler::Para() { return para ? *para : intOku("para", 100); }
 void Tercihler::Para(int32_t v) {
   para = v;
   intYaz("para", v);
 }
 
 int32_t Tercihler::CalistirmaSayisi() {
-  return calisitirmaSayisi != kBos ? calisitirmaSayisi : intOku("calistirma_sayisi", 0);
+  return calistirmaSayisi ? *calistirmaSayisi : intOku("calistirma_sayisi", 0);
 }
 void Tercihler::CalistirmaSayisi(int32_t v) {
-  calisitirmaSayisi = v;
+  calistirmaSayisi = v;
   intYaz("calistirma_sayisi", v);
 }
 

@@ -32,7 +32,7 @@ bool Texture::loadPixels() const {
                                   &w_, &h_, &n, 4)
           : nullptr;
   if (!data) {
-    log("Resim okunamadı: " + path_);
+    log("picture could not be read: " + path_);
     w_ = h_ = 0;
     return false;
   }

@@ -8,7 +8,7 @@ namespace velnor {
 
 std::optional<GirisCevap> GirisCevap::fromJson(const nlohmann::json& j, std::string* hata) {
   if (!j.is_object()) {
-    if (hata) *hata = "cevap bir nesne değil";
+    if (hata) *hata = "the answer is not an object";
     return std::nullopt;
   }
   GirisCevap c;
@@ -16,7 +16,7 @@ std::optional<GirisCevap> GirisCevap::fromJson(const nlohmann::json& j, std::str
   const auto it = j.find("enIyiler");
   if (it != j.end() && !it->is_null()) {
     if (!it->is_array()) {
-      if (hata) *hata = "enIyiler bir liste değil";
+      if (hata) *hata = "enIyiler is not a list";
       return std::nullopt;
     }
     for (const auto& satir : *it) {

@@ -8,7 +8,7 @@ namespace velnor {
 
 std::optional<Skor> Skor::fromJson(const nlohmann::json& j, std::string* hata) {
   if (!j.is_object()) {
-    if (hata) *hata = "skor satırı bir nesne değil";
+    if (hata) *hata = "a score row is not an object";
     return std::nullopt;
   }
   Skor s;

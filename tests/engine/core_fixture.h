@@ -19,7 +19,7 @@ class EngineTest : public ::testing::Test {
     eng::resetProcessState();
     eng::setLogEcho(false);
     eng::engine().trace = &rec;
-    sink = eng::addLogSink([this](const std::string& l) { eng::engine().record({{"kind", "log"}, {"text", l}}); });
+    sink = eng::addLogSink([](const std::string& l) { eng::engine().record({{"kind", "log"}, {"text", l}}); });
   }
   void TearDown() override {
     eng::resetProcessState();

@@ -68,9 +68,10 @@ TEST_P(MapTemizleme, RowsGoTopDownWithRisingPitchAndThePassScoresAtItsEnd) {
     EXPECT_EQ(next - cueAt[i], c.waitFrames.at(i)) << "wait after removal " << i + 1;
     total += next - cueAt[i];
   }
-  if (cueAt.empty()) {
-    EXPECT_EQ(endFrame, lockFrame);  // raised and lowered in one frame
-  }
+  // The game is held from the lock's frame for exactly the pass's waits: the first row goes
+  // at once, and the hold ends with the last wait (raised and lowered in one frame when
+  // nothing goes).
+  EXPECT_EQ(endFrame - lockFrame, total);
   EXPECT_EQ(oyun().Puan() - atLock, c.points);
   EXPECT_EQ(store.getInt("para", 100) - 100, c.coins);
   EXPECT_EQ(oyun().YokEdilenCubukSayisi() - c.linesBefore, c.lines);
