@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libfast-float-dev libmd-dev libutf8proc-dev libssl-dev libcpp-httplib-dev libboost-dev libsqlite3-dev zlib1g-dev libgeoip-dev geoip-database
   postgresql redis-server libpq-dev libhiredis-dev
   libgtest-dev libgmock-dev
-  libgl1-mesa-dri libegl-mesa0 librsvg2-bin npm
+  libgl1-mesa-dri libegl-mesa0 librsvg2-bin npm xvfb xauth libx11-dev
   clang libclang-rt-14-dev llvm
 )
 

@@ -329,6 +329,8 @@ bool SdlApp::init() {
   st.renderer_.setWholeFrames(o.wholeFrames);
   if (!st.renderer_.init(st.w_.flavour, st.w_.samples, st.w_.path))
     return fail("the renderer could not be set up (see the log)", 1);
+  // A window given parts of a back buffer that is never swapped has no vsync to wait for.
+  if (st.renderer_.presentsItself()) st.vsync = false;
   if (!st.advert_.init(st.w_.flavour))
     log("the advert screen could not be set up (adverts will not show)");
   else if (o.adNetwork)
@@ -435,7 +437,7 @@ bool SdlApp::State::present(int f) {
     }
     if (o.benchFrames <= f + 1) return false;
   }
-  SDL_GL_SwapWindow(w_.window);
+  if (!renderer_.present(dw, dh)) SDL_GL_SwapWindow(w_.window);
   renderer_.frameSubmitted();
   return true;
 }

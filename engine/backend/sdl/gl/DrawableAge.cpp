@@ -1,6 +1,11 @@
 #include "engine/backend/sdl/gl/DrawableAge.h"
 
+#include <cstdlib>
+
 #include <epoxy/egl.h>
+#ifndef __ANDROID__
+#include <epoxy/glx.h>
+#endif
 
 #ifndef EGL_BUFFER_AGE_EXT
 #define EGL_BUFFER_AGE_EXT 0x313D
@@ -10,8 +15,28 @@ namespace eng::gl {
 
 Drawable Drawable::probe() {
   Drawable d;
-  // Only EGL surfaces say (GLX, WGL: every frame is drawn whole).
-  if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) return d;
+  // EGL surfaces say what they keep; without a current EGL context the context is GLX's.
+  if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) {
+#ifndef __ANDROID__
+    // A GLX window keeps nothing through a swap (Mesa has no GLX_EXT_buffer_age), but where
+    // the server can be given a part of the back buffer, the back buffer is never swapped and
+    // keeps everything. VELNOR_NO_COPY_SUB_BUFFER=1 swaps as before, to compare.
+    if (glXGetCurrentContext()) {
+      Display* dpy = glXGetCurrentDisplay();
+      const GLXDrawable drawable = glXGetCurrentDrawable();
+      const char* off = std::getenv("VELNOR_NO_COPY_SUB_BUFFER");
+      if (dpy && drawable && !(off && *off == '1') &&
+          epoxy_has_glx_extension(dpy, DefaultScreen(dpy), "GLX_MESA_copy_sub_buffer")) {
+        d.keeps_ = Keeps::CopiedBack;
+        d.depthKept_ = true;
+        d.display_ = dpy;
+        d.glxDrawable_ = drawable;
+      }
+      return d;
+    }
+#endif
+    return d;
+  }
   EGLDisplay dpy = eglGetCurrentDisplay();
   EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
   if (dpy == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return d;
@@ -42,13 +67,28 @@ Drawable Drawable::probe() {
 int Drawable::age() const {
   switch (keeps_) {
     case Keeps::Nothing: return 0;
-    case Keeps::LastFrame: return 1;
+    case Keeps::LastFrame:
+    case Keeps::CopiedBack: return 1;
     case Keeps::BufferAge: {
       EGLint value = 0;
       return eglQuerySurface(display_, surface_, EGL_BUFFER_AGE_EXT, &value) && value > 0 ? value : 0;
     }
   }
   return 0;
+}
+
+void Drawable::copy(const std::vector<PixelRect>& rects, bool whole, int width, int height) const {
+#ifndef __ANDROID__
+  if (keeps_ != Keeps::CopiedBack) return;
+  auto* dpy = static_cast<Display*>(display_);
+  // Each copy flushes GL and sends its pixels to the server.
+  if (whole) {
+    glXCopySubBufferMESA(dpy, glxDrawable_, 0, 0, width, height);
+    return;
+  }
+  for (const PixelRect& r : rects)
+    if (!r.empty()) glXCopySubBufferMESA(dpy, glxDrawable_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+#endif
 }
 
 }  // namespace eng::gl

@@ -32,6 +32,12 @@ class Renderer {
   bool ready() const { return ready_; }
   void render(int width, int height, float time, std::optional<glm::vec2> mouse);
   RenderPath path() const { return kept_ ? RenderPath::Kept : RenderPath::Plain; }
+  // Shows the frame where the window is given parts of a back buffer that is never swapped
+  // (the kept path in a GLX window): only what changed goes to the window. False when the
+  // caller swaps instead.
+  bool present(int width, int height);
+  // Whether frames reach the window through present() (no swap: nothing waits for vsync).
+  bool presentsItself() const { return ready_ && kept_ && drawable_.copies(); }
   // After the swap, on the kept path: a software rasteriser runs behind the program and may
   // hold at most one frame besides the one being drawn, so neither its memory nor the
   // picture's delay grows without bound. A GPU's driver paces its own queue: nothing waits.
@@ -76,6 +82,8 @@ class Renderer {
   int historyAt_ = 0;
   int lastW_ = 0, lastH_ = 0;
   std::vector<PixelRect> damage_, redraw_, marks_;
+  std::vector<PixelRect> shown_;  // what present() copies to the window, unless the whole
+  bool showWhole_ = true;
   // The plain path's frame: cleared, drawn whole, resolved and invalidated.
   void renderPlain(int shown, std::optional<glm::vec2> mouse);
   // The kept path's frame: whole, or in parts over the last one's picture where the window

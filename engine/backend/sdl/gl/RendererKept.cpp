@@ -10,6 +10,7 @@ void Renderer::prepareKept() {
   // Room for a busy frame's rectangles up front, so that a frame with more of them than any
   // before takes nothing from the heap either.
   for (auto* v : {&damage_, &redraw_, &marks_}) v->reserve(64);
+  shown_.reserve(256);
   for (auto& h : history_) h.rects.reserve(64);
   invalidate();
   drawable_ = Drawable::probe();
@@ -63,6 +64,7 @@ void Renderer::renderKept(int shown, std::optional<glm::vec2> mouse) {
   lastW_ = width;
   lastH_ = height;
 
+  showWhole_ = whole;
   if (whole) {
     scene_.draw(ctx_);
     // No depth clear between: the interface draws without a depth test.
@@ -70,7 +72,18 @@ void Renderer::renderKept(int shown, std::optional<glm::vec2> mouse) {
     ctx_.draws.pixels = static_cast<long>(width) * height;
   } else {
     drawInParts(depthKept);
+    // The window is given the rectangles and the refreshed stars, the stars in clusters:
+    // each copy costs the server a request of its own.
+    shown_.assign(scene_.refreshedRects().begin(), scene_.refreshedRects().end());
+    mergeRects(shown_, 64 * 64);
+    shown_.insert(shown_.end(), redraw_.begin(), redraw_.end());
   }
+}
+
+bool Renderer::present(int width, int height) {
+  if (!presentsItself()) return false;
+  drawable_.copy(shown_, showWhole_, width, height);
+  return true;
 }
 
 void Renderer::drawInParts(bool depthKept) {
@@ -124,6 +137,7 @@ void Renderer::drawInParts(bool depthKept) {
 
 void Renderer::invalidate() {
   lastW_ = lastH_ = 0;
+  showWhole_ = true;
   for (auto& h : history_) h.whole = true;
 }
 
