@@ -178,8 +178,9 @@ int runInWindow(const Options& o) {
   e.system = &run.system;
   // One game per data folder, for the whole run: a second one leaves the folder untouched.
   const std::string folder = eng::app::dataDirectory();
-  if (!eng::lockForGame(run.folderLock, folder, logLine)) {
-    velnor_app::showSecondGameMessage(folder);
+  std::string unusable;
+  if (!eng::lockForGame(run.folderLock, folder, logLine, &unusable)) {
+    velnor_app::showSecondGameMessage(folder, unusable);
     return eng::kSecondGameExitCode;
   }
   run.store.open(folder, logLine);

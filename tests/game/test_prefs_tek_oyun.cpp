@@ -1,10 +1,13 @@
 // The real game program on its data folder: one game per folder, and a refused write is a
 // failure the game survives.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,9 +45,10 @@ std::string klasorOzeti(const std::string& klasor) {
   std::string ozet;
   for (const auto& e : std::filesystem::directory_iterator(klasor)) {
     struct stat st {};
-    stat(e.path().c_str(), &st);
-    ozet += e.path().filename().string() + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-            std::to_string(st.st_mtim.tv_nsec) + " " + dosyaOku(e.path()) + "\n";
+    lstat(e.path().c_str(), &st);
+    // Only a regular file's bytes: reading a FIFO would wait for a writer.
+    ozet += e.path().filename().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) +
+            "." + std::to_string(st.st_mtim.tv_nsec) + " " + (S_ISREG(st.st_mode) ? dosyaOku(e.path()) : "") + "\n";
   }
   return ozet;
 }
@@ -84,6 +88,64 @@ TEST(TekOyun, SecondGameOnTheSameFolderSaysSoAndExitsWithoutWriting) {
   ilk.release();
   EXPECT_EQ(calistir(basliksiz), 0) << dosyaOku(dir / "hata1");
   EXPECT_NE(dosyaOku(veri + "/prefs.json").find("\"para\": 5"), std::string::npos);
+}
+
+// A lock that can't be opened or isn't a plain file of the folder's: the game says so and
+// exits as a second game does, writing nothing anywhere (a link's target is not made).
+TEST(TekOyun, AFolderWhoseLockCannotBeTakenIsNotWrittenTo) {
+  testsupport::TempDir dir;
+  const std::string disari = dir / "outside";
+  struct Durum {
+    const char* ad;
+    std::function<void(const std::string&)> kur;
+  };
+  const Durum durumlar[] = {
+      {"a folder", [](const std::string& kilit) { std::filesystem::create_directory(kilit); }},
+      {"a link", [&](const std::string& kilit) { std::filesystem::create_symlink(disari, kilit); }},
+      {"a FIFO", [](const std::string& kilit) { ASSERT_EQ(mkfifo(kilit.c_str(), 0600), 0); }},
+  };
+  for (const Durum& d : durumlar) {
+    const std::string veri = dir / "veri";
+    std::filesystem::remove_all(veri);
+    std::filesystem::create_directory(veri);
+    dosyaYaz(veri + "/prefs.json", kTercihler);
+    d.kur(veri + "/" + eng::DataFolderLock::kFileName);
+    dosyaYaz(dir / "s.txt", "data-dir " + veri + "\npref int para 5\nrun 30\n");
+    const std::string once = klasorOzeti(veri);
+    EXPECT_EQ(calistir("timeout 20 " + oyun() + " --headless --scenario " + dir / "s.txt" + " 2>" + dir / "hata"),
+              eng::kSecondGameExitCode)
+        << d.ad;
+    EXPECT_NE(dosyaOku(dir / "hata").find("cannot be locked"), std::string::npos) << d.ad << dosyaOku(dir / "hata");
+    // In a window: the same line, a message for the player, no frame drawn.
+    const std::string pencereli = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 " + oyun() +
+                                  " --data-dir " + veri + " --screenshot " + dir / "shot.png" + " --frames 2 >" +
+                                  dir / "cikti 2>&1";
+    EXPECT_EQ(calistir(pencereli), eng::kSecondGameExitCode) << d.ad;
+    EXPECT_NE(dosyaOku(dir / "cikti").find("cannot be locked"), std::string::npos) << d.ad;
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+    EXPECT_EQ(klasorOzeti(veri), once) << d.ad;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(disari))) << d.ad;
+  }
+}
+
+// Temporaries of writers killed mid-write are gone once a game holds the folder, before
+// anything else is written.
+TEST(TekOyun, AKilledWritersTemporariesGoWhenTheNextGameStarts) {
+  testsupport::TempDir dir;
+  const std::string veri = dir / "veri";
+  std::filesystem::create_directories(veri + "/replays");
+  dosyaYaz(veri + "/prefs.json", kTercihler);
+  for (const char* kalan : {"/prefs.json.tmp-a1B2c3", "/replays/game-000004.vrpl.tmp-Zz9y8X",
+                            "/replays/best.vrpl.pending.tmp-q1w2e3"})
+    dosyaYaz(veri + kalan, "half a file");
+  dosyaYaz(veri + "/notes.txt", "the player's own");
+  dosyaYaz(dir / "s.txt", "scene Menu\ndata-dir " + veri + "\nrun 3\n");
+  EXPECT_EQ(calistir(oyun() + " --headless --scenario " + dir / "s.txt"), 0);
+  std::vector<std::string> adlar;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(veri))
+    adlar.push_back(std::filesystem::relative(e.path(), veri).string());
+  std::sort(adlar.begin(), adlar.end());
+  EXPECT_EQ(adlar, (std::vector<std::string>{"instance.lock", "notes.txt", "prefs.json", "replays"}));
 }
 
 TEST(TekOyun, FileSizeLimitMakesAFailedWriteNotADeadGame) {

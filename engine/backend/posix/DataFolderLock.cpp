@@ -1,11 +1,14 @@
 #include "engine/platform/DataFolderLock.h"
 
+#include "engine/platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -15,9 +18,17 @@ DataFolderLock::~DataFolderLock() { release(); }
 DataFolderLock::Result DataFolderLock::acquire(const std::string& dir, std::string* error) {
   release();
   const std::string file = (dir.empty() ? std::string(".") : dir) + "/" + kFileName;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // O_NOFOLLOW: a link in the lock's place would have the game make a file wherever it
+  // points. O_NONBLOCK: a FIFO there never holds the game (and is refused below).
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     if (error) *error = "cannot open " + file + ": " + std::strerror(errno);
+    return Result::Unavailable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = file + " is not a regular file";
     return Result::Unavailable;
   }
   // flock, not fcntl: its lock belongs to this open file, so a second open in the same
@@ -43,7 +54,8 @@ void DataFolderLock::release() {
 }
 
 bool lockForGame(DataFolderLock& lock, const std::string& dir,
-                 const std::function<void(const std::string&)>& logLine) {
+                 const std::function<void(const std::string&)>& logLine, std::string* unusable) {
+  if (unusable) unusable->clear();
   // A first run's folder does not exist yet: made here, so that the first run is guarded
   // too. If it can't be made, the lock says why below.
   std::error_code ec;
@@ -51,16 +63,21 @@ bool lockForGame(DataFolderLock& lock, const std::string& dir,
   std::string error;
   switch (lock.acquire(dir, &error)) {
     case DataFolderLock::Result::Held:
+      // Held: no other writer is at work, so a temporary file here is a killed writer's.
+      removeStaleTemporariesUnder(dir);
       return true;
     case DataFolderLock::Result::HeldByOther:
       logLine("Another game is already running on the data folder " + dir +
               "; this one exits without writing");
       return false;
     case DataFolderLock::Result::Unavailable:
-      logLine("data folder " + dir + " cannot be locked (" + error + "); going on unguarded");
-      return true;
+      // Unguarded, two games would write the same preferences and one's coins be lost.
+      logLine("The data folder " + dir + " cannot be locked (" + error +
+              "); this game exits without writing");
+      if (unusable) *unusable = error;
+      return false;
   }
-  return true;
+  return false;
 }
 
 }  // namespace eng
