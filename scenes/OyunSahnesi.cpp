@@ -225,18 +225,13 @@ eng::GameObject& bekleMenuKur(GUI_Oyun& gui, eng::GameObject& canvas) {
   gui.ButonBMKontrolDegistir =
       &ikonButon("ButonBMKontrolDegistir", panel, {0.5f, 1.0f}, {230.0f, -420.0f}, 170.0f, gui.KontrolAcik);
 
-  auto genisButon = [&](const std::string& ad, const std::string& yaziAdi, const std::string& metin, float y,
-                        glm::vec4 renk) -> eng::Button& {
-    auto& g = eng::createObject(ad, &panel);
-    yerlestir(g, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, y}, {620.0f, 150.0f}, true);
-    resim(g, renk, 32.0f);
-    auto& y2 = eng::createObject(yaziAdi, &g);
-    tamEkran(y2);
-    yazi(y2, metin, 64.0f, eng::TextAlign::Center, true);
-    return g.addComponent<eng::Button>();
-  };
-  gui.ButonBMDevam = &genisButon("ButonBMDevam", "Devam", "Continue", 330.0f, kDevam);
-  gui.ButonBMAnaMenu = &genisButon("ButonBMAnaMenu", "AnaMenuyeDon", "Main Menu", 140.0f, kAnaMenu);
+  constexpr glm::vec2 kGenis{620.0f, 150.0f};
+  gui.ButonBMDevam =
+      butonKur(panel, "ButonBMDevam", "Devam", "Continue", {0.5f, 0.0f}, {0.0f, 330.0f}, kGenis, kDevam)
+          .getComponent<eng::Button>();
+  gui.ButonBMAnaMenu =
+      butonKur(panel, "ButonBMAnaMenu", "AnaMenuyeDon", "Main Menu", {0.5f, 0.0f}, {0.0f, 140.0f}, kGenis, kAnaMenu)
+          .getComponent<eng::Button>();
   return bekle;
 }
 

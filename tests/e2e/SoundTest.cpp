@@ -7,11 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include "E2eScene.h"
 #include "engine/audio/AudioSource.h"
@@ -73,6 +77,21 @@ void measure(const std::vector<float>& s, Burst b, int rate, float& hz, float& p
   hz = crossings > 1 ? static_cast<float>(crossings - 1) * static_cast<float>(rate) / static_cast<float>(lastX - firstX) : 0.0f;
 }
 
+// A wait that no busy machine should outlast; reaching it fails the test that waited.
+constexpr auto kLongest = std::chrono::seconds(10);
+
+// Waits until `done` holds, looking every millisecond (and running `each` first, when given).
+template <class Done>
+bool waitUntil(Done done, const std::function<void()>& each = nullptr) {
+  const auto until = std::chrono::steady_clock::now() + kLongest;
+  for (;;) {
+    if (each) each();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 class Sound : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,58 +102,79 @@ class Sound : public ::testing::Test {
     eng::setAssetRoot(dir_);
   }
   void TearDown() override {
-    eng::engine().audio = nullptr;
     eng::resetProcessState();
+    eng::engine().audio = nullptr;
+    dev_.reset();
   }
   // Points OpenAL Soft at its file writer; must happen before the first device opens.
-  std::string useWaveWriter() {
-    std::string wav = dir_ + "/out.wav", conf = dir_ + "/alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\nfrequency=" << kRate << "\n[wave]\nfile=" << wav << "\n";
+  void useWaveWriter() {
+    const std::string conf = dir_ + "/alsoft.conf";
+    wav_ = dir_ + "/out.wav";
+    std::ofstream(conf) << "[general]\ndrivers=wave\nfrequency=" << kRate << "\n[wave]\nfile=" << wav_ << "\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     unsetenv("ALSOFT_DRIVERS");
-    return wav;
   }
-  static void waitWhilePlaying(const eng::AudioSource& s, double limitSeconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (s.isPlaying() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Opens the device and points the engine at it; null when it did not open.
+  eng::al::OpenAlDevice* openDevice() {
+    dev_ = eng::al::OpenAlDevice::open();
+    eng::engine().audio = dev_.get();
+    return dev_.get();
   }
-  static void pause(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
-  // Waits as the game's frames do: a pump of the streamed sources every 16 ms.
-  static void pumpFor(eng::al::OpenAlDevice& dev, double s) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-    while (std::chrono::steady_clock::now() < until) {
-      dev.pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
+  // A source on an object of its own, with one clip of the test's folder.
+  eng::AudioSource& speaker(const std::string& clip, bool loop = false) {
+    auto& src = eng::createObject("Speaker").addComponent<eng::AudioSource>();
+    src.clip = eng::loadClip(clip);
+    src.loop = loop;
+    return src;
   }
-  std::string dir_;
+  // Closes the device, which finishes the file writer's file, and reads back what it wrote.
+  bool closeAndRead(velnor::tools::WavData& wav) {
+    eng::resetProcessState();
+    eng::engine().audio = nullptr;
+    dev_.reset();
+    std::string err;
+    const bool ok = velnor::tools::readWav(wav_, wav, err);
+    EXPECT_TRUE(ok) << err;
+    return ok;
+  }
+  // The device's own clock: how much it has mixed (or written), in seconds.
+  double mixedSeconds() const {
+    ALCdevice* d = alcGetContextsDevice(alcGetCurrentContext());
+    static const auto clock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(d, "alcGetInteger64vSOFT"));
+    ALCint64SOFT ns = 0;
+    if (clock) clock(d, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+    return static_cast<double>(ns) / 1e9;
+  }
+  // Waits until the device has mixed `seconds` more, pumping the streamed sources as the
+  // game's frames do when `pump`: the time a sound takes is the device's, not the test's.
+  bool waitMixed(double seconds, bool pump = false) {
+    const double until = mixedSeconds() + seconds;
+    return waitUntil([&] { return mixedSeconds() >= until; }, [&] {
+      if (pump) dev_->pump();
+    });
+  }
+  static bool waitWhilePlaying(const eng::AudioSource& s) {
+    return waitUntil([&] { return !s.isPlaying(); });
+  }
+  std::string dir_, wav_;
+  std::unique_ptr<eng::al::OpenAlDevice> dev_;
 };
 
 TEST_F(Sound, PitchAndVolumeReachTheOutput) {
-  std::string out = useWaveWriter();
-  {
-    auto dev = eng::al::OpenAlDevice::open();
-    ASSERT_TRUE(dev) << "the wave writer should open";
-    eng::engine().audio = dev.get();
-    auto& go = eng::createObject("Speaker");
-    auto& src = go.addComponent<eng::AudioSource>();
-    src.clip = eng::loadClip("tone.wav");
-    src.play();
-    EXPECT_TRUE(src.isPlaying());
-    waitWhilePlaying(src, 3.0);
-    EXPECT_FALSE(src.isPlaying()) << "a one-shot ends with its clip";
-    pause(0.1);
-    src.setPitch(2.0f);
-    src.setVolume(0.5f);
-    src.play();
-    waitWhilePlaying(src, 3.0);
-    pause(0.1);
-    eng::destroyImmediate(go);
-    eng::engine().audio = nullptr;
-  }  // closing the device finishes the file
+  useWaveWriter();
+  ASSERT_TRUE(openDevice()) << "the wave writer should open";
+  auto& src = speaker("tone.wav");
+  src.play();
+  EXPECT_TRUE(src.isPlaying());
+  ASSERT_TRUE(waitWhilePlaying(src)) << "a one-shot ends with its clip";
+  ASSERT_TRUE(waitMixed(0.1));  // a gap of silence between the two
+  src.setPitch(2.0f);
+  src.setVolume(0.5f);
+  src.play();
+  ASSERT_TRUE(waitWhilePlaying(src));
+  ASSERT_TRUE(waitMixed(0.1));
   velnor::tools::WavData wav;
-  std::string err;
-  ASSERT_TRUE(velnor::tools::readWav(out, wav, err)) << err;
+  ASSERT_TRUE(closeAndRead(wav));
   ASSERT_GT(wav.rate, 0);
   auto b = bursts(wav.first, wav.rate);
   ASSERT_EQ(b.size(), 2u) << "two plays, apart";
@@ -149,65 +189,40 @@ TEST_F(Sound, PitchAndVolumeReachTheOutput) {
   EXPECT_NEAR(d2 / d1, 0.5f, 0.06f);
 }
 
-TEST_F(Sound, LoopPlaysUntilStopped) {
-  std::string out = useWaveWriter();
-  {
-    auto dev = eng::al::OpenAlDevice::open();
-    ASSERT_TRUE(dev);
-    eng::engine().audio = dev.get();
-    auto& go = eng::createObject("Music");
-    auto& src = go.addComponent<eng::AudioSource>();
-    src.clip = eng::loadClip("tone.wav");
-    src.loop = true;
-    src.play();
-    pause(1.0);  // two and a half times the clip
-    EXPECT_TRUE(src.isPlaying());
-    src.stop();
-    EXPECT_FALSE(src.isPlaying());
-    pause(0.2);
-    eng::destroyImmediate(go);
-    eng::engine().audio = nullptr;
+// A looping clip, played as a file (WAV) or streamed as the music is (Ogg Vorbis, decoded a
+// few buffers ahead and refilled by the frames' pump): one unbroken sound, past its end many
+// times over, silent after the stop. 0.4 s of 440 Hz is a whole number of periods, so a
+// seamless loop is one unbroken sine.
+struct LoopCase {
+  const char* clip;
+  double seconds;  // how long it plays: for the stream, more than the buffers queued at the start
+  bool streamed;
+};
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.clip; }
+class SoundLoop : public Sound, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(SoundLoop, PlaysOnSeamlesslyUntilStopped) {
+  const LoopCase& c = GetParam();
+  if (c.streamed) {
+    ASSERT_TRUE(velnor::tools::writeOgg(dir_ + "/tone.ogg", tone(0.4, 16000.0)));
   }
+  useWaveWriter();
+  ASSERT_TRUE(openDevice());
+  auto& src = speaker(c.clip, true);
+  src.play();
+  ASSERT_TRUE(waitMixed(c.seconds, c.streamed));
+  EXPECT_TRUE(src.isPlaying());
+  src.stop();
+  EXPECT_FALSE(src.isPlaying());
+  ASSERT_TRUE(waitMixed(0.2, c.streamed));
   velnor::tools::WavData wav;
-  std::string err;
-  ASSERT_TRUE(velnor::tools::readWav(out, wav, err)) << err;
+  ASSERT_TRUE(closeAndRead(wav));
   auto b = bursts(wav.first, wav.rate);
   ASSERT_EQ(b.size(), 1u) << "one unbroken sound";
   float seconds = static_cast<float>(b[0].end - b[0].begin) / static_cast<float>(wav.rate);
-  EXPECT_GT(seconds, 0.8f) << "past the end of the clip, twice over";
+  EXPECT_GT(seconds, c.seconds - 0.2) << "past the end of the clip, and again";
   // and silent after the stop, until the device closed
   EXPECT_GT(wav.first.size() - b[0].end, static_cast<size_t>(wav.rate / 20));
-}
-
-TEST_F(Sound, StreamedLoopRunsOnSeamlessly) {
-  // The music's way: Ogg Vorbis, decoded a few buffers ahead. 0.4 s of 440 Hz is a whole
-  // number of periods, so a seamless loop is one unbroken sine.
-  ASSERT_TRUE(velnor::tools::writeOgg(dir_ + "/tone.ogg", tone(0.4, 16000.0)));
-  std::string out = useWaveWriter();
-  {
-    auto dev = eng::al::OpenAlDevice::open();
-    ASSERT_TRUE(dev);
-    eng::engine().audio = dev.get();
-    auto& go = eng::createObject("Music");
-    auto& src = go.addComponent<eng::AudioSource>();
-    src.clip = eng::loadClip("tone.ogg");
-    src.loop = true;
-    src.play();
-    pumpFor(*dev, 2.0);  // five times the clip, and more than the buffers queued at the start
-    EXPECT_TRUE(src.isPlaying());
-    src.stop();
-    EXPECT_FALSE(src.isPlaying());
-    pumpFor(*dev, 0.2);
-    eng::destroyImmediate(go);
-    eng::engine().audio = nullptr;
-  }
-  velnor::tools::WavData wav;
-  std::string err;
-  ASSERT_TRUE(velnor::tools::readWav(out, wav, err)) << err;
-  auto b = bursts(wav.first, wav.rate);
-  ASSERT_EQ(b.size(), 1u) << "one unbroken sound";
-  float seconds = static_cast<float>(b[0].end - b[0].begin) / static_cast<float>(wav.rate);
-  EXPECT_GT(seconds, 1.8f);
   float hz, peak;
   measure(wav.first, b[0], wav.rate, hz, peak);
   EXPECT_NEAR(hz, kTone, kTone * 0.02f);
@@ -220,38 +235,34 @@ TEST_F(Sound, StreamedLoopRunsOnSeamlessly) {
   EXPECT_LT(worst, sineStep * 1.5f);
 }
 
+INSTANTIATE_TEST_SUITE_P(Sound, SoundLoop,
+                         ::testing::Values(LoopCase{"tone.wav", 1.0, false}, LoopCase{"tone.ogg", 2.0, true}),
+                         [](const ::testing::TestParamInfo<LoopCase>& i) { return i.param.streamed ? "Streamed" : "Whole"; });
+
 TEST_F(Sound, PausedDeviceHoldsItsSources) {
   // OpenAL Soft's file writer cannot pause (it rewrites its header), so this one runs on the
   // null driver, which mixes in real time, and reads where the source has got to.
   setenv("ALSOFT_DRIVERS", "null", 1);
   unsetenv("ALSOFT_CONF");
   ASSERT_TRUE(velnor::tools::writeWav(dir_ + "/long.wav", tone(3.0, 8000.0)));
-  auto dev = eng::al::OpenAlDevice::open();
-  ASSERT_TRUE(dev);
-  eng::engine().audio = dev.get();
-  auto& go = eng::createObject("Music");
-  auto& src = go.addComponent<eng::AudioSource>();
-  src.clip = eng::loadClip("long.wav");
+  ASSERT_TRUE(openDevice());
+  auto& src = speaker("long.wav");
   src.play();
   auto offset = [&] {
     ALfloat s = 0;
     alGetSourcef(src.deviceSource, AL_SEC_OFFSET, &s);
     return s;
   };
-  pause(0.3);
-  float before = offset();
-  dev->pauseAll(true);  // the app went to the background
-  pause(0.5);
-  float during = offset();
+  ASSERT_TRUE(waitUntil([&] { return offset() > 0.1f; })) << "it plays";
+  const float before = offset();
+  dev_->pauseAll(true);  // the app went to the background
+  // Time passes (there is no event for nothing happening); the device stands still.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const float during = offset();
   EXPECT_TRUE(src.isPlaying()) << "a held source still counts as playing";
-  dev->pauseAll(false);
-  pause(0.3);
-  float after = offset();
-  EXPECT_GT(before, 0.1f);
   EXPECT_LT(during - before, 0.1f) << "no progress while paused";
-  EXPECT_GT(after - during, 0.15f) << "goes on after the resume";
-  eng::destroyImmediate(go);
-  eng::engine().audio = nullptr;
+  dev_->pauseAll(false);
+  EXPECT_TRUE(waitUntil([&] { return offset() - during > 0.15f; })) << "goes on after the resume";
 }
 
 TEST_F(Sound, WithoutADeviceTheGameRunsSilent) {
