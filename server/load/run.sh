@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Load figures of velnor-server at 10^6 players, printed as the tables of the server README.
-# Not part of the tests. usage: server/load/run.sh [BUILD_DIR]
-#   SERVER_CPUS (default 0-1): the cores the server is pinned to; WRK_CPUS (default 2-5): wrk's.
-#   DURATION (default 10s) per run; KINDS (best login newscore) and CONNS (16 64 1000) to run fewer;
-#   CHECKS=no skips the kill and slow-client checks; SERVER_ARGS are added to the server's.
+# Load figures of velnor-server at 10^6 players, printed as the tables of the server README:
+# one SQLite server; one and two servers on one PostgreSQL and one Redis; then the fault
+# checks. Not part of the tests. usage: server/load/run.sh [BUILD_DIR]
+#   SERVER_CPUS (default 0-1): the (first) server's cores; B_CPUS (2-3): the second server's;
+#   WRK_CPUS (4-7): wrk's; PG_CPUS (8-11) and REDIS_CPUS (12): PostgreSQL's and Redis's.
+#   DURATION (default 10s) per run; KINDS (best login newscore, or none) and CONNS (16 64 1000)
+#   narrow the SQLite runs; SHARED=no skips PostgreSQL and Redis; CHECKS=no skips the fault checks;
+#   SERVER_ARGS are added to every server's arguments.
+# PostgreSQL runs from a throwaway cluster (initdb in a temporary folder, durable settings:
+# fsync and synchronous_commit on), as "nobody" when run as root; redis-server likewise.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 server="$build/server/velnor-server"
 SERVER_CPUS=${SERVER_CPUS:-0-1}
-WRK_CPUS=${WRK_CPUS:-2-5}
+B_CPUS=${B_CPUS:-2-3}
+WRK_CPUS=${WRK_CPUS:-4-7}
+PG_CPUS=${PG_CPUS:-8-11}
+REDIS_CPUS=${REDIS_CPUS:-12}
 DURATION=${DURATION:-10s}
 
 if ! command -v wrk >/dev/null; then
@@ -22,15 +30,46 @@ fi
 [ -x "$server" ] || { echo "no $server: build it first"; exit 1; }
 
 work="$(mktemp -d)"
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+pids=()
+pg_ctl_cmd=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ ${#pg_ctl_cmd[@]} -gt 0 ] && "${pg_ctl_cmd[@]}" -m immediate stop >/dev/null 2>&1 || true
+  [ -f "$work/redis.pid" ] && kill "$(cat "$work/redis.pid")" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
 pid=0
 
+# Every wrk script ends with latency.lua's report (p99.9 and timeouts).
+for s in best giris yeniskor; do cat "$here/$s.lua" "$here/latency.lua" > "$s.lua"; done
+python3 "$here/sign_urls.py" 200000 > urls.txt
+
+# wrk's latency lines are "50% 1.23ms"; the figures are normalised to ms.
+ms() { awk -v p="$1" '$1 == p { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) sub(/ms$/, "", v); else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } printf "%.2f", v }'; }
+# The cells of one row from wrk's outputs (several runs at once: their sum of requests, the
+# worst of their percentiles): Requests/s | p50 | p99 | p99.9 | timeouts | errors.
+cells() {
+  local rps worst errors timeouts
+  rps=$(cat "$@" | awk '/Requests\/sec/ { s += $2 } END { printf "%d", s }')
+  worst() { for f in "$@"; do ms "$p" < "$f"; echo; done | sort -g | tail -1; }
+  errors=$(cat "$@" | awk '/Non-2xx|Socket errors/ { sub(/^ +/, ""); printf "%s; ", $0 }')
+  timeouts=$(cat "$@" | awk '$1 == "timeouts" { s += $2 } END { print s + 0 }')
+  printf "%s | %s | %s | %s | %s | %s" "$rps" "$(p=50% worst "$@")" "$(p=99% worst "$@")" "$(p=p99.9 worst "$@")" \
+    "$timeouts" "${errors:-none}"
+}
+script_for() { case $1 in best) echo best.lua ;; login) echo giris.lua ;; newscore) echo yeniskor.lua ;; esac; }
+
+echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+echo
+
+# --- One SQLite server ---
 # The schema comes from the server itself; the board from seed.sql.
 "$server" --db seed.db --listen 127.0.0.1:0 >/dev/null & pid=$!
 sleep 1; kill $pid; wait $pid || true
 python3 -c "import sqlite3,sys; c=sqlite3.connect('seed.db'); c.executescript(open(sys.argv[1]).read()); c.close()" "$here/seed.sql"
-python3 "$here/sign_urls.py" 200000 > urls.txt
 
 serve() {
   cp seed.db board.db; rm -f board.db-wal board.db-shm server.out
@@ -40,35 +79,86 @@ serve() {
 }
 stop() { kill $pid; wait $pid || true; }
 
-# wrk's latency lines are "50% 1.23ms"; the figures are normalised to ms.
-ms() { awk -v p="$1" '$1 == p { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) sub(/ms$/, "", v); else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } printf "%.2f", v }'; }
-
-echo "Server on cores $SERVER_CPUS, wrk on $WRK_CPUS, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "SQLite, one server on cores $SERVER_CPUS, wrk on $WRK_CPUS:"
 echo
-echo "| Request | Connections | Requests/s | p50 ms | p99 ms | Errors | Largest WAL |"
-echo "|---|---|---|---|---|---|---|"
+echo "| Request | Connections | Requests/s | p50 ms | p99 ms | p99.9 ms | wrk timeouts | Errors | Largest WAL |"
+echo "|---|---|---|---|---|---|---|---|---|"
+declare -A sqlite
 for kind in ${KINDS:-best login newscore}; do
+  [ "$kind" = none ] && continue
   for c in ${CONNS:-16 64 1000}; do
     serve
-    case $kind in
-      best) args=("http://127.0.0.1:$port/") ;;
-      login) args=(-s "$here/giris.lua" "http://127.0.0.1:$port") ;;
-      newscore) args=(-s "$here/yeniskor.lua" "http://127.0.0.1:$port") ;;
-    esac
     # The WAL's size, sampled while wrk runs.
     ( largest=0; while kill -0 $pid 2>/dev/null; do
         s=$(stat -c %s board.db-wal 2>/dev/null || echo 0); [ "$s" -gt "$largest" ] && largest=$s
         echo $largest > wal.max; sleep 0.2; done ) &
     sampler=$!
-    out=$(taskset -c "$WRK_CPUS" wrk -t4 -c"$c" -d"$DURATION" --latency "${args[@]}")
+    taskset -c "$WRK_CPUS" wrk -t4 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port" > wrk.txt
     stop
     wait $sampler 2>/dev/null || true
     wal=$(awk '{ printf "%.1f MB", $1 / 1048576 }' wal.max)
-    rps=$(awk '/Requests\/sec/ { printf "%d", $2 }' <<<"$out")
-    errors=$(awk '/Non-2xx|Socket errors/ { sub(/^ +/, ""); printf "%s; ", $0 }' <<<"$out")
-    echo "| $kind | $c | $rps | $(ms 50% <<<"$out") | $(ms 99% <<<"$out") | ${errors:-none} | $wal |"
+    sqlite[$kind-$c]=$(awk '/Requests\/sec/ { printf "%d", $2 }' wrk.txt)
+    echo "| $kind | $c | $(cells wrk.txt) | $wal |"
   done
 done
+
+# --- PostgreSQL and Redis ---
+if [ "${SHARED:-yes}" = yes ]; then
+  bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then chown nobody "$work"; as=(runuser -u nobody --); fi
+  free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+  pg_port=$(free_port)
+  redis_port=$(free_port)
+  "${as[@]}" "$bin/initdb" -D "$work/pg" -U velnor --auth=trust -E UTF8 --locale=C >/dev/null
+  pg_ctl_cmd=(taskset -c "$PG_CPUS" "${as[@]}" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -o "-p $pg_port -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c shared_buffers=512MB -c max_wal_size=8GB -c max_connections=200")
+  "${pg_ctl_cmd[@]}" -w start >/dev/null
+  redis_cmd=(taskset -c "$REDIS_CPUS" "${as[@]}" redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --dir "$work" --pidfile "$work/redis.pid" --daemonize yes)
+  "${redis_cmd[@]}" > /dev/null
+  "$bin/createdb" -h 127.0.0.1 -p "$pg_port" -U velnor -E UTF8 -T template0 board
+  db="postgresql://velnor@127.0.0.1:$pg_port/board"
+  redis="redis://127.0.0.1:$redis_port"
+
+  start() { # CPUS OUT: starts a server, sets port
+    taskset -c "$1" "$server" --db "$db" --redis "$redis" --listen 127.0.0.1:0 --geoip none ${SERVER_ARGS:-} > "$2" & pids+=($!)
+    for _ in $(seq 600); do grep -q listening "$2" 2>/dev/null && break; sleep 0.1; done
+    port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$2")
+  }
+  # The schema from the server itself, then the board.
+  start "$SERVER_CPUS" a.out; kill "${pids[-1]}"; wait "${pids[-1]}" || true
+  "$bin/psql" -q -h 127.0.0.1 -p "$pg_port" -U velnor -d board -v ON_ERROR_STOP=1 -f "$here/seed-pg.sql" >/dev/null
+
+  t0=$(date +%s.%N)
+  start "$SERVER_CPUS" a.out; port_a=$port
+  t1=$(date +%s.%N)
+  echo
+  echo "PostgreSQL on cores $PG_CPUS, Redis on $REDIS_CPUS, servers on $SERVER_CPUS and $B_CPUS, wrk on $WRK_CPUS;" \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "First server start, rank set rebuilt from 10^6 rows: %.1f s\n\n", b - a }'
+  echo "| Board | Request | Connections | Requests/s | p50 ms | p99 ms | p99.9 ms | wrk timeouts | Errors |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  declare -A one two
+  for kind in best newscore; do
+    taskset -c "$WRK_CPUS" wrk -t4 -c64 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk.txt
+    one[$kind]=$(awk '/Requests\/sec/ { printf "%d", $2 }' wrk.txt)
+    echo "| PostgreSQL + Redis, one server | $kind | 64 | $(cells wrk.txt) |"
+  done
+  start "$B_CPUS" b.out; port_b=$port
+  for kind in best newscore; do
+    taskset -c "$WRK_CPUS" wrk -t2 -c32 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk-a.txt &
+    wa=$!
+    taskset -c "$WRK_CPUS" wrk -t2 -c32 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_b" > wrk-b.txt
+    wait $wa
+    two[$kind]=$(cat wrk-a.txt wrk-b.txt | awk '/Requests\/sec/ { s += $2 } END { printf "%d", s }')
+    echo "| PostgreSQL + Redis, two servers | $kind | 64 (2 x 32) | $(cells wrk-a.txt wrk-b.txt) |"
+  done
+  echo
+  awk -v t="${two[best]}" -v o="${one[best]}" 'BEGIN { printf "Best scores, two servers against one: %.2f x\n", t / o }'
+  echo "New scores, two servers: ${two[newscore]}/s; one SQLite server at 64 connections: ${sqlite[newscore-64]:-not run}/s"
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait "${pids[@]}" 2>/dev/null || true
+  pids=()
+fi
 
 [ "${CHECKS:-yes}" = no ] && exit 0
 echo
@@ -78,3 +168,8 @@ cp seed.db kill.db
 python3 "$here/checks.py" "$server" kill.db "$SERVER_CPUS" kill
 cp seed.db slow.db
 python3 "$here/checks.py" "$server" slow.db "$SERVER_CPUS" slow
+if [ "${SHARED:-yes}" = yes ]; then
+  PG_CTL="$(printf '%q ' "${pg_ctl_cmd[@]}")" REDIS_CMD="$(printf '%q ' "${redis_cmd[@]}")" \
+    REDIS_PORT=$redis_port REDIS_URL=$redis B_CPUS=$B_CPUS \
+    python3 "$here/checks.py" "$server" "$db" "$SERVER_CPUS" shared
+fi
