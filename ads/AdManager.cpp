@@ -26,6 +26,11 @@ const bool AdManager::sifirlamaKayitli_ = sifirlamaKaydet([] {
 namespace {
 eng::AdService* servis() { return eng::engine().ads; }
 
+// An advert's own texts speak the game's language.
+void dilVer() {
+  if (eng::AdService* s = servis()) s->setLanguage(Tercihler::Dil() == Diller::Turkce ? "tr" : "en");
+}
+
 // The amount as the account wrote it: 10, 2.7.
 std::string sayi(double d) { return eng::formatDouble(d); }
 
@@ -94,6 +99,7 @@ void AdManager::videoIzleParaKazan() {
   if (!elmasAd || OyunKaydi::Izleniyor()) return;
   if (elmasAd->isLoaded()) {
     // The coins come with the reward event; the close that follows loads the next one.
+    dilVer();
     elmasAd->show();
     return;
   }
@@ -122,6 +128,7 @@ void AdManager::loadOyunSonu() {
 
 void AdManager::oyunSonuReklami() {
   if (oyunBittiAd) {
+    dilVer();
     oyunBittiAd->show([](const eng::AdReward&) {
       eng::log("Oyun sonu reklamı izlendi");
       loadOyunSonu();

@@ -28,6 +28,11 @@ void RewardedInterstitialAd::show(std::function<void(const AdReward&)> onReward)
   startShow(std::move(onReward));
 }
 
+void AdService::setLanguage(const std::string& code) {
+  engine().record({{"kind", "ad"}, {"unit", "all"}, {"action", "language"}, {"language", code}});
+  languageChanged(code);
+}
+
 void AdService::loadRewardedInterstitial(const std::string& unitId, const AdRequest& request, InterstitialLoaded done) {
   traceAd("interstitial", "load");
   startInterstitialLoad(unitId, request, std::move(done));

@@ -100,9 +100,13 @@ class AdService {
 
   virtual ~AdService() = default;
   virtual std::shared_ptr<RewardedAd> createRewardedAd(const std::string& unitId) = 0;
+  // The language of the texts an advert shows of its own (countdown, close hint), as the
+  // app speaks it: "en" or "tr". An SDK that follows the device's language ignores it.
+  void setLanguage(const std::string& code);
   void loadRewardedInterstitial(const std::string& unitId, const AdRequest& request, InterstitialLoaded done);
 
  protected:
+  virtual void languageChanged(const std::string& code) { (void)code; }
   virtual void startInterstitialLoad(const std::string& unitId, const AdRequest& request, InterstitialLoaded done) = 0;
 };
 

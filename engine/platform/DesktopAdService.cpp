@@ -30,6 +30,7 @@ struct DesktopAdService::Network {
   FrameQueue& frame;
   AdScreen* screen = nullptr;  // frame thread
   uint32_t showings = 0;       // frame thread
+  std::string language = "en";  // frame thread
   // Worker thread only.
   Random random = [] {
     Random r;
@@ -47,7 +48,8 @@ struct DesktopAdService::Network {
     a.interstitial = interstitial;
     a.seconds = interstitial ? settings.interstitialSeconds : settings.videoSeconds;
     a.closableAfter = settings.closableAfter;
-    a.reward = {settings.rewardType, settings.rewardAmount};
+    a.reward = {settings.rewardType, interstitial ? settings.interstitialReward : settings.rewardAmount};
+    a.language = language;
     a.seed = seedOf(unit, ++showings);
     return a;
   }
@@ -165,6 +167,8 @@ DesktopAdService::~DesktopAdService() = default;
 
 void DesktopAdService::setScreen(AdScreen* screen) { net_->screen = screen; }
 const DesktopAdSettings& DesktopAdService::settings() const { return net_->settings; }
+
+void DesktopAdService::languageChanged(const std::string& code) { net_->language = code == "tr" ? "tr" : "en"; }
 
 std::shared_ptr<RewardedAd> DesktopAdService::createRewardedAd(const std::string& unitId) {
   auto v = std::make_shared<Video>(net_, unitId);

@@ -17,8 +17,11 @@ namespace eng {
 struct DesktopAdSettings {
   double fillRate = 0.8;          // share of loads that find an advert (0 .. 1)
   double loadSeconds = 1.5;       // how long a load takes
-  double rewardAmount = 10.0;     // what an advert watched to the end pays
+  double rewardAmount = 10.0;     // what a rewarded video watched to the end pays
   std::string rewardType = "coins";
+  // What a rewarded interstitial watched to the end pays: nothing unless the account says
+  // so (its reward callback still comes, with this amount).
+  double interstitialReward = 0.0;
   double videoSeconds = 15.0;     // length of a rewarded video
   double interstitialSeconds = 10.0;
   double closableAfter = 5.0;     // the close button shows from then on
@@ -32,8 +35,9 @@ class AdScreen {
     bool interstitial = false;
     double seconds = 15.0;
     double closableAfter = 5.0;
-    AdReward reward;    // what watching it to the end pays
+    AdReward reward;    // what watching it to the end pays (an amount of 0: nothing)
     uint32_t seed = 0;  // picks the generated picture
+    std::string language = "en";  // of the advert's own texts: "en" or "tr"
   };
   virtual ~AdScreen() = default;
   // Covers the game until the player closes the advert; `closed(watchedToEnd)` is called
@@ -56,6 +60,7 @@ class DesktopAdService : public AdService {
   std::shared_ptr<RewardedAd> createRewardedAd(const std::string& unitId) override;
 
  protected:
+  void languageChanged(const std::string& code) override;
   void startInterstitialLoad(const std::string& unitId, const AdRequest& request, InterstitialLoaded done) override;
 
  public:

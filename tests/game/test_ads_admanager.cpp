@@ -156,3 +156,23 @@ TEST(AdScenario, BadAnswerLinesNameTheLine) {
     EXPECT_EQ(err.rfind("line 1: ", 0), 0u) << line << ": " << err;
   }
 }
+
+namespace {
+
+// The advert's own texts follow the game's language: set just before each showing.
+TEST(AdManager, AdvertsSpeakTheGamesLanguage) {
+  for (const char* dil : {"TR", "EN"}) {
+    auto ev = eventsOf(runScenario(std::string("pref str DIL ") + dil + "\n" + kMenuVideo + "run 60\n"));
+    std::string said;
+    int saidAt = -1;
+    for (auto& e : ev.of("ad"))
+      if (e["action"] == "language") {
+        said = e["language"];
+        saidAt = e["frame"].get<int>();
+      }
+    EXPECT_EQ(said, std::string(dil) == "TR" ? "tr" : "en") << dil;
+    EXPECT_EQ(adFrames(ev, "video", "show"), std::vector<int>{saidAt}) << dil;
+  }
+}
+
+}  // namespace

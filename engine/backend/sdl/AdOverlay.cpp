@@ -54,8 +54,34 @@ void main() {
 }
 )";
 
-// Made-up products, one per showing: the advert is plainly a stand-in.
-const char* const kProducts[] = {"Moon Tea", "Cloud Socks", "Pixel Pets", "Starfruit Soda", "Quiet Kettle", "Paper Rockets"};
+// The advert's own words, in English and Turkish. Made-up products, one per showing: the
+// advert is plainly a stand-in.
+struct Words {
+  const char* products[6];
+  const char* tryIt;
+  const char* rewardIn;    // "... N s"
+  const char* rewardEarned;
+  const char* endsIn;      // an advert that pays nothing: "... N s"
+  const char* over;
+  const char* closingEarnsNothing;
+  const char* video;
+  const char* interstitial;
+  const char* test;
+  const char* unit;
+  const char* seconds;
+};
+const Words kEnglish{{"Moon Tea", "Cloud Socks", "Pixel Pets", "Starfruit Soda", "Quiet Kettle", "Paper Rockets"},
+                     "Try it today!", "Reward in", "Reward earned:", "Advert ends in", "Advert over",
+                     "Closing now earns nothing", "Rewarded video", "Advert", "test advert", "unit", "s"};
+const Words kTurkish{{"Ay Çayı", "Bulut Çorap", "Piksel Dostlar", "Yıldız Meyvesi Gazozu", "Sessiz Çaydanlık", "Kâğıt Roketler"},
+                     "Bugün deneyin!", "Ödüle", "Ödül kazanıldı:", "Reklamın bitmesine", "Reklam bitti",
+                     "Şimdi kapatırsanız ödül yok", "Ödüllü video", "Reklam", "deneme reklamı", "birim", "sn"};
+
+// The reward's kind in the advert's language (the account names it in English).
+std::string rewardKind(const std::string& type, bool turkish) {
+  if (turkish && type == "coins") return "altın";
+  return type;
+}
 
 glm::vec3 hue(float h) {
   h = h - std::floor(h);
@@ -98,6 +124,17 @@ void AdOverlay::close() {
   // kept through the game for the few seconds an advert shows.
   release();
   if (fn) fn(toEnd);  // closing early earns nothing
+}
+
+std::string AdOverlay::countdown(const Advert& ad, double elapsed) {
+  const Words& say = ad.language == "tr" ? kTurkish : kEnglish;
+  const bool pays = ad.reward.amount > 0.0;
+  const double left = std::max(0.0, ad.seconds - elapsed);
+  if (left > 0.0)
+    return std::string(pays ? say.rewardIn : say.endsIn) + " " + std::to_string(static_cast<int>(std::ceil(left))) + " " +
+           say.seconds;
+  if (!pays) return say.over;
+  return std::string(say.rewardEarned) + " " + amountText(ad.reward.amount) + " " + rewardKind(ad.reward.type, ad.language == "tr");
 }
 
 ScreenRect AdOverlay::closeButton(int width, int height) {
@@ -197,12 +234,19 @@ void AdOverlay::quad(const ScreenRect& r, const glm::vec4& color, int mode, GLui
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
-void AdOverlay::text(gl::TextCache& texts, const std::string& s, int px, bool bold, float cx, float cy, const glm::vec4& color) {
-  const gl::TextCache::Entry* e = texts.get(s, px, bold, static_cast<int>(static_cast<float>(width_) * 0.9f), TextAlign::Center);
+void AdOverlay::text(gl::TextCache& texts, const std::string& s, int px, bool bold, float cx, float cy, const glm::vec4& color,
+                     float maxWidth) {
+  // Smaller until it fits on one line in its place (a long word in a narrow window).
+  const gl::TextCache::Entry* e = nullptr;
+  for (int size = px; size >= 8; size = size * 7 / 8) {
+    e = texts.get(s, size, bold, 0, TextAlign::Center);
+    if (!e || static_cast<float>(e->w) <= maxWidth) break;
+  }
   if (!e) return;
-  quad({std::round(cx - static_cast<float>(e->w) * 0.5f), std::round(cy - static_cast<float>(e->h) * 0.5f), static_cast<float>(e->w),
-        static_cast<float>(e->h)},
-       color, 1, e->id);
+  const ScreenRect r{std::round(cx - static_cast<float>(e->w) * 0.5f), std::round(cy - static_cast<float>(e->h) * 0.5f),
+                     static_cast<float>(e->w), static_cast<float>(e->h)};
+  drawnTexts_.push_back(r);
+  quad(r, color, 1, e->id);
 }
 
 void AdOverlay::draw(gl::TextCache& texts, int width, int height) {
@@ -237,20 +281,26 @@ void AdOverlay::draw(gl::TextCache& texts, int width, int height) {
   const glm::vec4 white{1.0f}, shade{0.0f, 0.0f, 0.0f, 0.45f};
   quad({0, 0, w, h}, white, 2);
 
-  // What is advertised, in the middle.
-  const char* product = kProducts[(ad_->seed / 7u) % (sizeof kProducts / sizeof kProducts[0])];
-  quad({w * 0.08f, h * 0.40f, w * 0.84f, h * 0.22f}, shade, 0, 0, unit * 0.05f);
-  text(texts, product, static_cast<int>(unit * 0.09f), true, w * 0.5f, h * 0.535f, white);
-  text(texts, "Try it today!", static_cast<int>(unit * 0.05f), false, w * 0.5f, h * 0.445f, white);
+  const Words& say = ad_->language == "tr" ? kTurkish : kEnglish;
+  const bool pays = ad_->reward.amount > 0.0;
+  drawnTexts_.clear();
 
-  // The countdown to the reward, top left, and what it pays.
+  // What is advertised, in the middle.
+  const char* product = say.products[(ad_->seed / 7u) % 6u];
+  quad({w * 0.08f, h * 0.40f, w * 0.84f, h * 0.22f}, shade, 0, 0, unit * 0.05f);
+  text(texts, product, static_cast<int>(unit * 0.09f), true, w * 0.5f, h * 0.535f, white, w * 0.78f);
+  text(texts, say.tryIt, static_cast<int>(unit * 0.05f), false, w * 0.5f, h * 0.445f, white, w * 0.78f);
+
+  // The countdown, top left beside the close button's corner: to the reward when watching
+  // to the end pays, else to the end; then what was earned, or that it is over.
   const double left = std::max(0.0, ad_->seconds - elapsed_);
-  const std::string pays = amountText(ad_->reward.amount) + " " + ad_->reward.type;
-  const std::string count = left > 0.0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s" : "Reward earned: " + pays;
-  quad({w * 0.04f, h - unit * 0.15f, w * 0.6f, unit * 0.11f}, shade, 0, 0, unit * 0.03f);
-  text(texts, count, static_cast<int>(unit * 0.05f), true, w * 0.34f, h - unit * 0.095f, white);
-  text(texts, std::string(ad_->interstitial ? "Rewarded interstitial" : "Rewarded video") + " · test advert · unit " + ad_->unitId,
-       static_cast<int>(unit * 0.03f), false, w * 0.5f, unit * 0.12f, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
+  const std::string count = countdown(*ad_, elapsed_);
+  const ScreenRect c = closeButton(width_, height_);
+  const float boxX = w * 0.04f, boxW = c.x - w * 0.03f - boxX;
+  quad({boxX, h - unit * 0.15f, boxW, unit * 0.11f}, shade, 0, 0, unit * 0.03f);
+  text(texts, count, static_cast<int>(unit * 0.05f), true, boxX + boxW * 0.5f, h - unit * 0.095f, white, boxW - unit * 0.04f);
+  text(texts, std::string(ad_->interstitial ? say.interstitial : say.video) + " · " + say.test + " · " + say.unit + " " + ad_->unitId,
+       static_cast<int>(unit * 0.03f), false, w * 0.5f, unit * 0.12f, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f), w * 0.92f);
 
   // Progress along the bottom.
   const float done = ad_->seconds > 0.0 ? static_cast<float>(std::min(1.0, elapsed_ / ad_->seconds)) : 1.0f;
@@ -258,10 +308,10 @@ void AdOverlay::draw(gl::TextCache& texts, int width, int height) {
   quad({0, 0, w * done, unit * 0.02f}, glm::vec4(1.0f, 0.85f, 0.3f, 1.0f), 0);
 
   if (closable()) {
-    const ScreenRect c = closeButton(width_, height_);
     quad(c, glm::vec4(0.05f, 0.05f, 0.08f, 0.85f), 0, 0, c.w * 0.5f);
-    text(texts, "X", static_cast<int>(c.h * 0.5f), true, c.x + c.w * 0.5f, c.y + c.h * 0.5f, white);
-    if (left > 0.0) text(texts, "Closing now earns nothing", static_cast<int>(unit * 0.035f), false, w * 0.5f, h - unit * 0.22f, white);
+    text(texts, "X", static_cast<int>(c.h * 0.5f), true, c.x + c.w * 0.5f, c.y + c.h * 0.5f, white, c.w);
+    if (left > 0.0 && pays)
+      text(texts, say.closingEarnsNothing, static_cast<int>(unit * 0.035f), false, w * 0.5f, h - unit * 0.22f, white, w * 0.92f);
   }
   glBindVertexArray(0);
   texts.endFrame();

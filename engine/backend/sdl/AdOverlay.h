@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <SDL.h>
 
@@ -34,18 +35,26 @@ class AdOverlay : public AdScreen {
 
   // Where the close button sits, in drawable pixels with the origin bottom-left.
   static ScreenRect closeButton(int width, int height);
+  // The line over the advert `elapsed` seconds in: the countdown to the reward (or, for an
+  // advert that pays nothing, to its end), then what was earned (or that it is over).
+  static std::string countdown(const Advert& ad, double elapsed);
+  // Where the last frame's texts were drawn, in the same pixels.
+  const std::vector<ScreenRect>& drawnTexts() const { return drawnTexts_; }
 
  private:
   bool build();
   void close();
   void press(glm::vec2 px, bool down, int width, int height);
   void quad(const ScreenRect& r, const glm::vec4& color, int mode, GLuint tex = 0, float radius = 0.0f);
-  void text(gl::TextCache& texts, const std::string& s, int px, bool bold, float cx, float cy, const glm::vec4& color);
+  // Centred at (cx, cy), one line, at `px` or smaller until it is at most `maxWidth` wide.
+  void text(gl::TextCache& texts, const std::string& s, int px, bool bold, float cx, float cy, const glm::vec4& color,
+            float maxWidth);
 
   std::optional<Advert> ad_;
   std::function<void(bool)> closed_;
   double elapsed_ = 0.0;
   bool pressedClose_ = false;
+  std::vector<ScreenRect> drawnTexts_;
 
   gl::GlFlavour flavour_{};
   bool buildFailed_ = false;
