@@ -305,15 +305,22 @@ void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
     case BoardWrite::Kind::Submit:
         break;
     }
-    w.insertPlayer->use().bind(1, write.device).bind(3, prefix).run();
-    std::int64_t player = 0;
-    {
+    // Most games are of known players: look first, create only when missing.
+    const auto playerOf = [&]() -> std::optional<std::int64_t> {
         auto q = w.playerId->use();
         q.bind(1, write.device);
         if (!q.step())
+            return std::nullopt;
+        return q.int64(0);
+    };
+    std::optional<std::int64_t> known = playerOf();
+    if (!known) {
+        w.insertPlayer->use().bind(1, write.device).bind(3, prefix).run();
+        known = playerOf();
+        if (!known)
             throw SqliteError(SQLITE_ERROR, "player vanished inside its transaction");
-        player = q.int64(0);
     }
+    const std::int64_t player = *known;
     {
         auto q = w.isRetry->use();
         q.bind(1, player)
