@@ -1,5 +1,16 @@
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// libc++ 13 (emcc 3.1.6) has the coroutine types only under std::experimental, which clang
+// still accepts for C++20 coroutines.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <functional>
 #include <utility>
 

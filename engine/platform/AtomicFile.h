@@ -19,6 +19,11 @@ inline constexpr const char* kTempSuffix = ".tmp-";
 bool writeFileAtomically(const std::string& path, std::string_view content,
                          std::string* error = nullptr);
 
+// Told of every file writeFileAtomically has put in place, for a platform whose storage
+// needs a step of its own before a write lasts (the browser's IndexedDB); null: none.
+using AtomicWriteHook = void (*)(const std::string& path);
+void setAfterAtomicWrite(AtomicWriteHook hook);
+
 // Removes the temporary files of `path` that a killed writer left behind. Only for a caller
 // that knows no other writer is at work (it holds the data folder's lock).
 void removeStaleTemporaries(const std::string& path);

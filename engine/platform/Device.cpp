@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "engine/platform/AtomicFile.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/platform/CryptoLibrary.h"
+#endif
 
 namespace eng {
 namespace {
@@ -28,8 +30,12 @@ bool isUuidText(const std::string& s) {
 
 std::string newUuidV4() {
   std::array<unsigned char, 16> b{};
+#ifdef __EMSCRIPTEN__
+  {  // the page's random_device is its crypto.getRandomValues
+#else
   const CryptoCalls* c = cryptoCalls();
   if (!c || c->randomBytes(b.data(), static_cast<int>(b.size())) != 1) {
+#endif
     std::random_device rd;  // only if OpenSSL's generator is unavailable
     for (auto& byte : b) byte = static_cast<unsigned char>(rd());
   }

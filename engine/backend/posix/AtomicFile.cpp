@@ -29,7 +29,11 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
+AtomicWriteHook afterWrite = nullptr;
+
 }  // namespace
+
+void setAfterAtomicWrite(AtomicWriteHook hook) { afterWrite = hook; }
 
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string* error) {
   // A name of its own per write, created exclusively: two writers never share a temporary
@@ -80,6 +84,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
     ::fsync(dfd);
     ::close(dfd);
   }
+  if (afterWrite) afterWrite(path);
   return true;
 }
 

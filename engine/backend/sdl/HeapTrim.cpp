@@ -26,7 +26,9 @@ void HeapTrim::frame(long long frame) {
     if (free < freeAfterTrim_) freeAfterTrim_ = free;  // reused: those pages are resident again
     return;
   }
+#ifndef __EMSCRIPTEN__  // a page's memory only grows: there is nothing to give back
   malloc_trim(0);
+#endif
   freeAfterTrim_ = freeHeap();
 }
 

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <future>
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -31,8 +33,10 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AssetFolder.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/platform/CryptoLibrary.h"
 #include "engine/platform/CurlLibrary.h"
+#endif
 #include "engine/platform/TraceFile.h"
 #include "engine/ui/InputField.h"
 
@@ -295,7 +299,12 @@ bool SdlApp::init() {
     st.rc = rc;
     return false;
   };
+#ifdef __EMSCRIPTEN__
+  // No threads in the page: the sound device opens where it is first waited for.
+  st.audioOpening = std::async(std::launch::deferred, al::OpenAlDevice::openContext);
+#else
   st.audioOpening = std::async(std::launch::async, al::OpenAlDevice::openContext);
+#endif
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 #ifdef __ANDROID__
   // The APK's assets are no files: they are read through SDL.
@@ -444,10 +453,12 @@ bool SdlApp::State::present(int f) {
 
 bool SdlApp::State::afterFrame(int f) {
   // The network's and the hashes' libraries open behind the first frame, on threads of their own.
+#ifndef __EMSCRIPTEN__
   if (f == 0) {
     librariesOpening.push_back(openCurlAhead());
     librariesOpening.push_back(openCryptoAhead());
   }
+#endif
   if (o.benchFrames > 0) benchFrameDone(f);
   heapTrim.frame(f);
   if (o.benchFrames > 0 && f + 1 >= o.benchFrames) return false;
@@ -481,7 +492,13 @@ double processCpuSeconds() {
 }
 // The preloaded counter of the benchmark script, when there is one.
 using AllocCounts = void (*)(uint64_t*, uint64_t*);
-AllocCounts allocCounter() { return reinterpret_cast<AllocCounts>(dlsym(RTLD_DEFAULT, "velnor_alloc_counts")); }
+AllocCounts allocCounter() {
+#ifdef __EMSCRIPTEN__
+  return nullptr;  // a page has no preloaded libraries (and dlsym would abort it)
+#else
+  return reinterpret_cast<AllocCounts>(dlsym(RTLD_DEFAULT, "velnor_alloc_counts"));
+#endif
+}
 double anonymousMegabytes() {
   std::ifstream in("/proc/self/smaps_rollup");
   std::string key;
@@ -529,6 +546,9 @@ void SdlApp::State::benchFrameDone(int f) {
 }
 
 void SdlApp::State::pace() {
+#ifdef __EMSCRIPTEN__
+  return;  // the browser calls each frame when the display wants one
+#endif
   // The game's frame rate, and a slow idle while minimised (then vsync may not wait at all).
   int fps = engine().targetFrameRate > 0 ? engine().targetFrameRate : 60;
   auto budget = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minimized_ ? 0.1 : 1.0 / fps));
@@ -542,6 +562,12 @@ void SdlApp::State::pace() {
   // instead of racing to catch up.
   if (nextFrame < now - budget) nextFrame = now;
   if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+}
+
+void SdlApp::setHidden(bool hidden) {
+  State& st = *s_;
+  st.minimized_ = hidden;
+  st.setPaused(!st.focused_ || st.minimized_);
 }
 
 int SdlApp::shutdown() {

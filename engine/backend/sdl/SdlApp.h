@@ -56,6 +56,9 @@ class SdlApp {
   // One frame: events, the engine's frame, rendering, the swap and the wait for the next
   // frame's time (a sleep, never a spin). False when the app should end.
   bool step();
+  // The platform hid or showed the app (a browser tab): paused and silent while hidden, at
+  // once, for a platform that runs no frame while the app is hidden.
+  void setHidden(bool hidden);
   // Frees everything init() made; returns the process exit code. Safe to call twice.
   int shutdown();
 

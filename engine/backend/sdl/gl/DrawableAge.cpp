@@ -2,6 +2,19 @@
 
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+namespace eng::gl {
+
+// A WebGL canvas keeps nothing between frames (it is not made to preserve its buffer): every
+// frame is drawn whole.
+Drawable Drawable::probe() { return {}; }
+
+int Drawable::age() const { return 0; }
+
+void Drawable::copy(const std::vector<PixelRect>&, bool, int, int) const {}
+
+}  // namespace eng::gl
+#else
 #include <epoxy/egl.h>
 #ifndef __ANDROID__
 #include <epoxy/glx.h>
@@ -92,3 +105,4 @@ void Drawable::copy(const std::vector<PixelRect>& rects, bool whole, int width, 
 }
 
 }  // namespace eng::gl
+#endif

@@ -41,7 +41,10 @@ bool Renderer::init(GlFlavour flavour, int samples, RenderPath path) {
   ctx_.flavour = flavour;
   kept_ = path == RenderPath::Kept;
   samples_ = kept_ ? 0 : samples;
-  canInvalidate_ = flavour == GlFlavour::Es30 || epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_invalidate_subdata");
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  canInvalidate_ = flavour == GlFlavour::Es30 || major * 10 + minor >= 43 || hasGlExtension("GL_ARB_invalidate_subdata");
   {
     // The resolve blits into the window, and ES 3.0 blits a multisampled target only into
     // one of its own format: an EGL config or canvas without alpha is RGB8 (or RGB565).

@@ -14,6 +14,16 @@ bool softwareRenderer() {
   return false;
 }
 
+bool hasGlExtension(const char* extension) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (name && std::strcmp(name, extension) == 0) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // One mip level from the one above: each texel the rounded mean of the block it covers
@@ -88,7 +98,7 @@ void TextureCache::begin(int contextGeneration) {
   white_ = uploadRgba(px, 1, 1, 1, false, false);
   // On a software rasteriser anisotropic filtering costs about half the frame for a barely
   // visible gain; trilinear mipmaps alone look nearly the same there.
-  anisotropic_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !softwareRenderer();
+  anisotropic_ = hasGlExtension("GL_EXT_texture_filter_anisotropic") && !softwareRenderer();
 }
 
 GLuint TextureCache::get(const TexturePtr& t) {

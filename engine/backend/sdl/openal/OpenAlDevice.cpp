@@ -6,7 +6,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
@@ -79,7 +81,12 @@ OpenAlDevice::Opened OpenAlDevice::openContext() {
   // The game's few interface sounds need no effect sends and few voices. OpenAL Soft 1.19
   // sets aside mixing state for 256 voices whatever the sources asked for (7.6 MB resident,
   // the same with 4 sources or 300); without sends it is 2 MB less.
+#ifdef ALC_MAX_AUXILIARY_SENDS
   const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_MONO_SOURCES, 60, ALC_STEREO_SOURCES, 4, 0};
+#else
+  // The browser's OpenAL (Web Audio) has no effects, and refuses a context asked for none.
+  const ALCint attrs[] = {ALC_MONO_SOURCES, 60, ALC_STEREO_SOURCES, 4, 0};
+#endif
   ALCcontext* c = alcCreateContext(d, attrs);
   if (!c || !alcMakeContextCurrent(c)) {
     if (c) alcDestroyContext(c);
