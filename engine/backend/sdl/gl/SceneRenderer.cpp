@@ -97,6 +97,14 @@ void main() {
 }
 )";
 
+// Opaque meshes whose texture is opaque in every texel and whose colour is too: no fragment
+// can fall under the cut, and each covers what lies behind it whole. Without a discard a
+// software rasteriser tests depth before it shades, so what the board hides is never lit.
+const char* kMeshSolidFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(shade().rgb, 1.0); }
+)";
+
 const char* kSpriteVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -303,6 +311,11 @@ bool SceneRenderer::init(RenderContext& ctx) {
 bool SceneRenderer::complete(RenderContext& ctx) {
   static const std::string meshFs = std::string(kMeshShadingFs) + kMeshMainFs;
   if (!mesh_.build(ctx.flavour, "mesh", kMeshVs, meshFs.c_str())) return false;
+  static const std::string solidFs = std::string(kMeshShadingFs) + kMeshSolidFs;
+  if (!meshSolid_.build(ctx.flavour, "mesh-solid", kMeshVs, solidFs.c_str())) return false;
+  msu_ = meshUniforms(meshSolid_);
+  meshSolid_.use();
+  glUniform1i(msu_.tex, 0);
   transCacheOk_ = kept_ && transCache_.init(ctx.flavour, kMeshVs, kMeshShadingFs, kScreenVs);
   if (!transCacheOk_) transCache_.release();
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
@@ -345,6 +358,7 @@ void SceneRenderer::release() {
   if (noMask_) glDeleteTextures(1, &noMask_);
   noMask_ = 0;
   mesh_.release();
+  meshSolid_.release();
   sprite_.release();
   backdrop_.release();
   stars_.release();
@@ -606,6 +620,8 @@ void SceneRenderer::setFrameUniforms(const Lighting& l) {
   glUniform3fv(su_.fogColor, 1, glm::value_ptr(l.fogColor));
   glUniform3fv(su_.fog, 1, glm::value_ptr(l.fog));
 
+  meshSolid_.use();
+  setMeshUniforms(msu_, viewProj_, l);
   mesh_.use();
   setMeshUniforms(mu_, viewProj_, l);
 }
@@ -641,7 +657,26 @@ void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUniform1f(mu_.alphaCut, 0.02f);
-  for (size_t i = 0; i < items.size(); ++counter) drawMeshRun(ctx, items, i);
+  // A run of solid meshes (see kMeshSolidFs) writes what the blend of an alpha of 1 would.
+  bool solidInUse = false;
+  for (size_t i = 0; i < items.size(); ++counter) {
+    const size_t end = runEnd(ctx, items, i);
+    bool solid = ctx.textures.opaque(ctx.textures.get(items[i].renderer->material.mainTexture));
+    for (size_t k = i; k < end && solid; ++k) solid = items[k].renderer->material.color.a >= 1.0f;
+    if (solid != solidInUse) {
+      solidInUse = solid;
+      (solid ? meshSolid_ : mesh_).use();
+      if (solid)
+        glDisable(GL_BLEND);
+      else
+        glEnable(GL_BLEND);
+    }
+    drawMeshRun(ctx, items, i);
+  }
+  if (solidInUse) {
+    mesh_.use();
+    glEnable(GL_BLEND);
+  }
 }
 
 bool SceneRenderer::prepare(RenderContext& ctx, Part part) {

@@ -159,7 +159,7 @@ class SceneRenderer {
   };
   static constexpr int kGridX = 12, kGridY = 24, kStars = 160;
 
-  Shader mesh_, sprite_, backdrop_, stars_, starBack_;
+  Shader mesh_, meshSolid_, sprite_, backdrop_, stars_, starBack_;
   GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1;
   Shader layerCopy_, layerDepthCopy_;
   // The translucent pass's alpha cut, as the mesh program takes it.
@@ -184,7 +184,7 @@ class SceneRenderer {
   std::vector<Item> clipOpaque_, clipTrans_;
   glm::vec3 starAt_[kStars];  // centre (0..1 of the screen) and half size (pixels)
   GLuint noMask_ = 0;
-  MeshUniforms mu_{}, tu_{};  // the mesh program's, the translucent layers' shading
+  MeshUniforms mu_{}, msu_{}, tu_{};  // the mesh programs', the translucent layers' shading
   SpriteUniforms su_{};
   BackdropUniforms bu_{};
   std::map<std::string, GpuMesh> meshes_;

@@ -108,12 +108,17 @@ GLuint TextureCache::get(const TexturePtr& t) {
   auto it = entries_.find(t.get());
   if (it != entries_.end()) {
     if (it->second.id) glDeleteTextures(1, &it->second.id);
+    opaqueIds_.erase(it->second.id);
     entries_.erase(it);
   }
   t->gpuGeneration = generation_;
   t->gpuHandle = 0;
   if (!t->loadPixels() || t->width() <= 0 || t->height() <= 0) return white_;
   t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), true, anisotropic_);
+  const auto& px = t->pixels();
+  bool opaque = true;
+  for (size_t i = 3; i < px.size() && opaque; i += 4) opaque = px[i] == 255;
+  if (opaque) opaqueIds_.insert(t->gpuHandle);
   t->dropPixels();  // the GPU holds them now
   entries_[t.get()] = {t, t->gpuHandle};
   return t->gpuHandle;
@@ -123,6 +128,7 @@ void TextureCache::sweep() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.owner.expired()) {
       if (it->second.id) glDeleteTextures(1, &it->second.id);
+      opaqueIds_.erase(it->second.id);
       it = entries_.erase(it);
     } else {
       ++it;
@@ -135,6 +141,7 @@ void TextureCache::release() {
   for (auto& [t, e] : entries_)
     if (e.id) glDeleteTextures(1, &e.id);
   entries_.clear();
+  opaqueIds_.clear();
   if (white_) glDeleteTextures(1, &white_);
   white_ = 0;
 }

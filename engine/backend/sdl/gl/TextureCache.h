@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/backend/sdl/gl/Gl.h"
 #include "engine/render/Texture.h"
@@ -20,6 +21,9 @@ class TextureCache {
   // picture that cannot be read (the material's colour then shows alone).
   GLuint get(const TexturePtr& t);
   GLuint white() const { return white_; }
+  // Whether every texel of texture `id` (one `get` gave) is opaque: sampled, its alpha is
+  // exactly 1 however it is filtered.
+  bool opaque(GLuint id) const { return id == white_ || opaqueIds_.count(id) > 0; }
   // Frees GPU copies of textures nobody holds any more.
   void sweep();
   // Frees everything (the context is about to go).
@@ -31,6 +35,7 @@ class TextureCache {
     GLuint id = 0;
   };
   std::unordered_map<const Texture*, Entry> entries_;
+  std::unordered_set<GLuint> opaqueIds_;
   GLuint white_ = 0;
   int generation_ = -1;
   bool anisotropic_ = false;
