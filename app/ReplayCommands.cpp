@@ -15,7 +15,7 @@ namespace {
 
 std::optional<eng::Replay> load(const std::string& path) {
   std::string error;
-  const auto bytes = eng::readWholeFile(path, &error);
+  const auto bytes = eng::readRegularFile(path, eng::Replay::kMaxFileBytes, &error);
   eng::Replay r;
   if (!bytes || !eng::decodeReplay(*bytes, r, error)) {
     std::cerr << path << ": cannot use the replay (" << error << ")\n";

@@ -191,13 +191,14 @@ bool parseBody(std::string_view in, Replay& r, std::string& error) {
     r.notes[k] = v;
   }
   size_t tableSize, frames;
-  if (!rd.u(tableSize, rd.left() / 4) || tableSize == 0) return bad("frame times");
+  // A game of no frames has no frame times at all: an empty table, and nothing else.
+  if (!rd.u(tableSize, rd.left() / 4)) return bad("frame times");
   std::vector<float> table(tableSize);
   for (auto& v : table)
     if (!rd.f(v) || !(v >= 0.0f && v <= 10.0f)) return bad("frame times");
-  if (!rd.u(frames, kMaxFrames)) return bad("frame times");
+  if (!rd.u(frames, kMaxFrames) || (tableSize == 0) != (frames == 0)) return bad("frame times");
   if (tableSize > 1 && frames > rd.left()) return bad("frame times");
-  r.frameTimes.resize(frames, table[0]);
+  r.frameTimes.resize(frames, frames ? table[0] : 0.0f);
   if (tableSize > 1)
     for (auto& dt : r.frameTimes) {
       size_t i;
@@ -279,6 +280,10 @@ std::string encodeReplay(const Replay& r) {
 
 bool decodeReplay(std::string_view bytes, Replay& out, std::string& error) {
   out = Replay();
+  if (bytes.size() > Replay::kMaxFileBytes) {
+    error = "too large for a replay";
+    return false;
+  }
   if (bytes.size() < 9 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     error = "not a replay file";
     return false;
@@ -296,10 +301,16 @@ bool decodeReplay(std::string_view bytes, Replay& out, std::string& error) {
   }
   std::string raw(size, '\0');
   uLongf got = size;
-  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &got, reinterpret_cast<const Bytef*>(bytes.data() + 9),
-                 bytes.size() - 9) != Z_OK ||
+  uLong used = bytes.size() - 9;
+  if (uncompress2(reinterpret_cast<Bytef*>(raw.data()), &got, reinterpret_cast<const Bytef*>(bytes.data() + 9),
+                  &used) != Z_OK ||
       got != size) {
     error = "damaged: compressed data";
+    return false;
+  }
+  // The compressed stream ends where the file does: bytes after it are damage too.
+  if (used != bytes.size() - 9) {
+    error = "damaged: bytes after the end";
     return false;
   }
   if (!parseBody(raw, out, error)) {

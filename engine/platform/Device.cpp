@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #ifndef __EMSCRIPTEN__
 #include "engine/platform/CryptoLibrary.h"
 #endif
+#include "engine/platform/Utf8Text.h"
 
 namespace eng {
 namespace {
@@ -26,6 +28,32 @@ bool isUuidText(const std::string& s) {
     }
   }
   return true;
+}
+
+std::string trim(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
+  return s.substr(start);
+}
+
+// The score server knows a player by any UTF-8 text of 1 to 128 bytes.
+constexpr size_t kMaxIdBytes = 128;
+// An identifier and some spacing; anything larger is no identifier file.
+constexpr size_t kMaxIdFileBytes = 4096;
+
+// The identifier a file holds, as the server is to see it: a UUID in any case, with or
+// without braces, in canonical lowercase (the same UUID); any other text the server takes as
+// it stands. A byte-order mark and surrounding whitespace are no part of it. nullopt for
+// what the server would refuse (empty, too long, not UTF-8, control characters).
+std::optional<std::string> usableId(std::string s) {
+  if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+  s = trim(std::move(s));
+  std::string uuid = s.size() == 38 && s.front() == '{' && s.back() == '}' ? s.substr(1, 36) : s;
+  for (char& c : uuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (isUuidText(uuid)) return uuid;
+  if (s.empty() || s.size() > kMaxIdBytes || utf8::clean(s) != s) return std::nullopt;
+  return s;
 }
 
 std::string newUuidV4() {
@@ -51,12 +79,6 @@ std::string newUuidV4() {
   return out;
 }
 
-std::string trim(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t start = 0;
-  while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-  return s.substr(start);
-}
 
 // ISO 639-1 codes (plus the few older or macro codes that locales still use).
 constexpr std::pair<std::string_view, std::string_view> kLanguages[] = {
@@ -87,26 +109,40 @@ constexpr std::pair<std::string_view, std::string_view> kLanguages[] = {
 
 std::string deviceUniqueId(const std::string& dataDir,
                            const std::function<void(const std::string&)>& logLine) {
+  const auto say = [&](const std::string& line) {
+    if (logLine) logLine(line);
+  };
   const std::string file = (dataDir.empty() ? std::string(".") : dataDir) + "/device-id";
   std::string error;
-  bool missing = false;
-  const auto text = readWholeFile(file, &error, &missing);
+  ReadProblem problem;
+  const auto text = readRegularFile(file, kMaxIdFileBytes, &error, &problem);
   if (text) {
-    const std::string id = trim(*text);
-    if (isUuidText(id)) return id;
-  } else if (!missing) {
+    if (auto id = usableId(*text)) return *id;
+    error = "not an identifier the score server takes";
+  } else if (problem == ReadProblem::Unreadable) {
     // The file may hold the player's identity on the server: never write over it.
     const std::string id = newUuidV4();
-    if (logLine)
-      logLine("device-id: " + error + "; this run uses the temporary identifier " + id +
-              " and leaves the file as it is");
+    say("device-id: " + error + "; this run uses the temporary identifier " + id +
+        " and leaves the file as it is");
     return id;
   }
-  removeStaleTemporaries(file);
   const std::string id = newUuidV4();
-  if (!writeFileAtomically(file, id + "\n", &error) && logLine)
-    logLine("device-id: cannot store a new identifier (" + error + "); " + id +
-            " is this run's identifier only");
+  if (problem != ReadProblem::Missing) {
+    // Kept for a look (an identity may still be read out of it), never overwritten.
+    std::string why;
+    const auto aside = moveAside(file, "unusable", &why);
+    if (!aside) {
+      say("device-id: " + file + " can't be used (" + error + ") nor moved aside (" + why +
+          "); this run uses the temporary identifier " + id);
+      return id;
+    }
+    say("device-id: " + file + " can't be used (" + error + "); moved aside to " + *aside +
+        ", the new identifier is " + id);
+  }
+  removeStaleTemporaries(file);
+  if (!writeFileAtomically(file, id + "\n", &error))
+    say("device-id: cannot store a new identifier (" + error + "); " + id +
+        " is this run's identifier only");
   return id;
 }
 

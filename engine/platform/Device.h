@@ -7,8 +7,12 @@
 namespace eng {
 
 // A random UUID v4 made on first use and kept in <dataDir>/device-id (written atomically), in
-// lowercase hex with dashes. Not a hardware id: it identifies this install only. A missing or
-// malformed file gets a fresh id, stored at once (a failed store is logged; the id is still
+// lowercase hex with dashes. Not a hardware id: it identifies this install only. A file that
+// holds an identifier the score server takes is kept as it is: a UUID in any case or in
+// braces reads as its canonical lowercase form, any other text as it stands (a byte-order
+// mark and surrounding whitespace aside). One that can't be used (empty, too long, not
+// UTF-8, not a regular file) is moved aside to device-id.unusable-<time>, never overwritten,
+// and the fresh id that replaces it is logged; a failed store is logged too (the id is still
 // returned). A file that exists but cannot be read is left alone: a fresh id is returned for
 // the caller to use for the run, and the reason logged. Reads the disk on every call: the
 // caller keeps the result for the run.

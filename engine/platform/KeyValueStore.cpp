@@ -1,7 +1,6 @@
 #include "engine/platform/KeyValueStore.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -10,18 +9,6 @@
 #include "engine/platform/Json.h"
 
 namespace eng {
-namespace {
-
-std::string timestampNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
-}  // namespace
 
 bool KeyValueStore::open(const std::string& dir, LogFn logLine) {
   log_ = std::move(logLine);
@@ -59,16 +46,26 @@ bool KeyValueStore::open(const std::string& dir, LogFn logLine) {
 }
 
 bool KeyValueStore::load(std::string* reason, bool* missing, bool* unreadable) {
-  const auto text = readWholeFile(path_, reason, missing);
+  ReadProblem problem;
+  const auto text = readRegularFile(path_, kMaxFileBytes, reason, &problem);
   if (!text) {
-    *unreadable = !*missing;
+    *missing = problem == ReadProblem::Missing;
+    // A FIFO, a device or a file far too large is damaged, and kept aside; what can't be
+    // read may still be whole, and stays.
+    *unreadable = problem == ReadProblem::Unreadable;
     return false;
   }
-  return parse(*text, ints_, texts_, reason);
+  bool newer = false;
+  if (parse(*text, ints_, texts_, reason, &newer)) return true;
+  // A newer game's file is whole, only not ours to read: it stays as it is.
+  *unreadable = newer;
+  return false;
 }
 
 bool KeyValueStore::parse(const std::string& text, std::map<std::string, int>& ints_,
-                          std::map<std::string, std::string>& texts_, std::string* reason) {
+                          std::map<std::string, std::string>& texts_, std::string* reason,
+                          bool* newer) {
+  if (newer) *newer = false;
   const auto doc = parseJson(text);
   if (!doc) {
     *reason = text.empty() ? "empty file" : "not valid JSON";
@@ -81,6 +78,13 @@ bool KeyValueStore::parse(const std::string& text, std::map<std::string, int>& i
   const auto version = doc->find("version");
   if (version == doc->end() || !version->is_number_integer()) {
     *reason = "no format version";
+    return false;
+  }
+  if (version->get<long long>() != kFormatVersion) {
+    const bool later = version->get<long long>() > kFormatVersion;
+    if (newer) *newer = later;
+    *reason = (later ? "format version " : "unknown format version ") + version->dump() +
+              (later ? ", newer than this game's" : "");
     return false;
   }
   for (const char* table : {"ints", "texts"}) {
@@ -120,13 +124,9 @@ bool KeyValueStore::parse(const std::string& text, std::map<std::string, int>& i
 
 void KeyValueStore::moveAside(const std::string& reason) {
   // Keep the bad file for a human to look at instead of overwriting it on the first write.
-  const std::string base = path_ + ".damaged-" + timestampNow();
-  std::string target = base;
-  std::error_code ec;
-  for (int n = 1; std::filesystem::exists(target, ec) && n < 1000; ++n)
-    target = base + "-" + std::to_string(n);
-  if (std::rename(path_.c_str(), target.c_str()) == 0) {
-    log("prefs: " + path_ + " is damaged (" + reason + "); moved aside to " + target +
+  std::string error;
+  if (const auto target = eng::moveAside(path_, "damaged", &error)) {
+    log("prefs: " + path_ + " is damaged (" + reason + "); moved aside to " + *target +
         ", starting with empty preferences");
   } else {
     log("prefs: " + path_ + " is damaged (" + reason +
@@ -182,8 +182,14 @@ void KeyValueStore::save() {
                         {"texts", nlohmann::json::object()}};
   for (const auto& [k, v] : ints_) doc["ints"][k] = v;
   for (const auto& [k, v] : texts_) doc["texts"][k] = v;
+  const std::string text = dumpJson(doc, 2) + "\n";
+  if (text.size() > kMaxFileBytes) {
+    log("prefs: the preferences would grow past " + std::to_string(kMaxFileBytes) +
+        " bytes; change kept in memory only");
+    return;
+  }
   std::string error;
-  if (writeFileAtomically(path_, dumpJson(doc, 2) + "\n", &error))
+  if (writeFileAtomically(path_, text, &error))
     lastStored_ = true;
   else
     log("prefs: write failed, change kept in memory only: " + error);

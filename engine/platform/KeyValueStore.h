@@ -2,6 +2,7 @@
 // The persistent store of ints and texts behind the game's preferences: one JSON file,
 // rewritten atomically on every change so that a crash never loses or tears it.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,13 +21,18 @@ public:
   //   {"version": 1, "ints": {"KEY": 12, ...}, "texts": {"KEY": "text", ...}}
   // A key lives in exactly one of the two tables.
   static constexpr int kFormatVersion = 1;
+  // A few hundred bytes in use: a file over this is not read (it is kept aside as damaged),
+  // and a change that would grow the file past it is kept in memory only.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
   // Opens (or creates) the store file `<dir>/prefs.json`, creating `dir` if needed; the
   // caller holds the folder's lock (temporary files of killed writers are removed). A file
-  // that was read and does not parse gives an empty store: it is renamed aside to
+  // that was read and does not parse, one over kMaxFileBytes and anything but a regular
+  // file (a FIFO, a device) give an empty store: it is renamed aside to
   // prefs.json.damaged-<timestamp> and a line is logged through `logLine`. A file that
-  // cannot be read (permission, I/O error) stays where it is: the store runs on defaults in
-  // memory for this run and never writes over it (one line logged). Returns false only when
+  // cannot be read (permission, I/O error) or that a newer game wrote (a later format
+  // version) stays where it is: the store runs on defaults in memory for this run and never
+  // writes over it (one line logged). Returns false only when
   // the directory cannot be used (values are then kept in memory for this run and every
   // failed write is logged). Never throws.
   bool open(const std::string& dir, LogFn logLine = {});
@@ -46,9 +52,11 @@ public:
   const std::string& path() const;
 
   // Reads the text of a store file into the two tables; false, with the reason, when the
-  // text is damaged (the tables may then hold part of it).
+  // text is damaged (the tables may then hold part of it) or of another format version
+  // (`newer` set when a later game wrote it).
   static bool parse(const std::string& text, std::map<std::string, int>& ints,
-                    std::map<std::string, std::string>& texts, std::string* reason);
+                    std::map<std::string, std::string>& texts, std::string* reason,
+                    bool* newer = nullptr);
 
 private:
   bool load(std::string* reason, bool* missing, bool* unreadable);

@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,17 +39,71 @@ TEST(PlatformDevice, IdIsMadeOnceAndKeptPerDirectory) {
   EXPECT_NE(other, id);
 }
 
-TEST(PlatformDevice, MalformedIdFileGetsAFreshId) {
-  TempDir dir;
-  for (const std::string bad : {"", "not-a-uuid\n", "ABCDEFAB-ABCD-4BCD-8BCD-ABCDEFABCDEF"}) {
-    writeFile(dir / "device-id", bad);
-    const std::string id = eng::deviceUniqueId(dir.path());
+// What an identifier file holds: kept as the server would see it when the server takes it,
+// else moved aside (never overwritten) for a fresh id, with a log line that says so.
+TEST(PlatformDevice, AnIdTheServerTakesIsKeptAndOneItWouldRefuseIsMovedAside) {
+  const std::string uuid = "0f1e2d3c-4b5a-4697-8887-a9b8c7d6e5f4";
+  struct Case {
+    std::string file;
+    std::string id;  // "" for a fresh one
+  };
+  const Case cases[] = {
+      {uuid + "\n", uuid},
+      {"  " + uuid + "\r\n", uuid},
+      {"0F1E2D3C-4B5A-4697-8887-A9B8C7D6E5F4", uuid},
+      {"\xEF\xBB\xBF" + uuid + "\n", uuid},
+      {"{" + uuid + "}\n", uuid},
+      {"{0F1E2D3C-4B5A-4697-8887-A9B8C7D6E5F4}", uuid},
+      {"android-9774d56d682e549c\n", "android-9774d56d682e549c"},
+      {"not-a-uuid", "not-a-uuid"},
+      {"", ""},
+      {" \n\t", ""},
+      {"\xEF\xBB\xBF", ""},
+      {std::string(129, 'a'), ""},
+      {"\xff\xfe\x00i\x00d", ""},
+      {"two\nlines", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "device-id", c.file);
+    std::vector<std::string> lines;
+    const std::string id = eng::deviceUniqueId(dir.path(), [&](const std::string& l) { lines.push_back(l); });
+    if (!c.id.empty()) {
+      EXPECT_EQ(id, c.id);
+      EXPECT_EQ(readFile(dir / "device-id"), c.file) << "left as it is";
+      EXPECT_TRUE(lines.empty()) << lines[0];
+      continue;
+    }
     EXPECT_TRUE(std::regex_match(id, kUuidV4)) << id;
+    EXPECT_EQ(readFile(dir / "device-id"), id + "\n");
     EXPECT_EQ(eng::deviceUniqueId(dir.path()), id);
+    const auto aside = filesStartingWith(dir.path(), "device-id.unusable-");
+    ASSERT_EQ(aside.size(), 1u) << c.file;
+    EXPECT_EQ(readFile(dir / aside[0]), c.file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("moved aside to"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(id), std::string::npos) << lines[0];
   }
-  // An id kept by an earlier run is read back as it stands, surrounding whitespace aside.
-  writeFile(dir / "device-id", "  0f1e2d3c-4b5a-4697-8887-a9b8c7d6e5f4\r\n");
-  EXPECT_EQ(eng::deviceUniqueId(dir.path()), "0f1e2d3c-4b5a-4697-8887-a9b8c7d6e5f4");
+}
+
+// A FIFO or a link to /dev/zero in the file's place: refused at once (no wait for a writer,
+// no endless read), moved aside like any file that can't be used.
+TEST(PlatformDevice, AnIdFileThatIsNoFileIsRefusedWithoutWaitingOrReading) {
+  for (const bool fifo : {true, false}) {
+    TempDir dir;
+    const std::string file = dir / "device-id";
+    if (fifo)
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", file);
+    EXPECT_TRUE(platform_test::inBoundedChild([&] {
+      std::vector<std::string> lines;
+      const std::string id = eng::deviceUniqueId(dir.path(), [&](const std::string& l) { lines.push_back(l); });
+      return std::regex_match(id, kUuidV4) && lines.size() == 1 &&
+             lines[0].find("not a regular file") != std::string::npos && readFile(file) == id + "\n";
+    })) << (fifo ? "FIFO" : "/dev/zero");
+    EXPECT_EQ(filesStartingWith(dir.path(), "device-id.unusable-").size(), 1u);
+  }
 }
 
 TEST(PlatformDevice, LanguageNameFromLocale) {

@@ -203,6 +203,9 @@ TEST(PlatformStore, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
       R"({"version": 1, "ints": {"para": 4294967296}})",
       R"({"version": 1, "texts": {"DIL": 3}})",
       R"({"version": 1, "ints": {"k": 1}, "texts": {"k": "x"}})",
+      R"({"version": 0, "ints": {"para": 1}})",
+      // Valid, but far past what the game ever stores: not read, let alone rewritten whole.
+      R"({"version": 1, "texts": {"pad": ")" + std::string(eng::KeyValueStore::kMaxFileBytes, 'x') + "\"}}",
   };
   // All cases share one directory, so each also checks that aside names never collide.
   for (size_t i = 0; i < damaged.size(); ++i) {
@@ -231,6 +234,62 @@ TEST(PlatformStore, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
     EXPECT_EQ(again.getInt("para"), 7);
     std::filesystem::remove(dir / "prefs.json");
   }
+}
+
+// A file a newer game wrote is whole, only not ours to read: the store runs on defaults in
+// memory and never writes over it, as for a file that can't be read.
+TEST(PlatformStore, FileOfANewerFormatVersionIsLeftUntouched) {
+  TempDir dir;
+  const std::string newer = R"({"version": 2, "ints": {"para": 900}, "texts": {"DIL": "TR"}, "since2": [1]})";
+  writeFile(dir / "prefs.json", newer);
+  eng::KeyValueStore s;
+  LogCapture log;
+  ASSERT_TRUE(s.open(dir.path(), log.fn()));
+  EXPECT_EQ(s.getInt("para", 100), 100);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("newer"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("in memory"), std::string::npos) << log.lines[0];
+  s.setInt("para", 5);
+  EXPECT_EQ(s.getInt("para"), 5);
+  EXPECT_FALSE(s.lastChangeStored());
+  EXPECT_EQ(readFile(dir / "prefs.json"), newer);
+  EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.json.").empty());
+}
+
+// A FIFO or a link to /dev/zero as the preferences: refused at once, without waiting for a
+// writer or reading forever, and kept aside like a damaged file.
+TEST(PlatformStore, PreferencesThatAreNoFileAreRefusedWithoutWaitingOrReading) {
+  for (const bool fifo : {true, false}) {
+    TempDir dir;
+    const std::string file = dir / "prefs.json";
+    if (fifo)
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", file);
+    EXPECT_TRUE(platform_test::inBoundedChild([&] {
+      eng::KeyValueStore s;
+      LogCapture log;
+      if (!s.open(dir.path(), log.fn()) || log.lines.size() != 1) return false;
+      s.setInt("para", 7);
+      return log.lines[0].find("not a regular file") != std::string::npos && s.lastChangeStored() &&
+             readFile(file).find("\"para\": 7") != std::string::npos;
+    })) << (fifo ? "FIFO" : "/dev/zero");
+    EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.damaged-").size(), 1u);
+  }
+}
+
+TEST(PlatformStore, AChangeThatWouldGrowTheFilePastItsCapStaysInMemory) {
+  TempDir dir;
+  eng::KeyValueStore s;
+  LogCapture log;
+  ASSERT_TRUE(s.open(dir.path(), log.fn()));
+  s.setInt("para", 3);
+  const std::string before = readFile(dir / "prefs.json");
+  s.setString("pad", std::string(eng::KeyValueStore::kMaxFileBytes, 'x'));
+  EXPECT_FALSE(s.lastChangeStored());
+  EXPECT_EQ(readFile(dir / "prefs.json"), before);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("in memory only"), std::string::npos) << log.lines[0];
 }
 
 TEST(PlatformStore, UnreadableFileStaysAndIsNeverWrittenOver) {

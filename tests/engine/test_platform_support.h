@@ -2,11 +2,15 @@
 // Small helpers shared by the platform tests.
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/TempDir.h"
 
@@ -34,6 +38,20 @@ inline std::vector<std::string> filesStartingWith(const std::string& dir, const 
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Runs `check` in a child process that is killed after `seconds`: a read that blocks or
+// never ends fails the test instead of holding it. True when the child ran and `check` held.
+inline bool inBoundedChild(const std::function<bool()>& check, unsigned seconds = 20) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    alarm(seconds);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace platform_test

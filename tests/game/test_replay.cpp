@@ -2,6 +2,7 @@
 // the frame where a moved input first makes a difference, can be watched from the score
 // list (faster, without touching the player's preferences or the score server), turns into
 // a scenario, and a file that cannot be read is skipped with a log line.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -428,6 +429,115 @@ TEST(Kayit, AReplayTurnsIntoAScenarioThatPlaysTheSameGame) {
   EXPECT_EQ(res.state["result"]["Puan"], std::stoi(r.note("puan")));
   EXPECT_EQ(res.state["lines"], std::stoi(r.note("cubuk")));
   EXPECT_EQ(res.state["time"], std::stof(r.note("sure")));
+}
+
+// The writer and the reader agree on every game, one of no frames included, and a file is
+// read to its very end: a byte appended to it is damage.
+TEST(Kayit, AReplayReadsBackWholeFromNoFramesOnAndNothingMayFollowIt) {
+  eng::Replay bos;
+  bos.screenWidth = 1080;
+  bos.screenHeight = 1920;
+  bos.notes["puan"] = "0";
+  for (const eng::Replay& r : {bos, oku(kayitli().son)}) {
+    const std::string veri = eng::encodeReplay(r);
+    eng::Replay out;
+    std::string hata;
+    ASSERT_TRUE(eng::decodeReplay(veri, out, hata)) << r.frames() << " frames: " << hata;
+    EXPECT_EQ(out.frames(), r.frames());
+    EXPECT_EQ(out.events.size(), r.events.size());
+    EXPECT_EQ(eng::encodeReplay(out), veri);
+    for (const std::string& ek : {std::string(1, '\0'), std::string("x"), veri}) {
+      EXPECT_FALSE(eng::decodeReplay(veri + ek, out, hata)) << r.frames() << " frames, " << ek.size() << " more";
+      EXPECT_EQ(hata, "damaged: bytes after the end");
+    }
+  }
+}
+
+// A last-games file numbered at the top of the names (put there by hand) does not make
+// every new game overwrite the one file past it: the kept games are numbered again.
+TEST(Kayit, ALastGameNumberedAtTheTopIsNumberedAgainNotWrittenOver) {
+  testsupport::TempDir d;
+  auto& e = eng::engine();
+  e.settings["data-dir"] = d.path();
+  fs::create_directories(d / "replays");
+  eng::Replay r;
+  r.screenWidth = 1080;
+  r.screenHeight = 1920;
+  r.frameTimes = {1.0f / 60.0f};
+  r.notes["puan"] = "1";
+  yaz(d / "replays/game-000005.vrpl", eng::encodeReplay(r));
+  r.notes["puan"] = "2";
+  yaz(d / "replays/game-999999999.vrpl", eng::encodeReplay(r));
+  eng::setLogEcho(false);
+  for (int puan : {3, 4, 5}) {
+    r.notes["puan"] = std::to_string(puan);
+    velnor::KayitDeposu::Kaydet(r);
+  }
+  std::vector<std::string> puanlar;
+  for (auto& yol : velnor::KayitDeposu::SonOyunlar())
+    puanlar.push_back(fs::path(yol).filename().string() + " " + oku(yol).note("puan"));
+  EXPECT_EQ(puanlar, (std::vector<std::string>{"game-000001.vrpl 1", "game-000002.vrpl 2", "game-000003.vrpl 3",
+                                               "game-000004.vrpl 4", "game-000005.vrpl 5"}));
+  e.settings.erase("data-dir");
+}
+
+// A file that isn't a file in the place of one the game reads, and a best replay of 3 GB (a
+// sparse file): the game refuses each with a log line at once, keeps it aside and goes on,
+// where it hung (a FIFO), read until memory ran out (/dev/zero) or read 3 GB at game over.
+TEST(Kayit, FilesThatAreNoFilesOrFarTooLargeAreRefusedWithALogLine) {
+  struct Durum {
+    const char* dosya;
+    const char* tur;  // "fifo", "zero" or "huge"
+    const char* kenar;  // the name it is kept aside under
+    const char* satir;  // in the log
+  };
+  const Durum durumlar[] = {
+      {"prefs.json", "fifo", "prefs.json.damaged-", "not a regular file"},
+      {"prefs.json", "zero", "prefs.json.damaged-", "not a regular file"},
+      {"device-id", "fifo", "device-id.unusable-", "not a regular file"},
+      {"device-id", "zero", "device-id.unusable-", "not a regular file"},
+      {"replays/best.vrpl", "fifo", "best.vrpl.damaged-", "not a regular file"},
+      {"replays/best.vrpl", "zero", "best.vrpl.damaged-", "not a regular file"},
+      {"replays/best.vrpl", "huge", "best.vrpl.damaged-", "larger than 8388608 bytes"},
+  };
+  const std::string oyunSonu = *eng::readWholeFile(VELNOR_SCENARIO_DIR "/gameover.txt");
+  for (const Durum& du : durumlar) {
+    const std::string ad = std::string(du.dosya) + " " + du.tur;
+    testsupport::TempDir d;
+    fs::create_directories(d / "replays");
+    const std::string yol = d / du.dosya;
+    if (std::string(du.tur) == "fifo")
+      ASSERT_EQ(mkfifo(yol.c_str(), 0600), 0);
+    else if (std::string(du.tur) == "zero")
+      fs::create_symlink("/dev/zero", yol);
+    else {
+      std::ofstream(yol, std::ios::binary) << "VRPL";
+      fs::resize_file(yol, 3ull << 30);
+    }
+    // The preferences at the start, the best replay at game over and on the score list, the
+    // device identifier with the score list's request.
+    const std::string senaryo = d / "s.txt";
+    yaz(senaryo, oyunSonu + "data-dir " + d.path() + "\nserver http://127.0.0.1:9\nrun 200\n");
+    const std::string satir = "timeout 60 " + std::string(VELNOR_GAME_BINARY) + " --headless --scenario " + senaryo +
+                              " --trace " + (d / "t.jsonl") + " >/dev/null 2>&1";
+    const int durum = std::system(satir.c_str());
+    ASSERT_TRUE(WIFEXITED(durum)) << ad;
+    EXPECT_EQ(WEXITSTATUS(durum), 0) << ad << " (124: the game hung)";
+    const std::string iz = eng::readWholeFile(d / "t.jsonl").value_or("");
+    EXPECT_NE(iz.find(du.satir), std::string::npos) << ad;
+    EXPECT_NE(iz.find("SkorListesi"), std::string::npos) << ad << ": the game did not reach the score list";
+    bool kenarda = false;
+    for (auto& f : fs::recursive_directory_iterator(d.path()))
+      kenarda |= f.path().filename().string().rfind(du.kenar, 0) == 0;
+    EXPECT_TRUE(kenarda) << ad;
+    EXPECT_TRUE(fs::is_regular_file(yol)) << ad << ": a file of the game's own now";
+  }
+  // A replay to watch or verify given by hand is refused the same way.
+  testsupport::TempDir d;
+  ASSERT_EQ(mkfifo((d / "fifo.vrpl").c_str(), 0600), 0);
+  const int durum = std::system(("timeout 60 " + std::string(VELNOR_GAME_BINARY) + " --headless --replay " +
+                                  (d / "fifo.vrpl") + " --verify >/dev/null 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 2) << "124: the game hung";
 }
 
 // A screen size from a damaged file is not made the game's (nor cast out of an int's range).
