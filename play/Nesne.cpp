@@ -44,6 +44,14 @@ void Nesne::start() {
   NesneKutulari.Doldur(gameObject());
   Yukseklik = 0;
   if (oyun) secilenNesneTuru = oyun->NesneAl(nullptr);
+  // The single box is only ever bought: it glows gold, unlike every box that falls by itself,
+  // and keeps the look on the board until it takes its row.
+  if (dynamic_cast<const Nokta*>(secilenNesneTuru.get()))
+    for (int i = 0; i < transform().childCount(); ++i)
+      if (auto* r = transform().child(i).gameObject().getComponent<eng::MeshRenderer>()) {
+        r->material.color = kNoktaRengi;
+        r->material.emission = kNoktaIsiltisi;
+      }
   secilenHal = -1;
   Degis();
 }

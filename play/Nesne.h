@@ -3,6 +3,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include <glm/glm.hpp>
+
 #include "engine/render/Texture.h"
 #include "play/Dizi2D.h"
 #include "play/NesneTaban.h"
@@ -18,6 +20,9 @@ class Nesne : public eng::ComponentOf<Nesne> {
   static eng::Ref<Nesne> AktifNesne;
   static float kalanZamanMax;                               // 1
   static constexpr float hizliInmeSonrasiKalanZaman = 0.1f;  // grace after a fast drop lands
+  // The look of the single box bought in the shop (over its texture).
+  static constexpr glm::vec4 kNoktaRengi{1.0f, 0.86f, 0.42f, 1.0f};
+  static constexpr float kNoktaIsiltisi = 0.85f;
 
   float kalanZaman = 0.0f;  // until the next step
   int Yukseklik = 0;        // board row under the grid's row 0

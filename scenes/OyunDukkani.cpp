@@ -9,6 +9,7 @@
 #include "scenes/EbeveynOlcegi.h"
 #include "scenes/SahneParcalari.h"
 #include "shop/Deprem.h"
+#include "shop/GucKarti.h"
 #include "shop/ParaGosterge.h"
 #include "shop/ParaMenuButon.h"
 #include "shop/ParaliCubuk.h"
@@ -25,9 +26,14 @@ namespace {
 constexpr float kKenar = 30.0f;
 constexpr float kSiraY = -222.0f;
 // The shelf of power-ups and the buttons on it.
-const glm::vec2 kRafBoyu{1020.0f, 430.0f};
-const glm::vec2 kGucBoyu{230.0f, 370.0f};
-constexpr float kGucAralik = 250.0f;
+const glm::vec2 kRafBoyu{1040.0f, 470.0f};
+const glm::vec2 kGucBoyu{240.0f, 420.0f};
+constexpr float kGucAralik = 252.0f;
+
+// What each card says, English then Turkish: its name and what it does.
+struct KartMetni {
+  GucKarti::Metin ad, aciklama;
+};
 
 eng::Image& resimli(eng::GameObject& go, const std::string& sprite) {
   auto& i = resim(go, kBeyaz);
@@ -45,16 +51,30 @@ eng::GameObject& gucParcasi(eng::GameObject& buton, const std::string& ad, glm::
 }
 
 template <class Guc>
-eng::GameObject& gucKur(eng::GameObject& raf, const std::string& ad, const std::string& resimAdi, int sira) {
+eng::GameObject& gucKur(eng::GameObject& raf, const std::string& ad, const std::string& resimAdi, int sira,
+                        const KartMetni& metin) {
   auto& b = eng::createObject(ad, &raf);
   yerlestir(b, {0.5f, 0.5f}, {0.5f, 0.5f}, {kGucAralik * (static_cast<float>(sira) - 1.5f), 0.0f}, kGucBoyu, true);
-  resim(b, {0.20f, 0.26f, 0.52f, 1.0f}, 28.0f);
+  auto& yuz = resim(b, {0.20f, 0.26f, 0.52f, 1.0f}, 28.0f);
   b.addComponent<eng::Button>();
   auto& guc = b.addComponent<Guc>();
-  resimli(gucParcasi(b, "Resim", {0.0f, 60.0f}, {200.0f, 200.0f}), "ui/" + resimAdi);
-  resimli(gucParcasi(b, "FiyatIkon", {-58.0f, -118.0f}, {64.0f, 64.0f}), "ui/para.png");
-  yazi(gucParcasi(b, "Fiyat", {32.0f, -118.0f}, {124.0f, 80.0f}), std::to_string(guc.Bedel), 58.0f,
-       eng::TextAlign::Left, true, kAltin);
+  auto& kart = b.addComponent<GucKarti>();
+  kart.Guc = &guc;
+  kart.Yuz = &yuz;
+  kart.YuzRengi = yuz.color;
+  kart.Ad = metin.ad;
+  kart.Aciklama = metin.aciklama;
+  auto& adYazi = yazi(gucParcasi(b, "Ad", {0.0f, 170.0f}, {224.0f, 56.0f}), metin.ad.en, 40.0f, eng::TextAlign::Center, true);
+  tekSatir(adYazi);
+  kart.AdYazi = &adYazi;
+  resimli(gucParcasi(b, "Resim", {0.0f, 60.0f}, {150.0f, 150.0f}), "ui/" + resimAdi);
+  auto& aciklama = yazi(gucParcasi(b, "Aciklama", {0.0f, -52.0f}, {224.0f, 70.0f}), metin.aciklama.en, 27.0f,
+                        eng::TextAlign::Center, false, kSoluk);
+  kart.AciklamaYazi = &aciklama;
+  resimli(gucParcasi(b, "FiyatIkon", {-58.0f, -150.0f}, {60.0f, 60.0f}), "ui/para.png");
+  kart.FiyatYazi = &yazi(gucParcasi(b, "Fiyat", {32.0f, -150.0f}, {124.0f, 76.0f}), std::to_string(guc.Bedel), 54.0f,
+                         eng::TextAlign::Left, true, kAltin);
+  kart.FiyatRengi = kAltin;
   return b;
 }
 
@@ -70,10 +90,15 @@ eng::GameObject& dukkanKur(eng::GameObject& kanvas) {
   yerlestir(raf, {0.5f, 0.5f}, {0.5f, 0.5f}, {-ParaMenuButon::kCubukAcik, 80.0f}, kRafBoyu);  // centred when open
   resim(raf, {0.10f, 0.12f, 0.26f, 0.96f}, 40.0f);
   // Slots, left to right, by price.
-  const std::array<eng::GameObject*, 4> guclar{&gucKur<ParaliCubuk>(raf, "ParaliCubuk", "guc_cubuk.png", 0),
-                                              &gucKur<ParaliNokta>(raf, "ParaliNokta", "guc_nokta.png", 1),
-                                              &gucKur<Deprem>(raf, "Deprem", "guc_deprem.png", 2),
-                                              &gucKur<Temizle>(raf, "Temizle", "guc_temizle.png", 3)};
+  const std::array<eng::GameObject*, 4> guclar{
+      &gucKur<ParaliCubuk>(raf, "ParaliCubuk", "guc_cubuk.png", 0,
+                           {{"Bar", "Çubuk"}, {"Your piece becomes a bar", "Parçan çubuk olur"}}),
+      &gucKur<ParaliNokta>(raf, "ParaliNokta", "guc_nokta.png", 1,
+                           {{"Single Box", "Tek Kutu"}, {"Takes its whole row", "Satırını tümden alır"}}),
+      &gucKur<Deprem>(raf, "Deprem", "guc_deprem.png", 2,
+                      {{"Earthquake", "Deprem"}, {"Every box falls down", "Bütün kutular düşer"}}),
+      &gucKur<Temizle>(raf, "Temizle", "guc_temizle.png", 3,
+                       {{"Clear", "Temizle"}, {"Empties the board", "Tahtayı boşaltır"}})};
 
   // The coin counter: the coins video button, the coin, the count over its shadow.
   auto& sayac = eng::createObject("ParaGosterge", &kanvas);

@@ -1,6 +1,8 @@
 // The game scene in a real window with the shop open: the four power-up buttons are drawn
 // where their rectangles are, each with its own picture and its price, over the dimmed game.
+#include <algorithm>
 #include <array>
+#include <tuple>
 #include <cmath>
 #include <string>
 
@@ -97,5 +99,70 @@ TEST_P(ShopScreen, PowerUpsAreDrawnWhereTheirButtonsAreWithPictureAndPrice) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShopScreen, ::testing::Values(Boy{540, 960}, Boy{768, 1024}, Boy{1440, 3200}),
                          [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+}  // namespace
+
+namespace {
+
+// While the shop opens, what a card shows (name, picture, price) pops up with the card: no
+// gold price digit or coin stands on the shelf outside a card, before the cards show (the
+// shelf sliding in) or while they grow.
+class ShopOpening : public ::testing::TestWithParam<std::tuple<Boy, int>> {};
+
+TEST_P(ShopOpening, PricesAndNamesStayInsideTheirCards) {
+  const auto [b, shotFrame] = GetParam();
+  std::array<eng::ScreenRect, 4> cards{}, names{};
+  eng::ScreenRect shelf{};
+  auto shot = e2e::runGameWindow(b.w, b.h, shotFrame, "shop-opening", [](eng::KeyValueStore& s) { s.setInt("para", 160); },
+                                 [&](int f) {
+                                   if (f == kClickFrame)
+                                     if (eng::GameObject* g = eng::find("ParaMenuButon")) eng::engine().clickObject(*g);
+                                   if (f == shotFrame - 1) {
+                                     for (size_t i = 0; i < kGucler.size(); ++i)
+                                       if (eng::GameObject* g = eng::find(kGucler[i])) {
+                                         cards[i] = g->getComponent<eng::UiRect>()->screenRect();
+                                         names[i] = g->findChild("Ad")->getComponent<eng::UiRect>()->screenRect();
+                                       }
+                                     if (eng::GameObject* g = eng::find("Cubuk")) shelf = g->getComponent<eng::UiRect>()->screenRect();
+                                   }
+                                 });
+  ASSERT_EQ(shot.rc, 0);
+  ASSERT_TRUE(shot.loaded);
+  ASSERT_GT(shelf.w, 0.0f);
+  auto inCard = [&](int x, int y) {
+    for (const auto& c : cards)
+      if (c.w > 0 && x >= c.x - 2 && x <= c.x + c.w + 2 && y >= c.y - 2 && y <= c.y + c.h + 2) return true;
+    return false;
+  };
+  int stray = 0, gold = 0;
+  for (int y = static_cast<int>(shelf.y); y < static_cast<int>(shelf.y + shelf.h); ++y)
+    for (int x = std::max(0, static_cast<int>(shelf.x)); x < std::min(b.w, static_cast<int>(shelf.x + shelf.w)); ++x) {
+      const e2e::Rgb p = shot.image.at(x, y);
+      if (p.r > 180 && p.g > 130 && p.b < 120) {
+        ++gold;
+        stray += !inCard(x, y);
+      }
+    }
+  EXPECT_EQ(stray, 0) << "of " << gold << " gold pixels on the shelf";
+  for (size_t i = 0; i < kGucler.size(); ++i) {
+    const auto& c = cards[i];
+    const auto& n = names[i];
+    if (c.w <= 0.0f) continue;
+    SCOPED_TRACE(kGucler[i]);
+    EXPECT_GE(n.x, c.x - 1.0f);
+    EXPECT_LE(n.x + n.w, c.x + c.w + 1.0f);
+    EXPECT_GE(n.y, c.y - 1.0f);
+    EXPECT_LE(n.y + n.h, c.y + c.h + 1.0f);
+  }
+}
+
+// Frame 15: the shelf still sliding in, the cards not yet shown; 35: the cards growing.
+INSTANTIATE_TEST_SUITE_P(Sizes, ShopOpening,
+                         ::testing::Combine(::testing::Values(Boy{540, 960}, Boy{1440, 3200}), ::testing::Values(15, 35)),
+                         [](const auto& info) {
+                           const Boy b = std::get<0>(info.param);
+                           return std::to_string(b.w) + "x" + std::to_string(b.h) + "_frame" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

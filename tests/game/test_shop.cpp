@@ -1,5 +1,6 @@
 // The coin counter, the shop panel's opening and closing, and the four power-ups: what each
 // purchase costs, when its effect comes and what it does to the board and the pieces.
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -8,7 +9,10 @@
 
 #include "ads/AdManager.h"
 #include "engine/platform/FakeAdService.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
+#include "play/Nesne.h"
+#include "play/Nokta.h"
 #include "prefs/Tercihler.h"
 #include "shop/ParaGosterge.h"
 #include "shop/ParaMenuButon.h"
@@ -311,6 +315,63 @@ TEST_F(Dukkan, TheVideoButtonShowsWhetherACoinsVideoIsReadyFromTheFirstFrameItIs
   EXPECT_FALSE(velnor::AdManager::elmasReklamHazir());
   EXPECT_EQ(shown(), g->VideoIzlePasif);
   EXPECT_EQ(velnor::Tercihler::Para(), coins);  // no reward came
+}
+
+}  // namespace
+
+namespace {
+
+// Each card names its power-up and says what it does, in the game's language; a card the
+// coins do not reach says instead that its press offers the coins video, and changes back
+// as soon as the coins reach it.
+TEST(DukkanKart, NamesInBothLanguagesAndTheCardsTheCoinsDoNotReachSaySo) {
+  struct Case {
+    const char* dil;
+    const char* ad;        // the bar's name
+    const char* aciklama;  // what the bar does
+    const char* yetersiz;  // a card out of reach
+  };
+  for (const Case& c : {Case{"EN", "Bar", "Your piece becomes a bar", "Watch a video for coins"},
+                        Case{"TR", "Çubuk", "Parçan çubuk olur", "Video izle, altın kazan"}}) {
+    SCOPED_TRACE(c.dil);
+    // 60 coins reach the bar alone; with the 100 of the video that a press on a card out of
+    // reach offers, every card is in reach.
+    auto r = shop(60, {"T", "Kare"}, std::string("pref str DIL ") + c.dil + "\nrun 30\n");
+    EXPECT_EQ(textOf(r.state, "ParaliCubuk/Ad"), c.ad);
+    EXPECT_EQ(textOf(r.state, "ParaliCubuk/Aciklama"), c.aciklama);
+    for (const char* g : {"ParaliNokta", "Deprem", "Temizle"}) EXPECT_EQ(textOf(r.state, std::string(g) + "/Aciklama"), c.yetersiz) << g;
+
+    auto zengin = shop(60, {"T", "Kare"},
+                       std::string("pref str DIL ") + c.dil + "\nat 20 click ParaliNokta\nad video reward 100 coins\nrun 60\n");
+    EXPECT_EQ(zengin.state["coins"], 160);  // the press offered the video, which paid
+    EXPECT_NE(textOf(zengin.state, "ParaliNokta/Aciklama"), c.yetersiz);
+    EXPECT_NE(textOf(zengin.state, "Temizle/Aciklama"), c.yetersiz);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The single box bought in the shop glows gold over its texture, unlike every box that
+// falls by itself, so the player sees what was paid for.
+TEST_F(Dukkan, TheBoughtSingleBoxLooksUnlikeEveryNormalBox) {
+  start({"T", "Kare"});
+  auto look = [](const velnor::Nesne& n) {
+    float most = 0.0f;
+    for (int i = 0; i < n.transform().childCount(); ++i)
+      if (auto* r = n.transform().child(i).gameObject().getComponent<eng::MeshRenderer>(); r && r->enabled)
+        most = std::max(most, r->material.emission);
+    return most;
+  };
+  EXPECT_EQ(look(*piece()), 0.0f);
+  velnor::Tercihler::Para(100);
+  press("ParaMenuButon");
+  frames(30, kDt);
+  press("ParaliNokta");
+  frames(20, kDt);  // the effect comes 0.8 s after the purchase
+  ASSERT_NE(dynamic_cast<velnor::Nokta*>(piece()->secilenNesneTuru.get()), nullptr);
+  EXPECT_GT(look(*piece()), 0.5f);
 }
 
 }  // namespace

@@ -424,8 +424,10 @@ void UiRenderer::drawText(RenderContext& ctx, const Widget& w, const Text& txt, 
   color.a *= w.alpha;
   float scale = UiRect::canvasScale();
   glm::vec3 ls = w.go->transform().localScale();
-  float sy = std::fabs(ls.y) > 1e-4f ? std::fabs(ls.y) : 1.0f;
-  float sx = std::fabs(ls.x) > 1e-4f ? std::fabs(ls.x) : 1.0f;
+  // Shrunk to nothing (a caption on a button popping up from scale 0): nothing to draw.
+  if (std::fabs(ls.x) <= 1e-4f || std::fabs(ls.y) <= 1e-4f) return;
+  float sy = std::fabs(ls.y);
+  float sx = std::fabs(ls.x);
   int px = static_cast<int>(std::lround(txt.fontSize * scale));
   // Layout at the unscaled size; a wobble of the transform scales the finished quad.
   float boxW = w.rect.w / sx;
