@@ -11,8 +11,12 @@ using Json = nlohmann::ordered_json;
 Json rowsToJson(const std::vector<Skor>& rows)
 {
     Json list = Json::array();
-    for (const Skor& s : rows)
-        list.push_back(Json{{"sira", s.sira}, {"puan", s.puan}, {"isim", s.isim}, {"ulke", s.ulke}});
+    for (const Skor& s : rows) {
+        Json row{{"sira", s.sira}, {"puan", s.puan}, {"isim", s.isim}, {"ulke", s.ulke}};
+        if (s.sen)
+            row["sen"] = true;
+        list.push_back(std::move(row));
+    }
     return list;
 }
 

@@ -97,6 +97,12 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
 {
     switch (request.kind) {
     case ParsedRequest::Kind::BestScores:
+        if (!request.device.empty()) {
+            // Marking the device's own row reads the rows' keys from the
+            // database; the rank index is not asked.
+            respond(json(toJson(board_.bestFor(request.device))));
+            return;
+        }
         board_.bestAsync(
             [respond = std::move(respond)](std::vector<Skor> rows, std::exception_ptr e) {
                 respond(e ? failure(e) : json(toJson(rows)));

@@ -18,7 +18,7 @@ struct Reply {
 };
 
 // The four requests of the game, without sockets:
-//   GET /                                            best scores (JSON array)
+//   GET /[?id=]                                      best scores (JSON array)
 //   GET /giris?id=                                   login (JSON object)
 //   GET /isimdegistir?id=&isim=&token=               name change
 //   GET /yeniskor?id=&puan=&sure=&seviye=&token=     new score (JSON array)

@@ -106,6 +106,9 @@ ParsedRequest parseChecked(const std::string& path, const QueryParams& params)
 {
     ParsedRequest r;
     if (path == "/") {
+        // The device is optional here; given, its own row is marked.
+        if (params.count("id") != 0)
+            r.device = deviceOf(params);
         r.kind = ParsedRequest::Kind::BestScores;
         return r;
     }

@@ -134,6 +134,19 @@ std::vector<Skor> ScoreBoard::sharedBest(int limit, std::optional<std::int64_t> 
     return rows;
 }
 
+std::vector<Skor> ScoreBoard::bestFor(std::string_view device, int limit)
+{
+    // The player's best first: a game of theirs committed in between can only
+    // leave the row unmarked, never mark someone else's (keys are unique).
+    const BoardNeighbourhood own = store_->around(device, 0, 1);
+    std::vector<Skor> rows;
+    for (const BoardRow& r : store_->top(limit)) {
+        rows.push_back(toSkor(r, static_cast<std::int64_t>(rows.size()) + 1));
+        rows.back().sen = own.key && r.key == *own.key;
+    }
+    return rows;
+}
+
 std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
 {
     std::vector<Skor> out;
@@ -165,6 +178,7 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
             out.push_back(toSkor(n.ahead[static_cast<std::size_t>(i)], rank - 1 - i));
         for (int i = 0; i <= nBehind; ++i)
             out.push_back(toSkor(n.from[static_cast<std::size_t>(i)], rank + i));
+        out[static_cast<std::size_t>(nAhead)].sen = true;
         return out;
     }
     throw StoreError(true, "the board kept changing under the read");
@@ -177,7 +191,7 @@ std::vector<Skor> ScoreBoard::rowsAfterGame(std::string_view device, int rows)
     } catch (const StoreError&) {
     }
     try {
-        return best(rows);
+        return bestFor(device, rows);
     } catch (const StoreError&) {
     }
     return {};

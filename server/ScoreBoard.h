@@ -42,9 +42,12 @@ public:
     using RowsDone = std::function<void(std::vector<Skor> rows, std::exception_ptr error)>;
     using Defer = std::function<void(std::function<void()>)>;
     void bestAsync(RowsDone done, const Defer& defer);
+    // The same, with the device's own row marked (sen) when it is among them.
+    // Read past the cache: the rows' keys tell which is the device's.
+    std::vector<Skor> bestFor(std::string_view device, int limit = kBoardRows);
     // Up to `rows` rows around the player's best (7 ahead and 8 behind for 16
-    // when the board allows), each with its real rank; empty if the player
-    // has no score.
+    // when the board allows), each with its real rank, the player's own
+    // marked (sen); empty if the player has no score.
     std::vector<Skor> around(std::string_view device, int rows = kBoardRows);
 
     // The answer to a game that is stored: the rows around the player, or,

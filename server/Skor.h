@@ -12,6 +12,9 @@ struct Skor {
     std::int32_t puan = 0;
     std::string isim;
     std::string ulke; // country code, "" when not known
+    // The requesting device's own row: sent as the extra key "sen": true on
+    // that row only, which clients reading by field name may ignore.
+    bool sen = false;
 
     bool operator==(const Skor&) const = default;
 };

@@ -123,7 +123,7 @@ TEST_F(HttpFrontendTest, TheFourRequestsOfTheGame)
 
     const auto rows = getJson(scoreUrl(id, 1500, 95, 4));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (nlohmann::json{{"sira", 1}, {"puan", 1500}, {"isim", "Oyuncu1"}, {"ulke", ""}}));
+    EXPECT_EQ(rows[0], (nlohmann::json{{"sira", 1}, {"puan", 1500}, {"isim", "Oyuncu1"}, {"ulke", ""}, {"sen", true}}));
 
     EXPECT_EQ(get(renameUrl(id, "Deniz")).status, 200);
     const auto best = getJson("/");

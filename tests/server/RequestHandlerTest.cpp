@@ -60,7 +60,8 @@ protected:
     RequestHandler handler{store};
 };
 
-// Every row must carry exactly the four keys the game reads, in record order.
+// Every row must carry the four keys the game reads, in record order; the requesting
+// device's own row adds one more, "sen": true, after them.
 void expectSkorRows(const nlohmann::ordered_json& rows)
 {
     ASSERT_TRUE(rows.is_array());
@@ -68,12 +69,35 @@ void expectSkorRows(const nlohmann::ordered_json& rows)
         std::vector<std::string> keys;
         for (const auto& [k, v] : row.items())
             keys.push_back(k);
+        if (row.contains("sen")) {
+            EXPECT_EQ(row["sen"], true);
+            keys.pop_back();
+        }
         EXPECT_EQ(keys, (std::vector<std::string>{"sira", "puan", "isim", "ulke"}));
         EXPECT_TRUE(row["sira"].is_number_integer());
         EXPECT_TRUE(row["puan"].is_number_integer());
         EXPECT_TRUE(row["isim"].is_string());
         EXPECT_TRUE(row["ulke"].is_string());
     }
+}
+
+// The rows without the mark of the player's own.
+nlohmann::ordered_json unmarked(nlohmann::ordered_json rows)
+{
+    for (auto& row : rows)
+        row.erase("sen");
+    return rows;
+}
+
+// Which rows carry the mark, by position.
+std::vector<std::size_t> marked(const std::string& body)
+{
+    std::vector<std::size_t> out;
+    const auto rows = nlohmann::ordered_json::parse(body);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].contains("sen"))
+            out.push_back(i);
+    return out;
 }
 
 TEST_F(RequestHandlerTest, AnswersHaveTheShapesTheGameReads)
@@ -95,11 +119,52 @@ TEST_F(RequestHandlerTest, AnswersHaveTheShapesTheGameReads)
     EXPECT_EQ(login.size(), 2u);
     EXPECT_EQ(login["isim"], rows[0]["isim"]);
     expectSkorRows(login["enIyiler"]);
-    EXPECT_EQ(login["enIyiler"], rows);
+    EXPECT_EQ(login["enIyiler"], unmarked(rows));
 
     const Reply b = get("/");
     ASSERT_EQ(b.status, 200);
-    EXPECT_EQ(nlohmann::ordered_json::parse(b.body), rows);
+    EXPECT_EQ(nlohmann::ordered_json::parse(b.body), unmarked(rows));
+}
+
+TEST_F(RequestHandlerTest, OnlyTheRequestingDevicesOwnRowIsMarked)
+{
+    // Two players of the same name and score: only the device that asks is marked, and
+    // only when its row is among those sent.
+    for (const char* id : {"ilk", "ikinci"}) {
+        ASSERT_EQ(get("/isimdegistir", rename(id, "Eş")).status, 200);
+        ASSERT_EQ(get("/yeniskor", scoreQuery(id, 500, 60, 1)).status, 200);
+    }
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(get("/yeniskor", scoreQuery("iyi-" + std::to_string(i), 1000 + i, 60, 1)).status, 200);
+    ASSERT_EQ(get("/yeniskor", scoreQuery("tepe", 5000, 60, 1)).status, 200);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        QueryParams params;
+        std::vector<std::size_t> marked;
+    };
+    const std::vector<std::size_t> none;
+    const Case cases[] = {
+        // The second of the pair is last on the board (rank 23): 15 rows ahead of it, the
+        // first of the pair (same name, same score) right before it.
+        {"new score, the second of the pair", "/yeniskor", scoreQuery("ikinci", 400, 60, 1), {15}},
+        {"best scores, the leader", "/", {{"id", "tepe"}}, {0}},
+        {"best scores, one of the pair below the first 16", "/", {{"id", "ilk"}}, none},
+        {"best scores, a device with no score", "/", {{"id", "yeni"}}, none},
+        {"best scores, no device", "/", {}, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = get(c.path, c.params);
+        ASSERT_EQ(r.status, 200) << r.body;
+        expectSkorRows(nlohmann::ordered_json::parse(r.body));
+        EXPECT_EQ(marked(r.body), c.marked) << r.body;
+    }
+    // The device's mark changes nothing else: the same rows as without it.
+    EXPECT_EQ(unmarked(nlohmann::ordered_json::parse(get("/", {{"id", "tepe"}}).body)),
+              nlohmann::ordered_json::parse(get("/").body));
+    EXPECT_EQ(get("/", {{"id", ""}}).status, 400) << "an empty device is refused as on every path";
 }
 
 TEST_F(RequestHandlerTest, EmptyBoardIsAnEmptyArray)

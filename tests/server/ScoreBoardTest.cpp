@@ -75,7 +75,7 @@ TEST_F(ScoreBoardTest, FirstScoreWithoutLoginCreatesThePlayer)
 {
     const auto rows = store->submit("fresh", 10, 5, 1);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (Skor{1, 10, "Oyuncu1", ""}));
+    EXPECT_EQ(rows[0], (Skor{1, 10, "Oyuncu1", "", true}));
     EXPECT_EQ(store->login("fresh"), "Oyuncu1");
 }
 
@@ -269,14 +269,15 @@ protected:
         });
     }
 
-    // Rows must be consecutive ranks first..last and match the expected board.
-    void expectWindow(const std::vector<Skor>& rows, int first, int last)
+    // Rows must be consecutive ranks first..last and match the expected board,
+    // the row at `ownRank` (0: none) marked as the player's own.
+    void expectWindow(const std::vector<Skor>& rows, int first, int last, int ownRank = 0)
     {
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(last - first + 1));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const int rank = first + static_cast<int>(i);
             const Entry& e = model[static_cast<std::size_t>(rank - 1)];
-            EXPECT_EQ(rows[i], (Skor{rank, e.score, e.name, ""})) << "row " << i;
+            EXPECT_EQ(rows[i], (Skor{rank, e.score, e.name, "", rank == ownRank})) << "row " << i;
         }
     }
 
@@ -295,7 +296,7 @@ TEST_F(BoardWindowTest, RowsAroundThePlayerCarryTheirRealRanks)
     for (const Case& c : cases) {
         SCOPED_TRACE("player at rank " + std::to_string(c.playerRank));
         const auto rows = store->around(model[static_cast<std::size_t>(c.playerRank - 1)].device);
-        expectWindow(rows, c.first, c.last);
+        expectWindow(rows, c.first, c.last, c.playerRank);
     }
 }
 
@@ -313,7 +314,7 @@ TEST_F(BoardWindowTest, ANewScoreAnswersWithTheBoardAfterIt)
     const int newRank = static_cast<int>(it - model.begin()) + 1;
     model.insert(it, Entry{mover.device, score, 1000, mover.name});
     ASSERT_EQ(newRank, 21);
-    expectWindow(rows, newRank - 7, newRank + 8);
+    expectWindow(rows, newRank - 7, newRank + 8, newRank);
     expectWindow(store->best(), 1, 16);
 }
 
@@ -321,7 +322,7 @@ TEST_F(BoardWindowTest, SmallBoardsAreShownWhole)
 {
     build(5);
     for (int rank = 1; rank <= 5; ++rank)
-        expectWindow(store->around(model[static_cast<std::size_t>(rank - 1)].device), 1, 5);
+        expectWindow(store->around(model[static_cast<std::size_t>(rank - 1)].device), 1, 5, rank);
     expectWindow(store->best(), 1, 5);
 }
 

@@ -165,7 +165,7 @@ TEST_F(SharedBoardTest, RowsAroundAPlayerAreTheWindowOfTheBoard)
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.last - c.first + 1));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const int rank = c.first + static_cast<int>(i);
-            EXPECT_EQ(rows[i], (Skor{rank, (40 - rank) / 2, "Oyuncu" + std::to_string(rank), ""}));
+            EXPECT_EQ(rows[i], (Skor{rank, (40 - rank) / 2, "Oyuncu" + std::to_string(rank), "", rank == c.rank}));
         }
     }
     EXPECT_EQ(board->best(3), (std::vector<Skor>{{1, 19, "Oyuncu1", ""}, {2, 19, "Oyuncu2", ""}, {3, 18, "Oyuncu3", ""}}));
@@ -199,7 +199,7 @@ TEST_F(SharedBoardTest, AMissingOrStaleRankSetIsRebuiltFromTheDatabaseAtStart)
             servers.redis.command(command);
         auto board = open();
         EXPECT_EQ(ranks()->keys(), keys);
-        EXPECT_EQ(board->around("p3").at(0), (Skor{1, 1000, "Oyuncu4", ""}));
+        EXPECT_EQ(board->around("p3").at(0), (Skor{1, 1000, "Oyuncu4", "", true}));
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(SharedBoardTest, TheKeeperRepairsASetThatFellBehindWhileRunning)
         }
     }
     ASSERT_FALSE(rows.empty()) << "not repaired";
-    EXPECT_EQ(rows[0], (Skor{1, 9, "Oyuncu10", ""}));
+    EXPECT_EQ(rows[0], (Skor{1, 9, "Oyuncu10", "", true}));
     EXPECT_EQ(ranks()->keys(), databaseKeys());
 }
 
@@ -260,7 +260,7 @@ TEST_F(SharedBoardTest, GamesStoredWhileRedisIsDownAreAnsweredAsStoredAndCounted
     // Answered from the first rows: the game shows, ranked as the database orders it.
     const auto rows = board->submit("r2", 1000, 1, 1);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], (Skor{1, 1000, "Oyuncu" + std::to_string(2 + kWriters), ""}));
+    EXPECT_EQ(rows[0], (Skor{1, 1000, "Oyuncu" + std::to_string(2 + kWriters), "", true}));
     EXPECT_EQ(board->submit("r2", 1000, 1, 1), rows) << "sent again";
     EXPECT_EQ(sql("SELECT count(*) FROM submissions")[0][0], std::to_string(2 + kWriters * kGames));
     EXPECT_THROW(board->around("r1"), StoreError);
@@ -281,7 +281,7 @@ TEST_F(SharedBoardTest, GamesStoredWhileRedisIsDownAreAnsweredAsStoredAndCounted
         }
     }
     ASSERT_FALSE(around.empty()) << "not rebuilt";
-    EXPECT_EQ(around.back(), (Skor{2 + kWriters, 50, "Yeni", ""}));
+    EXPECT_EQ(around.back(), (Skor{2 + kWriters, 50, "Yeni", "", true}));
     EXPECT_EQ(board->unready(), "");
     EXPECT_EQ(ranks()->keys(), databaseKeys());
     // The rename made while Redis was away reaches the other server's best scores.

@@ -268,7 +268,7 @@ TEST_F(SharedServersTest, ReadinessFollowsTheRankIndex)
     // Stored, so a success: the first rows stand in for the ranks Redis would give.
     const Answer stored = fetch(*c, scoreUrl("x", 5, 1, 1));
     ASSERT_EQ(stored.status, 200);
-    EXPECT_EQ(stored.body, nlohmann::json::parse(R"([{"sira":1,"puan":5,"isim":"Oyuncu1","ulke":""}])"));
+    EXPECT_EQ(stored.body, nlohmann::json::parse(R"([{"sira":1,"puan":5,"isim":"Oyuncu1","ulke":"","sen":true}])"));
     EXPECT_EQ(fetch(*c, "/").status, 200);
     servers.redis.start();
     ASSERT_TRUE(servers.redis.running());
