@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "fx/Ses.h"
+#include "prefs/Istatistikler.h"
 #include "prefs/Tercihler.h"
 #include "replay/OyunKaydi.h"
 
@@ -90,6 +91,7 @@ void AdManager::OdulKazanildi(eng::RewardedAd&, const eng::AdReward& args) {
   const auto para = static_cast<int32_t>(yeni > enFazla ? enFazla : yeni < enAz ? enAz : yeni);
   // A game under way notes the coins with its replay, which pays them again when watched.
   OyunKaydi::OdulNotEt(para - Tercihler::Para());
+  Istatistikler::ParaKazanildi(static_cast<int64_t>(para) - Tercihler::Para());
   Tercihler::Para(para);
   Ses::Can();
 }

@@ -10,8 +10,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 #include "fx/Ses.h"
 #include "online/Bayrak.h"
+#include "online/OyunOzeti.h"
 #include "online/Web.h"
 #include "prefs/Tercihler.h"
 #include "replay/KayitDeposu.h"
@@ -25,6 +27,10 @@ int32_t GUI_SkorListesi::Seviye = 0;
 int32_t GUI_SkorListesi::Sure = 0;
 
 namespace {
+
+// The ground of a row, and of the player's own.
+const glm::vec4 kSatirZemini{1.0f, 1.0f, 1.0f, 0.10f};
+const glm::vec4 kSenZemini{1.0f, 0.82f, 0.30f, 0.30f};
 
 template <class T>
 T* cocukBileseni(eng::GameObject& satir, int cocuk) {
@@ -57,6 +63,9 @@ void GUI_SkorListesi::start() {
   if (eng::GameObject* go = IzleButon.get()) {
     const bool izlenebilir = KayitDeposu::EnIyi().has_value();
     go->setActive(izlenebilir);
+    // Alone, the back button takes the middle.
+    if (eng::GameObject* geri = AnaMenuButon.get(); geri && !izlenebilir)
+      if (auto* yer = geri->getComponent<eng::UiRect>()) yer->position.x = 0.0f;
     if (auto* buton = go->getComponent<eng::Button>(); buton && izlenebilir) {
       eng::Ref<GUI_SkorListesi> ben(this);
       buton->addListener([ben] {
@@ -77,6 +86,13 @@ void GUI_SkorListesi::start() {
     baslik->text = "Oyun Bitti";
   }
 
+  sonucModu_ = OyunSonucu;
+  if (OyunOzeti* ozet = Ozet.get()) {
+    if (OyunSonucu && OyunOzeti::Son)
+      ozet->Goster(*OyunOzeti::Son, false);
+    else
+      ozet->Gizle();
+  }
   if (OyunSonucu) {
     eng::log("OYUN SONUCU");
     startRoutine(Web::SonucGonder(*this, Puan, Seviye, Sure));
@@ -130,6 +146,9 @@ void GUI_SkorListesi::SatirDoldur(int i, const Skor& skor) {
   if (auto* t = cocukBileseni<eng::Text>(*satir, 0)) t->text = std::to_string(skor.sira) + ".";
   if (auto* t = cocukBileseni<eng::Text>(*satir, 1)) t->text = skor.isim;
   if (auto* t = cocukBileseni<eng::Text>(*satir, 2)) t->text = std::to_string(skor.puan);
+  // The server marks the player's own row: a frame and a warmer ground, whatever the flag.
+  if (satir->childCount() > 4) satir->child(4).setActive(skor.sen);
+  if (auto* zemin = satir->getComponent<eng::Image>()) zemin->color = skor.sen ? kSenZemini : kSatirZemini;
   if (auto* resim = cocukBileseni<eng::Image>(*satir, 3)) {
     resim->sprite = Bayrak::getBayrak(skor.ulke);
     // Without a picture the widget would draw a plain box: hide it instead.
@@ -158,7 +177,11 @@ void GUI_SkorListesi::SatirlariGoster(const std::vector<Skor>& skorlar) {
   if (eng::GameObject* yildiz = Yildiz.get()) yildiz->setActive(true);
 }
 
-void GUI_SkorListesi::SunucudanCevapAlinamadi() { Git("Menu"); }
+void GUI_SkorListesi::SunucudanCevapAlinamadi() {
+  // The player still sees the game's summary: on the menu, with a line saying why.
+  if (sonucModu_ && OyunOzeti::Son) OyunOzeti::MenudeGoster = true;
+  Git("Menu");
+}
 
 void GUI_SkorListesi::Git(const std::string& sahne) {
   // A copy: the load may take this screen with it.

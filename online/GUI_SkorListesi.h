@@ -14,6 +14,8 @@
 
 namespace velnor {
 
+class OyunOzeti;
+
 // The score list screen. Opens either in game-result mode (reports the finished game and
 // shows the rows the server sends back) or in best-scores mode.
 //
@@ -31,7 +33,7 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
   static int32_t Sure;     // whole seconds of playing time
 
   // Set by the scene. The row template is also row 1; its children by index: 0 rank text,
-  // 1 name text, 2 score text, 3 flag image.
+  // 1 name text, 2 score text, 3 flag image, 4 the mark of the player's own row.
   eng::Ref<eng::GameObject> Sira1Panel;
   eng::Ref<eng::GameObject> Yildiz;
   eng::Ref<eng::GameObject> AnaMenuButon;
@@ -41,6 +43,8 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
   // How the screen changes scene: the scene sets the screens' own way (through the transition
   // overlay); unset, the scene loads at once.
   std::function<void(const std::string&)> EkranYukle;
+  // The summary of the game just played, shown in game-result mode.
+  eng::Ref<velnor::OyunOzeti> Ozet;
 
   // Answers of the score server client.
   void BirincileriGoster(const std::optional<std::vector<Skor>>& enIyiler);
@@ -55,6 +59,7 @@ class GUI_SkorListesi : public eng::ComponentOf<GUI_SkorListesi> {
  private:
   void Git(const std::string& sahne);
   void SatirDoldur(int i, const Skor& skor);
+  bool sonucModu_ = false;
   // Fills a row per score (the first 16), then shows the star.
   void SatirlariGoster(const std::vector<Skor>& skorlar);
 };

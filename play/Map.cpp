@@ -13,6 +13,7 @@
 #include "fx/YokEt.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
+#include "prefs/Istatistikler.h"
 #include "prefs/Tercihler.h"
 
 namespace velnor {
@@ -167,6 +168,8 @@ eng::Routine Map::YokEtBekle(bool /*hizliIndir*/) {
       oyun->Puan(oyun->Puan() + carpan * 10 + oyun->Seviye() * n);
       const int para = n == 2 ? 1 : n == 3 ? 2 : n >= 4 ? 4 : 0;
       if (para > 0) Tercihler::Para(Tercihler::Para() + para);
+      Istatistikler::SatirlarSilindi(n);
+      Istatistikler::ParaKazanildi(para);
       oyun->YokEdilenCubukSayisi(oyun->YokEdilenCubukSayisi() + n);
     }
   }

@@ -11,6 +11,7 @@
 #include "play/Map.h"
 #include "play/Nokta.h"
 #include "play/Oyun.h"
+#include "prefs/Istatistikler.h"
 
 namespace velnor {
 
@@ -109,6 +110,8 @@ void Nesne::Birak(bool /*hizliIndir*/) {
   Map* map = Map::AktifMap.get();
   if (!map || !Hazir()) return;
   const bool nokta = dynamic_cast<const Nokta*>(secilenNesneTuru.get()) != nullptr;
+  // Counted first: the piece that ends the game was placed too.
+  Istatistikler::ParcaKondu();
   const Sekil hal = SuAnkiHal();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {

@@ -12,6 +12,7 @@ void buildMenu();
 void buildOyun();
 void buildSkorListesi();
 void buildAyarlar();
+void buildIstatistik();
 
 // The play field's additions to the scenario language ("board", "platform") and to the
 // state dump (board, piece, score ...).
@@ -22,5 +23,7 @@ void registerScoreListScenario();
 void registerAdState();
 // The replays' ("replay FILE") and their verdict in the state dump.
 void registerReplayScenario();
+// The statistics chart's bars in the state dump ("istatistikGrafik").
+void registerStatisticsState();
 
 }  // namespace velnor

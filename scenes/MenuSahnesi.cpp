@@ -6,7 +6,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
 #include "fx/LogoEfekt.h"
+#include "online/OyunOzeti.h"
 #include "scenes/Builders.h"
+#include "scenes/OzetParcasi.h"
 #include "scenes/SahneParcalari.h"
 #include "screens/GUI_AnaMenu.h"
 
@@ -45,6 +47,35 @@ void oylamaKur(eng::GameObject& kanvas) {
   paneli.CloseButon = kapat.getComponent<eng::Button>();
   paneli.KapatText = kapat.child(0).getComponent<eng::Text>();
   iar.oylaPanel = &panel;
+}
+
+// The last game's summary over the whole menu, for a result that could not be sent: a
+// title, the summary, the line that says why, and a button that closes it.
+void ozetPenceresiKur(eng::GameObject& kanvas, GUI_AnaMenu& menu) {
+  auto& pencere = eng::createObject("OzetPenceresi", &kanvas);
+  tamEkran(pencere, true);
+  resim(pencere, {0.02f, 0.03f, 0.08f, 0.85f});
+  pencere.addComponent<eng::Panel>();
+  auto& kutu = eng::createObject("OzetKutu", &pencere);
+  yerlestir(kutu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1040.0f, 640.0f});
+  resim(kutu, {0.1f, 0.12f, 0.25f, 0.97f}, 40.0f);
+  auto& baslik = eng::createObject("OzetBaslikText", &kutu);
+  yerlestir(baslik, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {960.0f, 90.0f});
+  menu.OzetBaslikText = &yazi(baslik, "Oyun Bitti", 64.0f, eng::TextAlign::Center, true, kAltin);
+  auto& ozet = ozetKur(kutu, {0.5f, 1.0f}, {0.0f, -125.0f});
+  auto& sunucuYok = eng::createObject("SunucuYokText", &kutu);
+  yerlestir(sunucuYok, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -378.0f}, {960.0f, 56.0f});
+  ozet.Ingilizce.emplace_back(&tekSatir(yazi(sunucuYok, "Sunucuya ulaşılamadı: skor gönderilmedi.", 36.0f,
+                                              eng::TextAlign::Center, false, kSoluk)),
+                              "No connection: the score was not sent.");
+  ozet.SunucuYok = &sunucuYok;
+  auto& kapat = butonKur(kutu, "OzetKapatButon", "OzetKapatText", "Tamam", {0.5f, 0.0f}, {0.0f, 100.0f},
+                         {420.0f, 120.0f}, kButon);
+  menu.BtnOzetKapat = kapat.getComponent<eng::Button>();
+  menu.OzetKapatText = kapat.child(0).getComponent<eng::Text>();
+  menu.OzetPenceresi = &pencere;
+  menu.Ozet = &ozet;
+  pencere.setActive(false);
 }
 
 }  // namespace
@@ -110,11 +141,13 @@ void buildMenu() {
   eng::Ref<eng::Text> videoYazi;
   const Dugme dugmeler[] = {
       {"BtnOyna", "OynaButonText", "Oyna", -110.0f, 160.0f, kButon, &menu.BtnOyna, &menu.OynaButonText},
-      {"BtnSkorListesi", "SkorListesiText", "Skor Listesi", -280.0f, 130.0f, kIkinciButon, &menu.BtnSkorListesi,
+      {"BtnSkorListesi", "SkorListesiText", "Skor Listesi", -265.0f, 115.0f, kIkinciButon, &menu.BtnSkorListesi,
        &menu.SkorListesiText},
-      {"BtnAyarlar", "AyarButonText", "Ayarlar", -420.0f, 130.0f, kIkinciButon, &menu.BtnAyarlar, &menu.AyarButonText},
-      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -560.0f, 130.0f, kIkinciButon, &menu.BtnReklamIzle, &videoYazi},
-      {"BtnCikis", "CikisButonText", "Çıkış", -700.0f, 130.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
+      {"BtnIstatistik", "IstatistikButonText", "İstatistikler", -390.0f, 115.0f, kIkinciButon, &menu.BtnIstatistik,
+       &menu.IstatistikButonText},
+      {"BtnAyarlar", "AyarButonText", "Ayarlar", -515.0f, 115.0f, kIkinciButon, &menu.BtnAyarlar, &menu.AyarButonText},
+      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -640.0f, 115.0f, kIkinciButon, &menu.BtnReklamIzle, &videoYazi},
+      {"BtnCikis", "CikisButonText", "Çıkış", -765.0f, 115.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
   };
   for (const auto& d : dugmeler) {
     auto& b = butonKur(kanvas, d.ad, d.yaziAdi, d.metin, {0.5f, 0.5f}, {0.0f, d.y}, {680.0f, d.h}, d.renk);
@@ -126,8 +159,10 @@ void buildMenu() {
   resim(para, kBeyaz).sprite = eng::loadSprite("ui/para.png");
 
   auto& versiyon = eng::createObject("VersiyonText", &kanvas);
-  yerlestir(versiyon, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 30.0f}, {1000.0f, 110.0f});
+  yerlestir(versiyon, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1000.0f, 100.0f});
   menu.VersiyonText = &yazi(versiyon, "", 30.0f, eng::TextAlign::Center, false, kSoluk);
+
+  ozetPenceresiKur(kanvas, menu);
 
   eng::createObject("AdManager").addComponent<AdManager>();
   oylamaKur(kanvas);

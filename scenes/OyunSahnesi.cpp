@@ -30,12 +30,15 @@
 #include "engine/ui/WorldText.h"
 #include "fx/Donder.h"
 #include "online/GUI_SkorListesi.h"
+#include "online/OyunOzeti.h"
 #include "play/GelecekNesne.h"
 #include "play/Izdisum.h"
 #include "play/KameraCercevesi.h"
 #include "play/Map.h"
 #include "play/Nesne.h"
 #include "play/Oyun.h"
+#include "prefs/Istatistikler.h"
+#include "prefs/Tercihler.h"
 #include "replay/KayitIzleyici.h"
 #include "replay/OyunKaydi.h"
 #include "scenes/Builders.h"
@@ -396,11 +399,30 @@ void oyunSonuBagla(Map& map) {
   });
 }
 
+// The game's summary and the statistics: a game played, not watched, is added to the
+// statistics and its summary kept for the score list (or the menu). Answered before the best
+// score is kept, so "new best" compares with the best before this game.
+void ozetBagla(Map& map) {
+  map.OyunBittiCevaplari.emplace_back([](const OyunSonu& s) {
+    if (OyunKaydi::Izleniyor()) return;
+    Istatistikler::OyunBitti(s.Puan, s.Seviye, s.Cubuk, s.GecenZaman);
+    OyunOzeti::Son = OyunOzeti::Sonuc{s.Puan,
+                                      s.Cubuk,
+                                      s.Seviye,
+                                      static_cast<int32_t>(s.GecenZaman),
+                                      Istatistikler::Suren().kazanilanPara,
+                                      Tercihler::EnIyiSkor() < s.Puan};
+    OyunOzeti::MenudeGoster = false;
+  });
+}
+
 }  // namespace
 
 void buildOyun() {
   // A normal game is recorded; an armed replay plays back instead, under its own controls.
   const bool izleme = OyunKaydi::SahneKuruldu();
+  // This game's own figures start now; a replay's count for nothing.
+  Istatistikler::OyunBasladi(izleme);
 
   // ---- templates (kept out of play under an inactive holder) ----
   auto& sablonlar = eng::createObject("Sablonlar");
@@ -412,6 +434,7 @@ void buildOyun() {
   auto& board = eng::createObject("Map");
   auto& map = board.addComponent<Map>();
   oyunSonuBagla(map);
+  ozetBagla(map);
   // The ring and its locked boxes change only while the board turns, glides or clears.
   board.addComponent<eng::CachedLayer>();
   auto& silindir = eng::createObject("Silindir", &board);

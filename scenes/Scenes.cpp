@@ -15,10 +15,12 @@ void registerScenes() {
   e.registerScene("Oyun", buildOyun);
   e.registerScene("SkorListesi", buildSkorListesi);
   e.registerScene("Ayarlar", buildAyarlar);
+  e.registerScene("Istatistik", buildIstatistik);
   registerScoreListScenario();
   registerPlayFieldScenario();
   registerAdState();
   registerReplayScenario();
+  registerStatisticsState();
 }
 
 }  // namespace velnor

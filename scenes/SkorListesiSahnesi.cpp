@@ -3,7 +3,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "online/GUI_SkorListesi.h"
+#include "online/OyunOzeti.h"
 #include "scenes/Builders.h"
+#include "scenes/OzetParcasi.h"
 #include "scenes/SahneParcalari.h"
 #include "screens/Ekran.h"
 
@@ -24,7 +26,7 @@ eng::GameObject& satirSablonu(eng::GameObject& liste) {
   tekSatir(yazi(sira, "1.", 40.0f, eng::TextAlign::Left, true, kAltin));
 
   auto& isim = eng::createObject("IsimText", &satir);
-  yerlestir(isim, {0.0f, 0.5f}, {0.0f, 0.5f}, {250.0f, 0.0f}, {470.0f, 60.0f});
+  yerlestir(isim, {0.0f, 0.5f}, {0.0f, 0.5f}, {250.0f, 0.0f}, {460.0f, 60.0f});  // clear of the score's cell
   tekSatir(yazi(isim, "", 40.0f, eng::TextAlign::Left));
 
   auto& puan = eng::createObject("PuanText", &satir);
@@ -34,6 +36,12 @@ eng::GameObject& satirSablonu(eng::GameObject& liste) {
   auto& bayrak = eng::createObject("Bayrak", &satir);
   yerlestir(bayrak, {0.0f, 0.5f}, {0.0f, 0.5f}, {146.0f, 0.0f}, {78.0f, 52.0f});
   resim(bayrak, kBeyaz).preserveAspect = true;
+
+  // The mark of the player's own row: a gold edge, shown by the screen.
+  auto& isaret = eng::createObject("SenIsareti", &satir);
+  yerlestir(isaret, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {12.0f, 62.0f});
+  resim(isaret, kAltin, 6.0f);
+  isaret.setActive(false);
   return satir;
 }
 
@@ -60,11 +68,16 @@ void buildSkorListesi() {
   resim(liste, kPanel, 24.0f);
   auto& sablon = satirSablonu(liste);
 
-  auto& geri = butonKur(kanvas, "AnaMenuButon", "AnaMenuBtnText", "Ana Menü", {0.5f, 0.0f}, {0.0f, 210.0f},
-                        {520.0f, 140.0f});
+  // Under the list, in game-result mode: the summary of the game just played.
+  auto& ozet = ozetKur(kanvas, {0.5f, 1.0f}, {0.0f, -1425.0f});
+
+  // Side by side at the bottom, under the summary (the screen centres the first when the
+  // second is not shown).
+  auto& geri = butonKur(kanvas, "AnaMenuButon", "AnaMenuBtnText", "Ana Menü", {0.5f, 0.0f}, {-260.0f, 150.0f},
+                        {480.0f, 130.0f});
 
   // Shown by the screen when the best game has a replay.
-  auto& izle = butonKur(kanvas, "IzleButon", "IzleBtnText", "İzle", {0.5f, 0.0f}, {0.0f, 390.0f}, {520.0f, 140.0f},
+  auto& izle = butonKur(kanvas, "IzleButon", "IzleBtnText", "İzle", {0.5f, 0.0f}, {260.0f, 150.0f}, {480.0f, 130.0f},
                         kIkinciButon);
 
   auto& ekran = eng::createObject("GUI_SkorListesi", &kanvas).addComponent<GUI_SkorListesi>();
@@ -73,6 +86,7 @@ void buildSkorListesi() {
   ekran.Yildiz = &yildiz;
   ekran.AnaMenuButon = &geri;
   ekran.EkranYukle = Ekran::Yukle;
+  ekran.Ozet = &ozet;
 }
 
 }  // namespace velnor

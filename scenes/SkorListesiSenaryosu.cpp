@@ -2,7 +2,8 @@
 //
 //   game-result PUAN SEVIYE SURE   opens the score list as if a game had just ended
 //
-// The dump lists the rows shown, with their flags, and whether the star is up.
+// The dump lists the rows shown, with their flags and which one is marked as the player's
+// own ("sen"), and whether the star is up.
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,7 @@ nlohmann::json satirlariYaz() {
     }
     auto* resim = cocukBileseni<eng::Image>(*p, 3);
     satir["bayrak"] = resim && resim->sprite ? nlohmann::json(resim->sprite->name()) : nlohmann::json();
+    satir["sen"] = p->childCount() > 4 && p->child(4).activeSelf();
     satirlar.push_back(std::move(satir));
   }
   return satirlar;

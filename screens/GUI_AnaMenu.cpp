@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "fx/Ses.h"
 #include "online/Bayrak.h"
+#include "online/OyunOzeti.h"
 #include "online/Web.h"
 #include "prefs/Tercihler.h"
 #include "screens/Ekran.h"
@@ -32,6 +33,8 @@ void GUI_AnaMenu::start() {
   bagla(BtnCikis, [this] { Cikis_Click(); });
   bagla(BtnSkorListesi, [this] { SkorListesi_Click(); });
   bagla(BtnReklamIzle, [this] { VideoIzleCanKazan_Click(); });
+  bagla(BtnIstatistik, [this] { Istatistik_Click(); });
+  bagla(BtnOzetKapat, [this] { OzetKapat_Click(); });
   if (auto* gecis = EkranDegistir::aktifEkran.get()) gecis->Goster();
   startRoutine(Web::Giris(*this));
   if (Tercihler::Dil() == Diller::Ingilizce) {
@@ -40,7 +43,15 @@ void GUI_AnaMenu::start() {
     yaz(AyarButonText, "Settings");
     yaz(CikisButonText, "Quit");
     yaz(EnIyiSkorText, "Best Score:");
+    yaz(IstatistikButonText, "Statistics");
+    yaz(OzetBaslikText, "Game Over");
+    yaz(OzetKapatText, "OK");
   }
+  // Shown once, for the game whose result could not be sent.
+  const bool ozetli = OyunOzeti::MenudeGoster && OyunOzeti::Son;
+  OyunOzeti::MenudeGoster = false;
+  if (eng::GameObject* pencere = OzetPenceresi.get()) pencere->setActive(ozetli);
+  if (OyunOzeti* ozet = Ozet.get(); ozet && ozetli) ozet->Goster(*OyunOzeti::Son, true);
   yaz(EnIyiSkor, std::to_string(Tercihler::EnIyiSkor()));
 }
 
@@ -82,6 +93,16 @@ void GUI_AnaMenu::Ayarlar_Click() {
 void GUI_AnaMenu::Cikis_Click() {
   tikla("ÇIKIŞ");
   eng::app::quitApp();
+}
+
+void GUI_AnaMenu::Istatistik_Click() {
+  tikla("İSTATİSTİK");
+  Ekran::Yukle("Istatistik");
+}
+
+void GUI_AnaMenu::OzetKapat_Click() {
+  Ses::ButonTik();
+  if (eng::GameObject* pencere = OzetPenceresi.get()) pencere->setActive(false);
 }
 
 void GUI_AnaMenu::VideoIzleCanKazan_Click() { AdManager::videoIzleParaKazan(); }

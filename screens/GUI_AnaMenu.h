@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -10,6 +11,8 @@
 #include "online/models/Skor.h"
 
 namespace velnor {
+
+class OyunOzeti;
 
 // The main menu: version, best score on this device, the three leaders of the online
 // board, and the way to the game, the score list, the settings, a rewarded video or out.
@@ -21,9 +24,14 @@ class GUI_AnaMenu : public eng::ComponentOf<GUI_AnaMenu> {
   eng::Ref<eng::Text> Isim1, Isim2, Isim3;
   eng::Ref<eng::Text> Puan1, Puan2, Puan3;
   eng::Ref<eng::Text> VersiyonText;
-  eng::Ref<eng::Text> OynaButonText, SkorListesiText, AyarButonText, CikisButonText;
+  eng::Ref<eng::Text> OynaButonText, SkorListesiText, AyarButonText, CikisButonText, IstatistikButonText;
   eng::Ref<eng::Text> EnIyiSkor, EnIyiSkorText;
-  eng::Ref<eng::Button> BtnOyna, BtnAyarlar, BtnCikis, BtnSkorListesi, BtnReklamIzle;
+  eng::Ref<eng::Button> BtnOyna, BtnAyarlar, BtnCikis, BtnSkorListesi, BtnReklamIzle, BtnIstatistik;
+  // The last game's summary, over the menu when its result could not be sent.
+  eng::Ref<eng::GameObject> OzetPenceresi;
+  eng::Ref<velnor::OyunOzeti> Ozet;
+  eng::Ref<eng::Button> BtnOzetKapat;
+  eng::Ref<eng::Text> OzetBaslikText, OzetKapatText;
 
   void start() override;
   void update() override;
@@ -35,6 +43,8 @@ class GUI_AnaMenu : public eng::ComponentOf<GUI_AnaMenu> {
   void SkorListesi_Click();
   void Ayarlar_Click();
   void Cikis_Click();
+  void Istatistik_Click();
+  void OzetKapat_Click();
   void VideoIzleCanKazan_Click();
 };
 

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "play/NesneTaban.h"
 #include "play/Oyun.h"
+#include "prefs/Istatistikler.h"
 #include "prefs/Tercihler.h"
 #include "shop/ParaMenuButon.h"
 
@@ -58,6 +59,7 @@ eng::Routine ParaliGuc::Islem() {
     co_return;
   }
   Tercihler::Para(Tercihler::Para() - Bedel);
+  Istatistikler::GucAlindi(gameObject().name, Bedel);
   BeklemeTutucu tutucu{Odendi()};
   if (velnor::ParaMenuButon* menu = ParaMenuButon.get()) startRoutine(menu->showHideMenu());
   co_await eng::waitSeconds(kEtkiGecikmesi);

@@ -16,6 +16,7 @@ std::optional<Skor> Skor::fromJson(const nlohmann::json& j, std::string* hata) {
   s.puan = eng::field<int32_t>(j, "puan", 0);
   s.isim = eng::field<std::string>(j, "isim", "");
   s.ulke = eng::field<std::string>(j, "ulke", "");
+  s.sen = eng::field<bool>(j, "sen", false);
   return s;
 }
 

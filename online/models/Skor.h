@@ -13,6 +13,9 @@ struct Skor {
   int32_t puan = 0;
   std::string isim;
   std::string ulke;  // country code, looked up in the flag table
+  // The requesting device's own row. The server adds the key "sen": true to that row only;
+  // a server that doesn't leaves every row unmarked.
+  bool sen = false;
 
   // A row must be a JSON object; a field that is missing or of another type keeps its
   // default, as the board shows whatever the server sent.
