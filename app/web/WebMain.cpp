@@ -33,6 +33,7 @@ namespace {
 void logLine(const std::string& l) { eng::log(l); }
 
 EM_JS(void, gameEndedJs, (int code), { Module.velnorEnded(code); });
+EM_JS(void, frameDrawnJs, (int draws, int ui), { Module.velnorFrames.drawn(draws, ui); });
 
 // The page address's ad=NAME=VALUE settings (the desktop's --ad), one a line; malloc'd.
 EM_JS(char*, adSettingsJs, (), {
@@ -128,6 +129,8 @@ int main() {
   eng::sdl::WindowOptions opt;
   opt.adNetwork = game->ads.get();
   opt.firstScene = "Menu";
+  // Each frame's draw calls, for the page's benchmark (Module.velnorFrames).
+  opt.afterFrame = [](int, const eng::gl::FrameDraws& d) { frameDrawnJs(d.total(), d.ui); };
   auto app = std::make_unique<eng::sdl::SdlApp>(opt);
   if (!app->init()) {
     const int rc = app->shutdown();

@@ -81,6 +81,18 @@ Module.preRun.push(function () {
   });
 });
 
+// What the frames drew, for the benchmark: times from the page's navigation, in ms.
+Module.velnorFrames = {
+  count: 0, draws: 0, firstMs: 0, firstUiMs: 0,
+  drawn: function (draws, ui) {
+    var now = performance.now();
+    if (!this.count) this.firstMs = now;
+    if (ui > 0 && !this.firstUiMs) this.firstUiMs = now;
+    this.count++;
+    this.draws += draws;
+  }
+};
+
 Module.velnorShowMessage = function (text) {
   var box = document.getElementById('message');
   if (!box) return;

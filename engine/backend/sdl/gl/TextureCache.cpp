@@ -4,9 +4,29 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+namespace {
+// WebGL names itself ("WebKit WebGL"); the rasteriser under it (SwiftShader, say) only through
+// its debug extension.
+// clang-format off
+EM_JS(int, webglRasteriserIsSoftware, (), {
+  var gl = typeof GLctx !== "undefined" ? GLctx : null;
+  var ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  var name = ext ? String(gl.getParameter(ext.UNMASKED_RENDERER_WEBGL)) : "";
+  return /llvmpipe|softpipe|SwiftShader|Software/.test(name) ? 1 : 0;
+});
+// clang-format on
+}  // namespace
+#endif
+
 namespace eng::gl {
 
 bool softwareRenderer() {
+#ifdef __EMSCRIPTEN__
+  if (webglRasteriserIsSoftware()) return true;
+#endif
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!r) return false;
   for (const char* sw : {"llvmpipe", "softpipe", "SwiftShader", "Software"})

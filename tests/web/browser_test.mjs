@@ -1,0 +1,390 @@
+// The browser build in headless Chromium (SwiftShader's WebGL2), driven as a phone player
+// would: touch taps and swipes, reloads, a tab closed and opened again, the tab hidden. The
+// page talks to a real score server on loopback with a throwaway database; each test has a
+// fresh browser profile of its own. No console error is allowed anywhere.
+//
+//   node tests/web/browser_test.mjs PAGE_DIR NATIVE_BUILD [TEST_NAME...]
+//
+// Real waits throughout: Chromium's virtual time runs only a few animation frames.
+import {spawn, spawnSync} from 'node:child_process';
+import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {chromium} from 'playwright-core';
+import {pageServer} from '../../scripts/web-serve.mjs';
+import {decodePng} from './png.mjs';
+
+const [pageDir, nativeBuild, ...only] = process.argv.slice(2);
+if (!pageDir || !nativeBuild) {
+  console.error('usage: browser_test.mjs PAGE_DIR NATIVE_BUILD [TEST_NAME...]');
+  process.exit(2);
+}
+const velnor = resolve(nativeBuild, 'velnor');
+const velnorServer = resolve(nativeBuild, 'server', 'velnor-server');
+const work = mkdtempSync(join(tmpdir(), 'velnor-web-'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The browser: VELNOR_CHROMIUM, else the chromium found on PATH (Debian's /usr/bin/chromium).
+function chromiumPath() {
+  if (process.env.VELNOR_CHROMIUM) return process.env.VELNOR_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const p = join(dir, 'chromium');
+    if (dir && existsSync(p)) return p;
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+function freePort() {
+  return new Promise((ok) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const {port} = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+async function until(what, test, timeoutMs = 20000, everyMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await test();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+// ---- the game in a tab ------------------------------------------------------------------
+class Tab {
+  constructor(page, errors) {
+    this.page = page;
+    this.errors = errors;
+  }
+  state() {
+    return this.page.evaluate(() => JSON.parse(Module.ccall('velnor_state', 'string', [], [])));
+  }
+  storage() {
+    return this.page.evaluate(() => ({...Module.velnorStorage}));
+  }
+  // The centre of the interface object `name` in the page's CSS pixels.
+  async centre(name) {
+    return this.page.evaluate((n) => {
+      const r = JSON.parse(Module.ccall('velnor_rect', 'string', ['string'], [n]));
+      if (!r) return null;
+      const c = Module.canvas, box = c.getBoundingClientRect(), k = box.width / c.width;
+      return {x: box.left + (r.x + r.w / 2) * k, y: box.top + (r.y + r.h / 2) * k};
+    }, name);
+  }
+  async tap(name) {
+    const p = await until(`${name} on screen`, () => this.centre(name));
+    await this.page.touchscreen.tap(p.x, p.y);
+  }
+  // A one-finger swipe across the canvas as touch events, over `ms` milliseconds.
+  async swipe(from, to, ms = 150) {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
+      {type, touchPoints: type === 'touchEnd' ? [] : [{x: p.x, y: p.y, id: 1}]});
+    await touch('touchStart', from);
+    const steps = 8;
+    for (let i = 1; i <= steps; ++i) {
+      await sleep(ms / steps);
+      await touch('touchMove', {x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps});
+    }
+    await touch('touchEnd', to);
+    await cdp.detach();
+  }
+  async scene(name, timeoutMs = 20000) {
+    await until(`scene ${name}`, async () => (await this.state()).scene === name, timeoutMs);
+  }
+  // Until every write the game made in its data folder is stored by the browser.
+  async stored() {
+    return until('the data folder stored', async () => {
+      const s = await this.storage();
+      return s.written > 0 && s.stored === s.written && !s.busy ? s : null;
+    });
+  }
+  async canvasPng() {
+    return decodePng(await this.page.locator('#canvas').screenshot());
+  }
+}
+
+class Harness {
+  async start() {
+    this.pagePort = await freePort();
+    this.scorePort = await freePort();
+    this.origin = `http://127.0.0.1:${this.pagePort}`;
+    this.http = pageServer(pageDir);
+    await new Promise((ok) => this.http.listen(this.pagePort, '127.0.0.1', ok));
+    this.server = spawn(velnorServer, ['--db', join(work, 'scores.db'), '--listen', `127.0.0.1:${this.scorePort}`,
+      '--allow-origin', this.origin], {stdio: ['ignore', 'ignore', 'inherit']});
+    await until('the score server', async () => {
+      try {
+        return (await fetch(`http://127.0.0.1:${this.scorePort}/`)).status > 0;
+      } catch {
+        return false;
+      }
+    }, 10000);
+    this.browser = await chromium.launch({
+      executablePath: chromiumPath(),
+      headless: true,
+      args: ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+    });
+  }
+  async stop() {
+    if (this.browser) await this.browser.close();
+    if (this.server) this.server.kill();
+    if (this.http) this.http.close();
+  }
+  // A phone-sized profile of its own (its own IndexedDB).
+  profile() {
+    return this.browser.newContext({viewport: {width: 360, height: 640}, deviceScaleFactor: 2, hasTouch: true,
+      isMobile: true, locale: 'en-GB'});
+  }
+  async open(context, query = '') {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => {
+      if (m.type() === 'error') errors.push(m.text());
+      if (process.env.VELNOR_WEB_VERBOSE) console.log(`  [${m.type()}] ${m.text()}`);
+    });
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const server = `http://127.0.0.1:${this.scorePort}`;
+    await page.goto(`${this.origin}/?server=${encodeURIComponent(server)}${query}`);
+    const tab = new Tab(page, errors);
+    this.tabs.push(tab);
+    await until('the game running', () => page.evaluate(() => typeof Module.ccall === 'function' &&
+      Module.calledRun === true).catch(() => false));
+    await tab.scene('Menu');
+    return tab;
+  }
+}
+
+// ---- the tests --------------------------------------------------------------------------
+const tests = [];
+const test = (name, fn) => tests.push({name, fn});
+function expect(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+// A pixel's share of an image region for which `f` holds.
+function share(img, r, f) {
+  let n = 0, hit = 0;
+  for (let y = Math.max(0, Math.floor(r.y)); y < Math.min(img.height, r.y + r.h); ++y)
+    for (let x = Math.max(0, Math.floor(r.x)); x < Math.min(img.width, r.x + r.w); ++x, ++n)
+      if (f(img.pixel(x, y))) ++hit;
+  return n ? hit / n : 0;
+}
+
+test('menu renders', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  await sleep(1000);  // the menu's opening tweens
+  const img = await tab.canvasPng();
+  const dpr = await tab.page.evaluate(() => devicePixelRatio);
+  expect(img.width === 360 * dpr, `canvas ${img.width} wide, not sharp at the device pixel ratio ${dpr}`);
+  // The Play button: the blue of the main button; the backdrop: dark; the logo: many colours.
+  const rect = await tab.page.evaluate(() => JSON.parse(Module.ccall('velnor_rect', 'string', ['string'], ['BtnOyna'])));
+  const blue = share(img, rect, ([r, g, b]) => b > 180 && b > r + 60 && g > 80);
+  expect(blue > 0.5, `the Play button is not drawn (blue share ${blue.toFixed(2)})`);
+  const colours = new Set();
+  for (let y = 0; y < img.height; y += 4) for (let x = 0; x < img.width; x += 4) colours.add(img.pixel(x, y).join());
+  expect(colours.size > 200, `only ${colours.size} colours on the menu`);
+});
+
+test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  const before = await until('a falling piece', async () => {
+    const s = await tab.state();
+    return s.piece ? s : null;
+  });
+  const box = await tab.page.locator('#canvas').boundingBox();
+  const mid = {x: box.x + box.width / 2, y: box.y + box.height * 0.45};
+  await tab.swipe(mid, {x: mid.x + box.width * 0.3, y: mid.y});
+  const turned = await until('the cylinder turned', async () => {
+    const s = await tab.state();
+    return s.odakX !== before.odakX ? s : null;
+  }, 5000);
+  await tab.page.touchscreen.tap(mid.x, mid.y);
+  await until('the piece rotated', async () => {
+    const s = await tab.state();
+    return s.piece && s.piece.kind === turned.piece.kind && s.piece.state !== turned.piece.state ? s : null;
+  }, 5000);
+});
+
+// Drops pieces (a swipe down each) until the game is over, then waits for the score list.
+async function playToTheEnd(tab) {
+  const box = await tab.page.locator('#canvas').boundingBox();
+  const top = {x: box.x + box.width / 2, y: box.y + box.height * 0.35};
+  let score = null;
+  await until('the game over', async () => {
+    const s = await tab.state();
+    if (s.scene === 'Oyun') score = s.score;
+    if (s.scene !== 'Oyun' || s.gameOver) return true;
+    if (s.piece && !s.piece.fastDrop && !s.held) await tab.swipe(top, {x: top.x, y: top.y + box.height * 0.3}, 80);
+    return false;
+  }, 120000, 250);
+  await tab.scene('SkorListesi', 30000);
+  return score;
+}
+
+test('a game played to its end shows the score list with the player\'s row', async (h, ctx) => {
+  // No end-of-game advert (the simulated network fills 80 % of loads at random).
+  const tab = await h.open(ctx, '&ad=fill-rate=0');
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  const score = await playToTheEnd(tab);
+  expect(score > 0, `the game ended with score ${score}`);
+  // The list comes from the server: the game's own row is there with its score.
+  await until(`the player's row with ${score}`, async () => {
+    const st = await tab.state();
+    const rows = st.skorListesi ? st.skorListesi.satirlar : [];
+    return rows.some((r) => r.puan === String(score) && r.isim);
+  }, 20000);
+  h.browserReplay = await tab.page.evaluate(() => {
+    const dir = '/velnor-data/replays';
+    const names = Module.FS.readdir(dir).filter((n) => n.startsWith('game-')).sort();
+    return names.length ? Array.from(Module.FS.readFile(`${dir}/${names[names.length - 1]}`)) : null;
+  });
+  expect(h.browserReplay, 'no replay stored for the game');
+});
+
+test('a replay recorded in the browser verifies natively', async (h) => {
+  expect(h.browserReplay, 'no browser replay (the score list test records it)');
+  const file = join(work, 'browser.vrpl');
+  writeFileSync(file, Buffer.from(h.browserReplay));
+  const r = spawnSync(velnor, ['--headless', '--replay', file, '--verify'], {encoding: 'utf8', timeout: 120000});
+  expect(r.status === 0, `native verify failed (${r.status}): ${r.stdout}${r.stderr}`);
+});
+
+test('a replay recorded natively plays back identically in the browser', async (h, ctx) => {
+  const scenario = join(work, 'native.scenario');
+  const data = join(work, 'native-data');
+  mkdirSync(data);
+  writeFileSync(scenario, readFileSync(resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname,
+    'record_game.scenario'), 'utf8').replaceAll('@DATA@', data));
+  const rec = spawnSync(velnor, ['--headless', '--scenario', scenario], {encoding: 'utf8', timeout: 120000});
+  expect(rec.status === 0, `the native game did not run (${rec.status}): ${rec.stderr}`);
+  const games = existsSync(join(data, 'replays')) ? readdirSync(join(data, 'replays')).filter((n) => n.startsWith('game-')) : [];
+  expect(games.length, 'the native game stored no replay');
+  const stored = join(data, 'replays', games.sort().pop());
+  const tab = await h.open(ctx);
+  const bytes = Array.from(readFileSync(stored));
+  const logs = [];
+  tab.page.on('console', (m) => logs.push(m.text()));
+  const ok = await tab.page.evaluate((b) => {
+    Module.FS.writeFile('/native.vrpl', new Uint8Array(b));
+    return Module.ccall('velnor_watch_replay', 'number', ['string', 'number'], ['/native.vrpl', 1]);
+  }, bytes);
+  expect(ok === 1, 'the page refused the native replay');
+  await until('the verdict', () => logs.some((l) => l.startsWith('replay verified') || l.startsWith('replay differs')), 120000);
+  const verdict = logs.find((l) => l.startsWith('replay'));
+  expect(verdict.startsWith('replay verified'), verdict);
+});
+
+test('settings saved in Turkish survive a reload', async (h, ctx) => {
+  let tab = await h.open(ctx);
+  await tab.tap('BtnAyarlar');
+  await tab.scene('Ayarlar');
+  await tab.tap('BtnTR');
+  await tab.tap('BtnKaydet');
+  await until('Turkish stored', async () => (await tab.state()).prefs.DIL === 'TR');
+  await tab.stored();
+  await tab.page.reload();
+  tab = new Tab(tab.page, tab.errors);
+  h.tabs.push(tab);
+  await until('the game running again', () => tab.page.evaluate(() => Module.calledRun === true).catch(() => false));
+  await tab.scene('Menu');
+  const s = await tab.state();
+  expect(s.prefs.DIL === 'TR', `language after the reload: ${s.prefs.DIL}`);
+  expect(Object.values(s.texts).includes('Oyna'), 'the menu is not in Turkish after the reload');
+});
+
+test('a purchase survives the tab closed as soon as the game reports it stored', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  const before = (await tab.state()).coins;
+  await tab.tap('ParaMenuButon');
+  await until('the shop open', async () => (await tab.state()).held, 5000);
+  await sleep(1000);  // the shop's opening animation
+  await tab.tap('ParaliCubuk');
+  const after = await until('the coins paid', async () => {
+    const s = await tab.state();
+    return s.coins < before ? s.coins : null;
+  });
+  const t0 = Date.now();
+  const st = await tab.stored();
+  h.storedAfterMs = Date.now() - t0;
+  await tab.page.close();
+  const again = await h.open(ctx);
+  const s = await again.state();
+  expect(s.coins === after, `coins after the tab was closed: ${s.coins}, before closing ${after}`);
+  console.log(`  stored ${h.storedAfterMs} ms after the purchase was seen (last sync ${st.lastSyncMs.toFixed(1)} ms)`);
+});
+
+test('a second tab says so and does not write', async (h, ctx) => {
+  const first = await h.open(ctx);
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  await page.goto(`${h.origin}/`);
+  await until('the second tab\'s message', () => page.evaluate(() => {
+    const m = document.getElementById('message');
+    return !m.hidden && /another tab/.test(m.textContent);
+  }));
+  const st = await page.evaluate(() => ({...Module.velnorStorage}));
+  expect(st.secondTab && st.written === 0, `the second tab wrote: ${JSON.stringify(st)}`);
+  expect(!errors.length, `console errors in the second tab: ${errors.join(' | ')}`);
+});
+
+test('the tab hidden and shown pauses and resumes', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  await until('a falling piece', async () => (await tab.state()).piece);
+  const setHidden = (hidden) => tab.page.evaluate((hid) => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => hid});
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (hid ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const audio = await tab.page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx.state : 'none');
+  await setHidden(false);
+  const s = await until('the pause panel', async () => {
+    const st = await tab.state();
+    return st.held && st.panels.BekleMenu ? st : null;
+  }, 5000);
+  const frame = s.frame;
+  await until('frames again', async () => (await tab.state()).frame > frame + 10, 5000);
+  expect(audio !== 'running', `the sound still ran while hidden (${audio})`);
+});
+
+// ---- the runner -------------------------------------------------------------------------
+const h = new Harness();
+let failed = 0;
+try {
+  await h.start();
+  for (const t of tests) {
+    if (only.length && !only.some((o) => t.name.includes(o))) continue;
+    const ctx = await h.profile();
+    const t0 = Date.now();
+    h.tabs = [];
+    try {
+      await t.fn(h, ctx);
+      const errors = h.tabs.flatMap((t) => t.errors);
+      expect(!errors.length, `console errors: ${errors.join(' | ')}`);
+      console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${t.name}: ${e.message}`);
+    }
+    await ctx.close();
+  }
+} finally {
+  await h.stop();
+  rmSync(work, {recursive: true, force: true});
+}
+process.exit(failed ? 1 : 0);
