@@ -87,6 +87,7 @@ void Engine::performLoad(const std::string& requested) {
   if (tap) tap->sceneChanging();
   unloadAll();
   sceneName_ = name;
+  ++sceneLoads_;
   record({{"kind", "scene"}, {"name", name}});
   building_ = true;
   it->second();

@@ -74,6 +74,9 @@ class Engine {
   // Loads at the end of the current frame (or at once when no frame is running).
   void loadScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // Scenes loaded so far: one more after each load (a frame that ends with a load shows a
+  // scene whose set-ups have not run yet).
+  uint64_t sceneLoads() const { return sceneLoads_; }
   // The scene a run opens with unless told otherwise; the game names it with its scenes.
   std::string startScene;
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
@@ -172,6 +175,7 @@ class Engine {
   std::function<void()> steps_[static_cast<size_t>(Step::Count)];
   std::map<std::string, SceneBuilder> builders_;
   std::string sceneName_;
+  uint64_t sceneLoads_ = 0;
   std::vector<std::string> pendingLoads_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Ref<Component>> components_;

@@ -146,9 +146,10 @@ struct SdlApp::State {
   // The steps of a frame, in order (see step()).
   float frameTime(std::chrono::steady_clock::time_point now);
   void update(float dt);
-  void draw(int frame, std::chrono::steady_clock::time_point now);
+  // `skip`: nothing drawn (the window keeps its picture), the frame still counted.
+  void draw(int frame, std::chrono::steady_clock::time_point now, bool skip);
   // The screenshot, the swap; false when the run ends with the screenshot.
-  bool present(int frame);
+  bool present(int frame, bool skip);
   // What follows the swap: the benchmark's figures, text input and the screen saver as the
   // game wants them, the wait for the next frame. False when the app should end.
   bool afterFrame(int frame);
@@ -384,15 +385,20 @@ bool SdlApp::step() {
   // pictures), which runs behind its swap.
   const bool updateFirst = frame > 0;
   const auto t0 = State::Clock::now();
+  const uint64_t loads = engine().sceneLoads();
   if (updateFirst) st.update(dt);
+  // A frame that ended with a scene load would show the new scene as built, before its
+  // set-ups hide what they hide and write what they write (panels, captions, counts): the
+  // window keeps the last picture for that frame instead.
+  const bool unset = updateFirst && engine().sceneLoads() != loads;
   const auto t1 = State::Clock::now();
-  st.draw(frame, t);
+  st.draw(frame, t, unset);
   if (st.o.benchFrames > 0) {
     const auto t2 = State::Clock::now();
     st.stats.updateMs.push_back(State::seconds(t1 - t0) * 1000.0);
     st.stats.renderMs.push_back(State::seconds(t2 - t1) * 1000.0);
   }
-  if (!st.present(frame)) return false;
+  if (!st.present(frame, unset)) return false;
   if (!updateFirst) st.update(dt);
   return st.afterFrame(frame);
 }
@@ -421,8 +427,12 @@ void SdlApp::State::update(float dt) {
   if (audio) audio->pump();
 }
 
-void SdlApp::State::draw(int f, Clock::time_point t) {
+void SdlApp::State::draw(int f, Clock::time_point t, bool skip) {
   if (minimized_ && !fixedStep) return;
+  if (skip) {
+    if (o.afterFrame) o.afterFrame(f, gl::FrameDraws{});  // nothing drawn
+    return;
+  }
   if (advert_.active()) {
     advert_.draw(renderer_.context().texts, dw, dh);
     renderer_.invalidate();
@@ -438,7 +448,7 @@ void SdlApp::State::draw(int f, Clock::time_point t) {
   }
 }
 
-bool SdlApp::State::present(int f) {
+bool SdlApp::State::present(int f, bool skip) {
   if (!o.screenshotPath.empty() && f + 1 == std::max(o.screenshotFrame, 1)) {
     if (!gl::saveScreenshot(o.screenshotPath, dw, dh)) {
       std::cerr << "cannot write screenshot " << o.screenshotPath << "\n";
@@ -446,6 +456,7 @@ bool SdlApp::State::present(int f) {
     }
     if (o.benchFrames <= f + 1) return false;
   }
+  if (skip) return true;
   if (!renderer_.present(dw, dh)) SDL_GL_SwapWindow(w_.window);
   renderer_.frameSubmitted();
   return true;
