@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS=(scenario score_answers prefs server_request)
+TARGETS=(scenario score_answers prefs replay server_request)
 source scripts/sanitizer-env.sh
 out="$BUILD_DIR/fuzz-out"
 rm -rf "$out"
