@@ -1,6 +1,7 @@
-// The game in a real X11 window (GLX) on the kept path: the back buffer is never swapped and
-// only what changed is copied to the window, so what the window shows must be, frame after
-// frame, exactly the picture drawn. Run under an X server of its own (xvfb-run).
+// The game in a real X11 window (GLX) on the kept path, its frames drawn in parts over the
+// last one's picture in the back buffer: kept through swaps, or never swapped and only what
+// changed copied to the window (VELNOR_X11_KEEP says which). What the window shows must be,
+// frame after frame, exactly the picture drawn. Run under an X server of its own (xvfb-run).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ std::vector<uint8_t> windowPixels(int w, int h) {
   return px;
 }
 
-TEST(X11Window, ShowsEveryFrameAsDrawnWhenOnlyItsChangesAreCopied) {
+TEST(X11Window, ShowsEveryFrameAsDrawn) {
   constexpr int kFrames = 200;
   int checked = 0, inParts = 0;
   bool lastInParts = false;

@@ -1,6 +1,8 @@
 #include "engine/backend/sdl/gl/DrawableAge.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #ifdef __EMSCRIPTEN__
 namespace eng::gl {
@@ -26,24 +28,57 @@ void Drawable::copy(const std::vector<PixelRect>&, bool, int, int) const {}
 
 namespace eng::gl {
 
+#ifndef __ANDROID__
+namespace {
+// Whether the back buffer still holds what it held before each of three swaps (a colour of
+// its own each time, too dark to see): a driver that hands out another buffer after a swap
+// shows an older one or none. The window is left black.
+bool swapKeepsBackBuffer(Display* dpy, GLXDrawable drawable) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bool kept = true;
+  for (int k = 1; k <= 3 && kept; ++k) {
+    glClearColor(0.0f, 0.0f, static_cast<float>(k) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(dpy, drawable);
+    uint8_t px[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    kept = px[0] == 0 && px[1] == 0 && px[2] == k;
+  }
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return kept;
+}
+}  // namespace
+#endif
+
 Drawable Drawable::probe() {
   Drawable d;
   // EGL surfaces say what they keep; without a current EGL context the context is GLX's.
   if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) {
 #ifndef __ANDROID__
-    // A GLX window keeps nothing through a swap (Mesa has no GLX_EXT_buffer_age), but where
-    // the server can be given a part of the back buffer, the back buffer is never swapped and
-    // keeps everything. VELNOR_NO_COPY_SUB_BUFFER=1 swaps as before, to compare.
+    // A GLX window says nothing of what it keeps through a swap (Mesa has no
+    // GLX_EXT_buffer_age). Mesa's software driver copies the back buffer to the window and
+    // keeps it, which a few swaps at start show; otherwise, where the server can be given
+    // part of a back buffer (GLX_MESA_copy_sub_buffer), the back buffer is never swapped and
+    // keeps everything. VELNOR_X11_KEEP=swap|copy|none takes one way, to compare.
     if (glXGetCurrentContext()) {
       Display* dpy = glXGetCurrentDisplay();
       const GLXDrawable drawable = glXGetCurrentDrawable();
-      const char* off = std::getenv("VELNOR_NO_COPY_SUB_BUFFER");
-      if (dpy && drawable && !(off && *off == '1') &&
-          epoxy_has_glx_extension(dpy, DefaultScreen(dpy), "GLX_MESA_copy_sub_buffer")) {
+      if (!dpy || !drawable) return d;
+      const char* env = std::getenv("VELNOR_X11_KEEP");
+      const std::string ask = env ? env : "";
+      const bool canCopy = epoxy_has_glx_extension(dpy, DefaultScreen(dpy), "GLX_MESA_copy_sub_buffer");
+      // The depth buffer is no part of a swap on either way.
+      d.depthKept_ = true;
+      if (ask == "swap" || (ask.empty() && swapKeepsBackBuffer(dpy, drawable))) {
+        d.keeps_ = Keeps::LastFrame;
+      } else if ((ask == "copy" || ask.empty()) && canCopy) {
         d.keeps_ = Keeps::CopiedBack;
-        d.depthKept_ = true;
         d.display_ = dpy;
         d.glxDrawable_ = drawable;
+      } else {
+        d.depthKept_ = false;
       }
       return d;
     }
