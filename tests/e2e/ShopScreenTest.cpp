@@ -110,7 +110,9 @@ namespace {
 class ShopOpening : public ::testing::TestWithParam<std::tuple<Boy, int>> {};
 
 TEST_P(ShopOpening, PricesAndNamesStayInsideTheirCards) {
-  const auto [b, shotFrame] = GetParam();
+  // Named copies, not a structured binding: clang 14 can't capture one in a lambda.
+  const Boy b = std::get<0>(GetParam());
+  const int shotFrame = std::get<1>(GetParam());
   std::array<eng::ScreenRect, 4> cards{}, names{};
   eng::ScreenRect shelf{};
   auto shot = e2e::runGameWindow(b.w, b.h, shotFrame, "shop-opening", [](eng::KeyValueStore& s) { s.setInt("para", 160); },
