@@ -83,10 +83,7 @@ void buildAyarlar() {
   ay.TersCevir = &ters.resim;
   ay.BtnKontrolTers = &ters.buton;
 
-  // The control-buttons row is marked by the control icon, so it reads in either language.
-  auto& ikon = eng::createObject("KontrolIkon", &kanvas);
-  yerlestir(ikon, {0.5f, 1.0f}, {0.0f, 0.5f}, {-460.0f, -780.0f}, {120.0f, 120.0f});
-  resim(ikon, kBeyaz).sprite = eng::loadSprite("ui/kontrol_acik.png");
+  tekSatir(*etiket(kanvas, "KontrolButonText", "Kontrol Butonları:", -780.0f).getComponent<eng::Text>());
   const auto kontrol = onayKutusu(kanvas, "BtnKontrol", -780.0f, ay.Onaysiz);
   ay.KontrolButonlari = &kontrol.resim;
   ay.BtnKontrol = &kontrol.buton;

@@ -11,12 +11,16 @@
 #include "scenes/OzetParcasi.h"
 #include "scenes/SahneParcalari.h"
 #include "screens/GUI_AnaMenu.h"
+#include "shop/ParaGosterge.h"
 
 namespace velnor {
 
 using namespace sahne;
 
 namespace {
+
+// Half the reference height: the buttons' places below were laid out from the middle.
+constexpr float kMenuOrtasi = 960.0f;
 
 // The rating prompt: its open button in the top corner and the panel over the whole menu,
 // laid out in English (the panel writes Turkish texts over it).
@@ -150,13 +154,25 @@ void buildMenu() {
       {"BtnCikis", "CikisButonText", "Çıkış", -765.0f, 115.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
   };
   for (const auto& d : dugmeler) {
-    auto& b = butonKur(kanvas, d.ad, d.yaziAdi, d.metin, {0.5f, 0.5f}, {0.0f, d.y}, {680.0f, d.h}, d.renk);
+    // From the top, as the best score over them: a tall screen leaves its room at the bottom.
+    auto& b = butonKur(kanvas, d.ad, d.yaziAdi, d.metin, {0.5f, 1.0f}, {0.0f, d.y - kMenuOrtasi}, {680.0f, d.h}, d.renk);
     *d.buton = b.getComponent<eng::Button>();
     *d.yazi = b.child(0).getComponent<eng::Text>();
   }
   auto& para = eng::createObject("ParaIkon", &menu.BtnReklamIzle->gameObject());
   yerlestir(para, {1.0f, 0.5f}, {1.0f, 0.5f}, {-30.0f, 0.0f}, {90.0f, 90.0f});
   resim(para, kBeyaz).sprite = eng::loadSprite("ui/para.png");
+
+  // The player's coins, top left (the rating button stands top right).
+  auto& sayac = eng::createObject("ParaGosterge", &kanvas);
+  yerlestir(sayac, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -30.0f}, {250.0f, 90.0f});
+  resim(sayac, kPanel, 45.0f);
+  auto& paraIkon = eng::createObject("ParaIkon", &sayac);
+  yerlestir(paraIkon, {0.0f, 0.5f}, {0.0f, 0.5f}, {12.0f, 0.0f}, {66.0f, 66.0f});
+  resim(paraIkon, kBeyaz).sprite = eng::loadSprite("ui/para.png");
+  auto& paraYazi = eng::createObject("paraText", &sayac);
+  yerlestir(paraYazi, {0.0f, 0.5f}, {0.0f, 0.5f}, {90.0f, 0.0f}, {150.0f, 76.0f});
+  sayac.addComponent<ParaGosterge>().paraText = &tekSatir(yazi(paraYazi, "0", 50.0f, eng::TextAlign::Left, true, kAltin));
 
   auto& versiyon = eng::createObject("VersiyonText", &kanvas);
   yerlestir(versiyon, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1000.0f, 100.0f});

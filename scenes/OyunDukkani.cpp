@@ -116,12 +116,13 @@ eng::GameObject& dukkanKur(eng::GameObject& kanvas) {
   auto& ikon = eng::createObject("ParaIkon", &sayac);
   yerlestir(ikon, {0.0f, 0.5f}, {0.0f, 0.5f}, {100.0f, 0.0f}, {64.0f, 64.0f});
   resimli(ikon, "ui/para.png");
+  // The count starts right of the coin, whatever its number of digits (smaller when long).
   auto& golge = eng::createObject("paraGolgeText", &sayac);
-  yerlestir(golge, {1.0f, 0.5f}, {1.0f, 0.5f}, {-15.0f, -4.0f}, {124.0f, 80.0f});
-  gosterge.paraGolgeText = &yazi(golge, "0", 56.0f, eng::TextAlign::Right, true, {0.0f, 0.0f, 0.0f, 0.6f});
+  yerlestir(golge, {0.0f, 0.5f}, {0.0f, 0.5f}, {179.0f, -4.0f}, {112.0f, 80.0f});
+  gosterge.paraGolgeText = &tekSatir(yazi(golge, "0", 56.0f, eng::TextAlign::Left, true, {0.0f, 0.0f, 0.0f, 0.6f}));
   auto& para = eng::createObject("paraText", &sayac);
-  yerlestir(para, {1.0f, 0.5f}, {1.0f, 0.5f}, {-18.0f, 0.0f}, {124.0f, 80.0f});
-  gosterge.paraText = &yazi(para, "0", 56.0f, eng::TextAlign::Right, true, kAltin);
+  yerlestir(para, {0.0f, 0.5f}, {0.0f, 0.5f}, {176.0f, 0.0f}, {112.0f, 80.0f});
+  gosterge.paraText = &tekSatir(yazi(para, "0", 56.0f, eng::TextAlign::Left, true, kAltin));
 
   // The shop button.
   auto& dukkan = eng::createObject("ParaMenuButon", &kanvas);

@@ -18,7 +18,8 @@ class OyunOzeti;
 // board, and the way to the game, the score list, the settings, a rewarded video or out.
 class GUI_AnaMenu : public eng::ComponentOf<GUI_AnaMenu> {
  public:
-  static constexpr const char* kEmegiGecenler = "Velnor geliştiricileri";
+  // The same in either language.
+  static constexpr const char* kEmegiGecenler = "© 2027 Velnor";
 
   eng::Ref<eng::Image> Bayrak1, Bayrak2, Bayrak3;
   eng::Ref<eng::Text> Isim1, Isim2, Isim3;

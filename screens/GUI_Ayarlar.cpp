@@ -29,6 +29,7 @@ void GUI_Ayarlar::start() {
     metinYaz("BaslikText", "Settings");
     metinYaz("IsimText", "Name:");
     metinYaz("TersCevirText", "Invert Controls:");
+    metinYaz("KontrolButonText", "Control Buttons:");  // the row of the on-screen buttons' box
     metinYaz("DilText", "Language:");
     metinYaz("KaydetBtnText", "Save");
     metinYaz("GeriText", "Back");

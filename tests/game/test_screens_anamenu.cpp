@@ -39,6 +39,12 @@ TEST(AnaMenu, EnglishCaptionsBestScoreAndTheLeadersThatCame) {
   EXPECT_NE(version.find("\r\n"), std::string::npos);
 }
 
+// The player's coins show on the menu.
+TEST(AnaMenu, ShowsThePlayersCoins) {
+  auto r = runScreen("scene Menu\nlanguage English\npref int para 275\nrun 3\n");
+  EXPECT_EQ(r.res.state["texts"]["Canvas/ParaGosterge/paraText"], "275");
+}
+
 TEST(AnaMenu, TurkishLayoutStaysAndNoAnswerChangesNothing) {
   auto r = runScreen("scene Menu\nlanguage Turkish\nrun 5\n");
   auto& t = r.res.state["texts"];

@@ -21,6 +21,7 @@ TEST(Ayarlar, EnglishCaptionsThenTurkishAfterSavingTheTurkishChoice) {
   EXPECT_EQ(t["Canvas/BaslikText"], "Settings");
   EXPECT_EQ(t["Canvas/IsimText"], "Name:");
   EXPECT_EQ(t["Canvas/TersCevirText"], "Invert Controls:");
+  EXPECT_EQ(t["Canvas/KontrolButonText"], "Control Buttons:");
   EXPECT_EQ(t["Canvas/DilText"], "Language:");
   EXPECT_EQ(t["Canvas/BtnKaydet/KaydetBtnText"], "Save");
   EXPECT_EQ(t["Canvas/BtnGeri/GeriText"], "Back");
