@@ -50,6 +50,30 @@ std::function<void(std::function<void()>)> RequestHandler::deferral() const
     return [this](std::function<void()> task) { later(std::move(task)); };
 }
 
+void RequestHandler::login(std::string device, std::string country, Respond respond) const
+{
+    try {
+        if (auto name = board_.knownLogin(device, country)) {
+            answerLogin(std::move(*name), std::move(respond));
+            return;
+        }
+    } catch (...) {
+        respond(failure(std::current_exception()));
+        return;
+    }
+    board_.loginAsync(std::move(device), std::move(country),
+                      [this, respond = std::move(respond)](std::string name, std::exception_ptr e) mutable {
+                          // Moved on: the writer thread keeps no share of the connection.
+                          later([this, respond = std::move(respond), name = std::move(name), e]() mutable {
+                              if (e) {
+                                  respond(failure(e));
+                                  return;
+                              }
+                              answerLogin(std::move(name), std::move(respond));
+                          });
+                      });
+}
+
 void RequestHandler::answerLogin(std::string name, Respond respond) const
 {
     board_.bestAsync(
@@ -100,7 +124,15 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
         if (!request.device.empty()) {
             // Marking the device's own row reads the rows' keys from the
             // database; the rank index is not asked.
-            respond(json(toJson(board_.bestFor(request.device))));
+            board_.readAsync(
+                [this, device = request.device, respond = std::move(respond)]() mutable {
+                    try {
+                        respond(json(toJson(board_.bestFor(device))));
+                    } catch (...) {
+                        respond(failure(std::current_exception()));
+                    }
+                },
+                [](std::function<void()> task) { task(); });
             return;
         }
         board_.bestAsync(
@@ -113,21 +145,11 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
         // The game logs in each time its menu opens, so the country follows the
         // player from there; the other requests leave it alone.
         std::string country = countries_ && !peer.empty() ? countries_->countryOf(peer) : std::string();
-        if (auto name = board_.knownLogin(request.device, country)) {
-            answerLogin(std::move(*name), std::move(respond));
-            return;
-        }
-        board_.loginAsync(request.device, std::move(country),
-                          [this, respond = std::move(respond)](std::string name, std::exception_ptr e) mutable {
-                              // Moved on: the writer thread keeps no share of the connection.
-                              later([this, respond = std::move(respond), name = std::move(name), e]() mutable {
-                                  if (e) {
-                                      respond(failure(e));
-                                      return;
-                                  }
-                                  answerLogin(std::move(name), std::move(respond));
-                              });
-                          });
+        board_.readAsync(
+            [this, device = request.device, country = std::move(country), respond = std::move(respond)]() mutable {
+                login(std::move(device), std::move(country), std::move(respond));
+            },
+            [](std::function<void()> task) { task(); });
         return;
     }
     case ParsedRequest::Kind::Rename:
@@ -140,7 +162,9 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
     case ParsedRequest::Kind::NewScore:
         board_.submitAsync(request.device, request.puan, request.sure, request.seviye,
                            [this, device = request.device, respond = std::move(respond)](std::exception_ptr e) mutable {
-                               later([this, device = std::move(device), respond = std::move(respond), e]() mutable {
+                               // Off the writer's thread, and off the serving threads when the
+                               // read waits on the network.
+                               board_.readAsync([this, device = std::move(device), respond = std::move(respond), e]() mutable {
                                    if (e) {
                                        respond(failure(e));
                                        return;
@@ -151,7 +175,7 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
                                    } catch (...) {
                                        respond(failure(std::current_exception()));
                                    }
-                               });
+                               }, deferral());
                            });
         return;
     case ParsedRequest::Kind::Refused:

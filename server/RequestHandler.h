@@ -63,6 +63,8 @@ private:
     void run(const ParsedRequest& request, const std::string& peer, Respond& respond) const;
     void later(std::function<void()> task) const;
     std::function<void(std::function<void()>)> deferral() const;
+    // A login: the stored name when nothing changes, else written first.
+    void login(std::string device, std::string country, Respond respond) const;
     // The login answer: the name and the first rows.
     void answerLogin(std::string name, Respond respond) const;
 

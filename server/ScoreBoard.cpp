@@ -4,6 +4,12 @@
 #include "SharedBoard.h"
 #include "SqliteBoardStore.h"
 
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+
 #include <algorithm>
 #include <future>
 #include <limits>
@@ -41,13 +47,27 @@ BoardStore& loaded(BoardStore& store, RankIndex& ranks)
 } // namespace
 
 ScoreBoard::ScoreBoard(std::unique_ptr<BoardStore> store, std::unique_ptr<RankIndex> ranks, BatchWriter::Options writes)
-    : store_(std::move(store)), ranks_(std::move(ranks)), writer_(loaded(*store_, *ranks_), *ranks_, writes)
+    : store_(std::move(store)), ranks_(std::move(ranks)),
+      reads_(store_->sharedWithOtherServers() ? std::make_unique<boost::asio::thread_pool>(kNetworkReadThreads) : nullptr),
+      writer_(loaded(*store_, *ranks_), *ranks_, writes)
 {
 }
 
 ScoreBoard::~ScoreBoard()
 {
-    ranks_->stopAsync(); // its callbacks reach this board
+    // Their callbacks and tasks reach this board: the stamp reads answer what is under
+    // way (and take no more), then the reads they and others handed on are finished.
+    ranks_->stopAsync();
+    if (reads_)
+        reads_->join();
+}
+
+void ScoreBoard::readAsync(std::function<void()> task, const Defer& local)
+{
+    if (reads_)
+        boost::asio::post(*reads_, std::move(task));
+    else
+        local(std::move(task));
 }
 
 std::vector<Skor> ScoreBoard::best(int limit)
@@ -102,7 +122,7 @@ void ScoreBoard::bestAsync(RowsDone done, const Defer& defer)
                 return;
             }
         }
-        defer([this, done = std::move(done), stamp]() mutable {
+        readAsync([this, done = std::move(done), stamp]() mutable {
             std::vector<Skor> rows;
             try {
                 rows = sharedBest(kBoardRows, stamp);
@@ -111,7 +131,7 @@ void ScoreBoard::bestAsync(RowsDone done, const Defer& defer)
                 return;
             }
             done(std::move(rows), nullptr);
-        });
+        }, defer);
     });
 }
 

@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace boost::asio {
+class thread_pool;
+}
+
 namespace velnor::server {
 
 // The board as the requests see it: a BoardStore (where it lives), a
@@ -45,6 +49,12 @@ public:
     // The same, with the device's own row marked (sen) when it is among them.
     // Read past the cache: the rows' keys tell which is the device's.
     std::vector<Skor> bestFor(std::string_view device, int limit = kBoardRows);
+    // Runs a read of the board. A shared board's reads wait on the network
+    // (its database, its rank index): they run on threads of the board's own
+    // (kNetworkReadThreads), so that a serving thread never waits for one. A
+    // local board's run through `local`.
+    void readAsync(std::function<void()> task, const Defer& local);
+    static constexpr int kNetworkReadThreads = 16;
     // Up to `rows` rows around the player's best (7 ahead and 8 behind for 16
     // when the board allows), each with its real rank, the player's own
     // marked (sen); empty if the player has no score.
@@ -95,6 +105,7 @@ private:
     std::optional<std::uint64_t> topGeneration_;
     std::vector<Skor> top_;
     std::optional<std::int64_t> topStamp_; // a shared board's
+    std::unique_ptr<boost::asio::thread_pool> reads_; // a shared board's network reads
     BatchWriter writer_; // last: stopped first, while the store and the index still stand
 };
 

@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <libpq-fe.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -254,6 +255,43 @@ TEST_F(SharedServersTest, KillingAServerDuringWritesLosesNoAcknowledgedScore)
             }
         EXPECT_TRUE(found) << row[0];
     }
+}
+
+// A read that waits on the database holds no serving thread: with one serving thread and a
+// login held up by a lock on the players' table, the server still answers.
+TEST_F(SharedServersTest, AReadWaitingOnTheDatabaseHoldsNoServingThread)
+{
+    auto s = std::make_unique<ServerProcess>(std::vector<std::string>{
+        "--db", db, "--redis", servers.redis.url(), "--listen", "127.0.0.1:0", "--threads", "1", "--geoip", "none"});
+    ASSERT_GT(s->port(), 0) << s->output();
+    auto c = client(s->port());
+    ASSERT_EQ(fetch(*c, "/giris?id=known").status, 200);
+
+    PGconn* holder = PQconnectdb(db.c_str());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "BEGIN; LOCK TABLE players IN ACCESS EXCLUSIVE MODE"));
+    std::atomic<bool> loginAnswered{false};
+    Answer login;
+    std::thread waiting([&] {
+        auto lc = client(s->port());
+        login = fetch(*lc, "/giris?id=known");
+        loginAnswered = true;
+    });
+    // Once the server's read waits for the lock.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end &&
+           PostgresCluster::query(db, "SELECT count(*) FROM pg_locks WHERE NOT granted")[0][0] == "0")
+        std::this_thread::yield();
+    auto other = client(s->port());
+    other->set_read_timeout(2, 0);
+    const Answer health = fetch(*other, "/healthz");
+    const bool loginWasWaiting = !loginAnswered;
+    PQclear(PQexec(holder, "COMMIT"));
+    PQfinish(holder);
+    waiting.join();
+    EXPECT_TRUE(loginWasWaiting) << "the login did not wait for the lock";
+    EXPECT_EQ(health.status, 200) << "the serving thread was held by the login's read";
+    EXPECT_EQ(login.status, 200);
 }
 
 TEST_F(SharedServersTest, ReadinessFollowsTheRankIndex)
