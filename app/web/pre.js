@@ -10,8 +10,13 @@ Module.velnorStorage = {
   loaded: false,
   busy: false,
   failure: '',
+  // How soon the last write was stored: in ms and in frames drawn meanwhile.
+  storedAfterMs: 0,
+  storedAfterFrames: 0,
   changed: function () {
     this.written++;
+    this.writtenAt = performance.now();
+    this.writtenFrame = Module.velnorFrames.count;
     this.flush();
   },
   // One sync at a time; writes made during one are stored by the next.
@@ -27,6 +32,10 @@ Module.velnorStorage = {
       }
       self.stored = upTo;
       self.lastSyncMs = performance.now() - t0;
+      if (self.stored === self.written) {
+        self.storedAfterMs = performance.now() - self.writtenAt;
+        self.storedAfterFrames = Module.velnorFrames.count - self.writtenFrame;
+      }
       self.flush();
     });
   },

@@ -315,14 +315,12 @@ test('a purchase survives the tab closed as soon as the game reports it stored',
     const s = await tab.state();
     return s.coins < before ? s.coins : null;
   });
-  const t0 = Date.now();
   const st = await tab.stored();
-  h.storedAfterMs = Date.now() - t0;
   await tab.page.close();
   const again = await h.open(ctx);
   const s = await again.state();
   expect(s.coins === after, `coins after the tab was closed: ${s.coins}, before closing ${after}`);
-  console.log(`  stored ${h.storedAfterMs} ms after the purchase was seen (last sync ${st.lastSyncMs.toFixed(1)} ms)`);
+  console.log(`  the purchase stored ${st.storedAfterMs.toFixed(0)} ms (${st.storedAfterFrames} frames) after its write`);
 });
 
 test('a second tab says so and does not write', async (h, ctx) => {
@@ -360,6 +358,19 @@ test('the tab hidden and shown pauses and resumes', async (h, ctx) => {
   const frame = s.frame;
   await until('frames again', async () => (await tab.state()).frame > frame + 10, 5000);
   expect(audio !== 'running', `the sound still ran while hidden (${audio})`);
+});
+
+test('a page that cannot load its files says so', async (h, ctx) => {
+  for (const file of ['velnor.wasm', 'velnor.data', 'velnor.js']) {
+    const page = await ctx.newPage();
+    await page.route(`**/${file}`, (r) => r.abort());
+    await page.goto(`${h.origin}/`);
+    await until(`a message for a missing ${file}`, () => page.evaluate(() => {
+      const m = document.getElementById('message');
+      return !m.hidden && /could not load|stopped/.test(m.textContent) && /Reload/.test(m.textContent);
+    }), 10000);
+    await page.close();
+  }
 });
 
 // ---- the runner -------------------------------------------------------------------------
