@@ -48,6 +48,7 @@
 #include "screens/EkranDegistir.h"
 #include "screens/GUI_Oyun.h"
 #include "screens/GecmisZamanGoster.h"
+#include "screens/KontrolIpucu.h"
 
 namespace velnor {
 
@@ -306,6 +307,24 @@ void gecisIsaretleri(eng::GameObject& canvas) {
   }
 }
 
+// The controls, told once to a first-time player: a card over the middle of the ring that
+// takes no touches (the first move plays and closes it).
+void ipucuKur(eng::GameObject& canvas) {
+  auto& kart = eng::createObject("KontrolIpucu", &canvas);
+  yerlestir(kart, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -120.0f}, {940.0f, 520.0f}, false);
+  resim(kart, {0.04f, 0.05f, 0.12f, 0.90f}, 36.0f);
+  auto& ipucu = canvas.addComponent<KontrolIpucu>();
+  ipucu.Kart = &kart;
+  auto parca = [&](const char* ad, float y, float h, float boy, bool kalin, glm::vec4 renk) -> eng::Text& {
+    auto& g = eng::createObject(ad, &kart);
+    yerlestir(g, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, y}, {880.0f, h}, false);
+    return yazi(g, "", boy, eng::TextAlign::Center, kalin, renk);
+  };
+  ipucu.BaslikYazi = &parca("IpucuBaslik", -24.0f, 80.0f, 56.0f, true, kAltin);
+  ipucu.MetinYazi = &parca("IpucuMetin", -110.0f, 300.0f, 40.0f, false, kBeyaz);
+  ipucu.AltYazi = &parca("IpucuAlt", -430.0f, 60.0f, 32.0f, false, kSoluk);
+}
+
 // The play time: a clock face and the time beside it, world objects carried by the camera
 // (KameraCercevesi keeps them in the middle of the coin row). Drawn right of the object's
 // middle means along its -x (the camera's projection mirrors x).
@@ -478,6 +497,7 @@ void buildOyun() {
   auto& canvas = kanvasKur(glm::vec4(0.0f));  // no backdrop: the ring shows through
   const Arayuz ui = arayuzKur(canvas);
   gecisIsaretleri(canvas);
+  ipucuKur(canvas);
   if (izleme) izleyiciKur(canvas);
 
   // ---- the play time: a world-space clock carried by the camera ----

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+
+#include "tests/support/TempDir.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -286,6 +289,39 @@ TEST(OyunDurum, NamesEveryButtonAndListsThePanels) {
   EXPECT_TRUE(eventsOf(m).logged("ANA MENÜYE DÖN"));
   EXPECT_EQ(m.state["texts"]["Canvas/BekleMenu/Panel/ZamanText"], "00:00");
   EXPECT_TRUE(m.state["texts"].contains("KameraAyagi/Main Camera/Saat/GecenZamanText"));
+}
+
+}  // namespace
+
+namespace {
+
+// A first-time player is told the controls once: the card shows at the start, takes nothing
+// from the game (the first key both plays and closes it), and once closed never shows again
+// in that data folder.
+TEST(KontrolIpucu, ShownOnceUntilTheFirstMoveThenNeverAgain) {
+  testsupport::TempDir tmp;
+  const std::string dir = tmp.path();
+  auto run = [&](const std::string& rest) {
+    return gametest::runScenario("scene Oyun\nlanguage English\ndata-dir " + dir + "\n" + rest);
+  };
+  const std::string kart = "Canvas/KontrolIpucu/IpucuBaslik";
+  auto first = run("run 20\n");
+  EXPECT_EQ(first.state["texts"][kart], "How to play");
+  EXPECT_NE(first.state["texts"]["Canvas/KontrolIpucu/IpucuMetin"].get<std::string>().find("Swipe down"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/controls-hint-seen"));  // not dismissed yet
+
+  auto moved = run("at 10 key-down Right\nat 11 key-up Right\nrun 20\n");
+  EXPECT_FALSE(moved.state["texts"].contains(kart));
+  EXPECT_NE(moved.state["odakX"], first.state["odakX"]) << "the key that closed the card turned the ring as well";
+  EXPECT_TRUE(std::filesystem::exists(dir + "/controls-hint-seen"));
+
+  auto again = run("run 5\n");
+  EXPECT_FALSE(again.state["texts"].contains(kart));
+}
+
+TEST(KontrolIpucu, SpeaksTurkish) {
+  auto r = gametest::runScenario("scene Oyun\nlanguage Turkish\nrun 3\n");
+  EXPECT_EQ(r.state["texts"]["Canvas/KontrolIpucu/IpucuBaslik"], "Nasıl oynanır");
 }
 
 }  // namespace
