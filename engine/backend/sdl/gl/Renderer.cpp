@@ -56,6 +56,7 @@ bool Renderer::init(GlFlavour flavour, int samples, RenderPath path) {
     msaaFormat_ = alpha > 0 ? GL_RGBA8 : red <= 5 ? GL_RGB565 : GL_RGB8;
   }
   scene_.setKept(kept_);
+  ui_.setJoinBatches(!kept_);
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
   if (kept_) prepareKept();

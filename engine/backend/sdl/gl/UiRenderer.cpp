@@ -263,8 +263,59 @@ void UiRenderer::overlaps(const std::vector<PixelRect>& rects, std::vector<Pixel
   }
 }
 
+bool UiRenderer::overlap(const Batch& a, const Batch& b) const {
+  if (!a.bounds.intersects(b.bounds)) return false;
+  for (GLsizei p = a.first; p < a.first + a.count; ++p)
+    for (GLsizei q = b.first; q < b.first + b.count; ++q)
+      if (drawn_[static_cast<size_t>(p)].rect.intersects(drawn_[static_cast<size_t>(q)].rect)) return true;
+  return false;
+}
+
+void UiRenderer::joinBatches() {
+  // A batch goes with the nearest earlier one of its program and texture when none of the
+  // quads it would then be drawn before touches its own: quads that share no pixel blend
+  // the same in either order. A text's shadow and the text, the panels of a list, ... each
+  // in one draw where the hierarchy alternates them.
+  const size_t n = batches_.size();
+  leader_.resize(n);
+  for (size_t j = 0; j < n; ++j) {
+    leader_[j] = j;
+    const Batch& b = batches_[j];
+    size_t i = j;
+    while (i-- > 0)
+      if (leader_[i] == i && batches_[i].program == b.program && batches_[i].tex == b.tex) break;
+    if (i >= j) continue;  // none
+    bool free = true;
+    for (size_t k = i + 1; k < j && free; ++k) free = leader_[k] <= i || !overlap(b, batches_[k]);
+    if (free) leader_[j] = i;
+  }
+  // The quads again in the order the joined batches draw them.
+  joinedFrame_.clear();
+  joinedDrawn_.clear();
+  joinedBatches_.clear();
+  for (size_t g = 0; g < n; ++g) {
+    if (leader_[g] != g) continue;
+    Batch joined{batches_[g].program, batches_[g].tex, static_cast<GLsizei>(joinedDrawn_.size()), 0, {}};
+    for (size_t j = g; j < n; ++j) {
+      if (leader_[j] != g) continue;
+      const Batch& b = batches_[j];
+      const auto from = static_cast<size_t>(b.first), to = static_cast<size_t>(b.first + b.count);
+      joinedFrame_.insert(joinedFrame_.end(), frame_.begin() + static_cast<long>(from * kQuadFloats),
+                          frame_.begin() + static_cast<long>(to * kQuadFloats));
+      joinedDrawn_.insert(joinedDrawn_.end(), drawn_.begin() + static_cast<long>(from), drawn_.begin() + static_cast<long>(to));
+      joined.count += b.count;
+      joined.bounds = joined.bounds | b.bounds;
+    }
+    joinedBatches_.push_back(joined);
+  }
+  std::swap(frame_, joinedFrame_);
+  std::swap(drawn_, joinedDrawn_);
+  std::swap(batches_, joinedBatches_);
+}
+
 void UiRenderer::submit() {
   if (batches_.empty()) return;
+  if (joinBatches_) joinBatches();
   // The whole frame's quads in one upload: a buffer filled again between draws would make the
   // driver copy or wait each time.
   upload(frameQuads_, frame_);

@@ -33,6 +33,10 @@ class UiRenderer {
  public:
   bool init(RenderContext& ctx);
   void release();
+  // Batches that may be drawn as one joined (fewer draws over the whole frame, the plain
+  // path's way); off, a frame drawn in parts draws only the small batches reaching into each
+  // rectangle.
+  void setJoinBatches(bool on) { joinBatches_ = on; }
   // Lays out the frame's quads and uploads them; `mouse`: where a hovering mouse is (pixels,
   // y up), none for touch or a held button.
   void prepare(RenderContext& ctx, std::optional<glm::vec2> mouse);
@@ -121,6 +125,15 @@ class UiRenderer {
     PixelRect rect;
   };
   std::vector<Drawn> drawn_, lastDrawn_;
+  // Joins batches that may be drawn as one (see joinBatches); the scratch lists are kept so
+  // their storage is reused.
+  void joinBatches();
+  bool joinBatches_ = false;
+  bool overlap(const Batch& a, const Batch& b) const;
+  std::vector<size_t> leader_;
+  std::vector<float> joinedFrame_;
+  std::vector<Drawn> joinedDrawn_;
+  std::vector<Batch> joinedBatches_;
   std::vector<PixelRect> damage_;
   bool sameAsLast(size_t quad, size_t lastQuad) const;
   // Where the quads of `b` cover `rects` within `clip` (the bounds; empty when nowhere).
