@@ -142,7 +142,6 @@ void buildMenu() {
     eng::Ref<eng::Button>* buton;
     eng::Ref<eng::Text>* yazi;
   };
-  eng::Ref<eng::Text> videoYazi;
   const Dugme dugmeler[] = {
       {"BtnOyna", "OynaButonText", "Oyna", -110.0f, 160.0f, kButon, &menu.BtnOyna, &menu.OynaButonText},
       {"BtnSkorListesi", "SkorListesiText", "Skor Listesi", -265.0f, 115.0f, kIkinciButon, &menu.BtnSkorListesi,
@@ -150,7 +149,7 @@ void buildMenu() {
       {"BtnIstatistik", "IstatistikButonText", "İstatistikler", -390.0f, 115.0f, kIkinciButon, &menu.BtnIstatistik,
        &menu.IstatistikButonText},
       {"BtnAyarlar", "AyarButonText", "Ayarlar", -515.0f, 115.0f, kIkinciButon, &menu.BtnAyarlar, &menu.AyarButonText},
-      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -640.0f, 115.0f, kIkinciButon, &menu.BtnReklamIzle, &videoYazi},
+      {"BtnReklamIzle", "VideoIzleText", "Video İzle", -640.0f, 115.0f, kIkinciButon, &menu.BtnReklamIzle, &menu.VideoIzleText},
       {"BtnCikis", "CikisButonText", "Çıkış", -765.0f, 115.0f, kIkinciButon, &menu.BtnCikis, &menu.CikisButonText},
   };
   for (const auto& d : dugmeler) {

@@ -44,6 +44,7 @@ void GUI_AnaMenu::start() {
     yaz(CikisButonText, "Quit");
     yaz(EnIyiSkorText, "Best Score:");
     yaz(IstatistikButonText, "Statistics");
+    yaz(VideoIzleText, "Watch Video");
     yaz(OzetBaslikText, "Game Over");
     yaz(OzetKapatText, "OK");
   }

@@ -26,6 +26,7 @@ class GUI_AnaMenu : public eng::ComponentOf<GUI_AnaMenu> {
   eng::Ref<eng::Text> Puan1, Puan2, Puan3;
   eng::Ref<eng::Text> VersiyonText;
   eng::Ref<eng::Text> OynaButonText, SkorListesiText, AyarButonText, CikisButonText, IstatistikButonText;
+  eng::Ref<eng::Text> VideoIzleText;  // caption of the rewarded video's button
   eng::Ref<eng::Text> EnIyiSkor, EnIyiSkorText;
   eng::Ref<eng::Button> BtnOyna, BtnAyarlar, BtnCikis, BtnSkorListesi, BtnReklamIzle, BtnIstatistik;
   // The last game's summary, over the menu when its result could not be sent.

@@ -25,6 +25,7 @@ TEST(AnaMenu, EnglishCaptionsBestScoreAndTheLeadersThatCame) {
   EXPECT_EQ(t["Canvas/BtnSkorListesi/SkorListesiText"], "Score List");
   EXPECT_EQ(t["Canvas/BtnAyarlar/AyarButonText"], "Settings");
   EXPECT_EQ(t["Canvas/BtnCikis/CikisButonText"], "Quit");
+  EXPECT_EQ(t["Canvas/BtnReklamIzle/VideoIzleText"], "Watch Video");
   EXPECT_EQ(t["Canvas/EnIyiSkorText"], "Best Score:");
   EXPECT_EQ(t["Canvas/EnIyiSkor"], "1234");
   // Two players fill rows 1 and 2; row 3 keeps its layout text.
