@@ -5,13 +5,17 @@
 // bottom row.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GameWindow.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Replay.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "play/Izdisum.h"
+#include "scenes/Builders.h"
 #include "replay/KayitIzleyici.h"
 #include "replay/OyunKaydi.h"
 
@@ -126,6 +130,50 @@ TEST_P(BoardFraming, ReplayControlsLeaveTheBoardFreeAndShowTheSpeedOnItsButton) 
   };
   EXPECT_TRUE(gold(face(hiz2))) << "the chosen speed's button is not lit";
   EXPECT_FALSE(gold(face(hiz1)));
+}
+
+// Screen pixel (origin bottom-left) of a world point through the main camera.
+glm::vec2 onScreen(const glm::vec3& world, int w, int h) {
+  auto* cam = eng::Camera::main();
+  const glm::vec4 c = cam->projection(static_cast<float>(w) / static_cast<float>(h)) * cam->view() * glm::vec4(world, 1.0f);
+  return {(c.x / c.w * 0.5f + 0.5f) * static_cast<float>(w), (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(h)};
+}
+
+// The ghost stands out from the dark cylinder it lies on, near its faintest: its boxes'
+// faces are clearly brighter than the bare cylinder two rows above them.
+TEST_P(BoardFraming, TheGhostStandsOutAgainstTheCylinder) {
+  const Boy b = GetParam();
+  std::vector<glm::vec2> ghost, bare;
+  float alpha = -1.0f;
+  auto shot = e2e::runGameWindow(b.w, b.h, kShotFrame, "framing-ghost", {}, [&](int f) {
+    if (f != kShotFrame - 1) return;
+    velnor::Izdisum* iz = velnor::Izdisum::AktifIzdisum.get();
+    if (!iz) return;
+    alpha = iz->Alpha;
+    for (int k = 0; k < iz->transform().childCount(); ++k) {
+      eng::GameObject& box = iz->transform().child(k).gameObject();
+      auto* r = box.getComponent<eng::MeshRenderer>();
+      if (!r || !r->enabled) continue;
+      const glm::vec4 face = box.transform().localToWorld() * glm::vec4(0.0f, -velnor::kHalkaYaricapi - 0.45f, 0.0f, 1.0f);
+      ghost.push_back(onScreen(glm::vec3(face), b.w, b.h));
+      // The cylinder's own face, nearer the axis, two rows up: no box there at the start.
+      bare.push_back(onScreen(glm::vec3(face.x * 0.6f, face.y + 2.0f, face.z * 0.6f), b.w, b.h));
+    }
+  });
+  ASSERT_EQ(shot.rc, 0);
+  ASSERT_TRUE(shot.loaded);
+  ASSERT_FALSE(ghost.empty()) << "no ghost";
+  RecordProperty("ghostAlpha", std::to_string(alpha));
+  const int r = std::max(3, b.w / 80);  // a good part of a box's face, over its pattern
+  float lit = 0.0f, dark = 0.0f;
+  for (size_t i = 0; i < ghost.size(); ++i) {
+    lit += shot.image.mean(static_cast<int>(ghost[i].x), static_cast<int>(ghost[i].y), r).luminance();
+    dark += shot.image.mean(static_cast<int>(bare[i].x), static_cast<int>(bare[i].y), r).luminance();
+  }
+  lit /= static_cast<float>(ghost.size());
+  dark /= static_cast<float>(ghost.size());
+  RecordProperty("ghost", std::to_string(lit) + " over " + std::to_string(dark));
+  EXPECT_GT(lit, dark + 40.0f) << "at alpha " << alpha;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BoardFraming,
