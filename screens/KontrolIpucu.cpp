@@ -45,8 +45,14 @@ void KontrolIpucu::start() {
   }
   const bool tr = Tercihler::Dil() == Diller::Turkce;
   if (eng::Text* t = BaslikYazi.get()) t->text = tr ? "Nasıl oynanır" : "How to play";
-  std::string metin = tr ? "Dokun: parçayı döndür\nSola ya da sağa kaydır: halkayı çevir\nAşağı kaydır: parçayı bırak"
-                         : "Tap: rotate the piece\nSwipe left or right: turn the ring\nSwipe down: drop the piece";
+  // Swipes work under the touch scheme only; the button scheme has its buttons.
+  std::string metin;
+  if (Tercihler::Kontrol() == Kontroller::Buton)
+    metin = tr ? "Alttaki düğmeler halkayı çevirir,\nparçayı döndürür ve bırakır"
+               : "The buttons below turn the ring,\nrotate the piece and drop it";
+  else
+    metin = tr ? "Dokun: parçayı döndür\nSola ya da sağa kaydır: halkayı çevir\nAşağı kaydır: parçayı bırak"
+               : "Tap: rotate the piece\nSwipe left or right: turn the ring\nSwipe down: drop the piece";
   if (!Tool::isAndroid)
     metin += tr ? "\nTuşlar: ← → çevir, ↑ ya da boşluk döndür, ↓ bırak" : "\nKeys: ← → turn, ↑ or space rotate, ↓ drop";
   if (eng::Text* t = MetinYazi.get()) t->text = metin;

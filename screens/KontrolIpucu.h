@@ -9,7 +9,8 @@
 namespace velnor {
 
 // Tells a first-time player the controls, once: a card over the play field with the touches
-// (and, on the desktop, the keys), in the game's language. It takes no input of its own, so
+// (or, under the button scheme, the buttons) and, on the desktop, the keys, in the game's
+// language. It takes no input of its own, so
 // the first touch or key both plays and dismisses it; from then on a file in the data folder
 // ("controls-hint-seen", not a preference) keeps it from showing again. A replay being
 // watched never shows it.

@@ -319,9 +319,14 @@ TEST(KontrolIpucu, ShownOnceUntilTheFirstMoveThenNeverAgain) {
   EXPECT_FALSE(again.state["texts"].contains(kart));
 }
 
-TEST(KontrolIpucu, SpeaksTurkish) {
+// In Turkish; under the button scheme (where swipes do nothing) it tells of the buttons.
+TEST(KontrolIpucu, SpeaksTurkishAndOfTheSchemeInUse) {
   auto r = gametest::runScenario("scene Oyun\nlanguage Turkish\nrun 3\n");
   EXPECT_EQ(r.state["texts"]["Canvas/KontrolIpucu/IpucuBaslik"], "Nasıl oynanır");
+  auto b = gametest::runScenario("scene Oyun\nlanguage English\npref int KONTROL 1\nrun 3\n");
+  const std::string metin = b.state["texts"]["Canvas/KontrolIpucu/IpucuMetin"];
+  EXPECT_NE(metin.find("buttons"), std::string::npos) << metin;
+  EXPECT_EQ(metin.find("Swipe"), std::string::npos) << metin;
 }
 
 }  // namespace
