@@ -495,9 +495,9 @@ void buildOyun() {
 
   // ---- interface ----
   auto& canvas = kanvasKur(glm::vec4(0.0f));  // no backdrop: the ring shows through
+  ipucuKur(canvas);  // under the bar, the shop and the pause menu
   const Arayuz ui = arayuzKur(canvas);
   gecisIsaretleri(canvas);
-  ipucuKur(canvas);
   if (izleme) izleyiciKur(canvas);
 
   // ---- the play time: a world-space clock carried by the camera ----
