@@ -207,10 +207,23 @@ test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', a
     const s = await tab.state();
     return s.odakX !== before.odakX ? s : null;
   }, 5000);
+  // A square turns into itself: it is dropped (a swipe down) until another piece falls.
+  let piece = turned.piece;
+  for (let i = 0; piece.kind === 'Kare' && i < 5; ++i) {
+    await tab.swipe(mid, {x: mid.x, y: mid.y + box.height * 0.3}, 80);
+    await until('the square dropping', async () => {
+      const s = await tab.state();
+      return !s.piece || s.piece.fastDrop;
+    }, 5000);
+    piece = await until('the next piece', async () => {
+      const s = await tab.state();
+      return s.piece && !s.piece.fastDrop ? s.piece : null;
+    }, 10000);
+  }
   await tab.page.touchscreen.tap(mid.x, mid.y);
-  await until('the piece rotated', async () => {
+  await until(`the ${piece.kind} rotated`, async () => {
     const s = await tab.state();
-    return s.piece && s.piece.kind === turned.piece.kind && s.piece.state !== turned.piece.state ? s : null;
+    return s.piece && s.piece.kind === piece.kind && s.piece.state !== piece.state;
   }, 5000);
 });
 
