@@ -129,7 +129,7 @@ class Harness {
       executablePath: chromiumPath(),
       headless: true,
       args: ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+        '--disable-component-update', '--disable-sync', '--no-first-run'],
     });
   }
   async stop() {
@@ -242,6 +242,10 @@ async function playToTheEnd(tab) {
   await tab.scene('SkorListesi', 30000);
   return score;
 }
+
+// The sound device's Web Audio context: 'suspended', 'running' or 'none'.
+const audioState = (tab) => tab.page.evaluate(() =>
+  (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
 
 test('a game played to its end shows the score list with the player\'s row', async (h, ctx) => {
   // No end-of-game advert (the simulated network fills 80 % of loads at random).
@@ -356,13 +360,17 @@ test('the tab hidden and shown pauses and resumes', async (h, ctx) => {
   await tab.tap('BtnOyna');
   await tab.scene('Oyun');
   await until('a falling piece', async () => (await tab.state()).piece);
+  await until('the sound running', async () => (await audioState(tab)) === 'running', 5000);
   const setHidden = (hidden) => tab.page.evaluate((hid) => {
     Object.defineProperty(document, 'hidden', {configurable: true, get: () => hid});
     Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (hid ? 'hidden' : 'visible')});
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await setHidden(true);
-  const audio = await tab.page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx.state : 'none');
+  // Headless Chromium has no tab to hide: the page's visibility is set here and its event sent
+  // as the browser sends it. The frames go on meanwhile, where a phone's browser stops them, so
+  // the silence is checked while hidden and the pause once shown.
+  await until('the sound stopped while hidden', async () => (await audioState(tab)) !== 'running', 3000);
   await setHidden(false);
   const s = await until('the pause panel', async () => {
     const st = await tab.state();
@@ -370,7 +378,7 @@ test('the tab hidden and shown pauses and resumes', async (h, ctx) => {
   }, 5000);
   const frame = s.frame;
   await until('frames again', async () => (await tab.state()).frame > frame + 10, 5000);
-  expect(audio !== 'running', `the sound still ran while hidden (${audio})`);
+  await until('the sound again', async () => (await audioState(tab)) === 'running', 3000);
 });
 
 test('a page that cannot load its files says so', async (h, ctx) => {
