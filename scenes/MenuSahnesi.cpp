@@ -22,15 +22,19 @@ namespace {
 // Half the reference height: the buttons' places below were laid out from the middle.
 constexpr float kMenuOrtasi = 960.0f;
 
-// The rating prompt: its open button in the top corner and the panel over the whole menu,
-// laid out in English (the panel writes Turkish texts over it).
-void oylamaKur(eng::GameObject& kanvas) {
+// The rating prompt's open button, in the top corner.
+IARManager& oylaButonuKur(eng::GameObject& kanvas) {
   auto& iarGo = eng::createObject("IARManager", &kanvas);
   auto& iar = iarGo.addComponent<IARManager>();
   auto& oyla = butonKur(kanvas, "oylaButon", "oylaButonText", "★", {1.0f, 1.0f}, {-90.0f, -90.0f}, {120.0f, 120.0f},
                         kIkinciButon);
   iar.oylaButon = oyla.getComponent<eng::Button>();
+  return iar;
+}
 
+// The rating prompt's panel over the whole menu, laid out in English (the panel writes
+// Turkish texts over it).
+void oylaPaneliKur(eng::GameObject& kanvas, IARManager& iar) {
   auto& panel = eng::createObject("oylaPanel", &kanvas);
   tamEkran(panel, true);
   resim(panel, {0.02f, 0.03f, 0.08f, 0.85f});
@@ -177,10 +181,14 @@ void buildMenu() {
   yerlestir(versiyon, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {1000.0f, 100.0f});
   menu.VersiyonText = &yazi(versiyon, "", 30.0f, eng::TextAlign::Center, false, kSoluk);
 
+  // Later siblings are drawn over earlier ones and take the pointer first: the summary's
+  // window covers every piece of the menu, the rating panel (which may open by itself)
+  // covers the window too.
+  auto& iar = oylaButonuKur(kanvas);
   ozetPenceresiKur(kanvas, menu);
 
   eng::createObject("AdManager").addComponent<AdManager>();
-  oylamaKur(kanvas);
+  oylaPaneliKur(kanvas, iar);
 }
 
 }  // namespace velnor

@@ -21,8 +21,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
+#include "engine/input/PointerEvents.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "online/GUI_SkorListesi.h"
@@ -56,6 +58,8 @@ std::string rows() {
   return s + "]";
 }
 
+// Brighter than anything of the menu shows through the summary window's dark veil.
+bool bright(const e2e::Rgb& p) { return p.value() > 110.0f; }
 bool gold(const e2e::Rgb& p) { return p.r > 170 && p.g > 120 && p.b < 120; }
 bool barBlue(const e2e::Rgb& p) { return p.b > 170 && p.r < 120 && p.g > 90 && p.g < 180; }
 
@@ -145,12 +149,32 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     for (int i = 0; i < g.childCount(); ++i) collect(g.child(i));
   }
 
+  // The menu's texts and buttons outside the summary's window, which must cover them, and
+  // whether a tap on each button's centre lands on the window instead.
+  void under(eng::GameObject& g, eng::GameObject& pencere) {
+    if (&g == &pencere || !g.activeSelf() || g.destroyed()) return;
+    auto* rect = g.getComponent<eng::UiRect>();
+    auto* t = g.getComponent<eng::Text>();
+    const bool button = g.getComponent<eng::Button>() != nullptr;
+    if (rect && (button || (t && t->enabled && !t->text.empty()))) {
+      const eng::ScreenRect r = rect->screenRect();
+      bool onWindow = !button;
+      if (button)
+        for (eng::GameObject* h = eng::pointerHitTest({r.x + r.w / 2, r.y + r.h / 2}); h && !onWindow; h = h->parent())
+          onWindow = h == &pencere;
+      covered.push_back({g.path(), t ? t->text : "", r, onWindow});
+    }
+    for (int i = 0; i < g.childCount(); ++i) under(g.child(i), pencere);
+  }
+
   void note(const std::string& scene) {
-    // The menu's own texts lie under the summary's window, which covers them.
-    if (eng::GameObject* pencere = eng::find("OzetPenceresi"))
+    if (eng::GameObject* pencere = eng::find("OzetPenceresi")) {
       collect(*pencere);
-    else
+      box = rectOf("OzetKutu");
+      for (auto& r : eng::engine().roots()) under(*r, *pencere);
+    } else {
       for (auto& r : eng::engine().roots()) collect(*r);
+    }
     score = rectOf("OzetPuan");
     badge = rectOf("YeniRekor");
     if (scene == "SkorListesi") {
@@ -177,6 +201,13 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
   bool loaded = false;
   e2e::PngImage image;
   std::vector<Shown> texts;
+  struct Covered {
+    std::string path, text;
+    eng::ScreenRect rect;
+    bool tapOnWindow;
+  };
+  std::vector<Covered> covered;
+  eng::ScreenRect box{};
   eng::ScreenRect score{}, badge{}, chart{};
   std::vector<eng::ScreenRect> rowRects, marks, bars;
 };
@@ -207,7 +238,23 @@ TEST_P(SummaryScreen, EverythingIsInsideTheScreenApartAndDrawn) {
     EXPECT_GT(share(score, gold), 0.04) << "no score digits";
     EXPECT_GT(share(badge, gold), 0.5) << "no badge";
     for (const Shown& t : texts)
-      if (t.path.find("YeniRekor") == std::string::npos) EXPECT_LT(overlap(badge, t.rect), 1.0f) << t.path;
+      if (t.path.find("YeniRekor") == std::string::npos) {
+        EXPECT_LT(overlap(badge, t.rect), 1.0f) << t.path;
+      }
+  }
+  if (scene == "Menu") {
+    // Every piece of the menu (the rating button in the corner too) lies under the window:
+    // veiled in the picture where the window's box leaves it in sight, and out of reach.
+    ASSERT_GT(covered.size(), 10u);
+    bool star = false;
+    for (const Covered& u : covered) {
+      star = star || u.path.find("oylaButon") != std::string::npos;
+      EXPECT_TRUE(u.tapOnWindow) << u.path << " takes a tap through the window";
+      if (overlap(u.rect, box) < 1.0f) {
+        EXPECT_LT(share(u.rect, bright), 0.01) << u.path << " \"" << u.text << "\" shows through";
+      }
+    }
+    EXPECT_TRUE(star);
   }
   if (scene == "SkorListesi") {
     ASSERT_EQ(rowRects.size(), 16u);

@@ -39,14 +39,15 @@ std::string sifirlar(int n) {
 
 // Game A: 100 coins; the shop's straight piece is bought (50), the new straight is stood up
 // and dropped onto a box in row 6, resting in rows 2 to 5: game over with the 2 points of
-// its fast drop, one piece placed, nothing cleared. No server: back to the menu.
-std::string oyunA(const std::string& klasor) {
+// its fast drop, one piece placed, nothing cleared. No server: back to the menu (loaded at
+// frame 254, faded in by 284), then `sonra`'s events.
+std::string oyunA(const std::string& klasor, const std::string& sonra = "", int kare = 260) {
   return "scene Oyun\nplatform android\ndata-dir " + klasor +
          "\npref int para 100\nrandom 28" + sifirlar(27) +
          "\nboard 6 .X.............\n"
          "at 3 click ParaMenuButon\nat 20 click ParaliCubuk\n"
-         "at 90 key-down Up\nat 91 key-up Up\nat 92 key-down Down\nat 93 key-up Down\n"
-         "wait-http\nrun 260\n";
+         "at 90 key-down Up\nat 91 key-up Up\nat 92 key-down Down\nat 93 key-up Down\n" +
+         sonra + "wait-http\nrun " + std::to_string(kare) + "\n";
 }
 
 // Game B: rows 14 to 17 full but for column 1 and a column of boxes at 5: the straight
@@ -149,6 +150,41 @@ TEST(OyunOzeti, GamesAddUpInEveryStatisticAndTheSummaryShowsEachGame) {
   EXPECT_EQ(metin(ekran, "/IstatistikTemizleme"), "0 / 0 / 0 / 1");
   EXPECT_EQ(metin(ekran, "/IstatistikGuclar"), "Bar 2  Dot 0  Quake 0  Clear 0");
   EXPECT_EQ(ekran.state["istatistikGrafik"], (std::vector<int>{2, 118, 2}));
+}
+
+TEST(OyunOzeti, TheMenusSummaryWindowTakesEveryTapAndTheBackKey) {
+  // Taps at the centres of the rating button (top right) and of Play, in pixels of the
+  // 1080x1920 screen from the bottom left; on the menu alone each one does what it is for.
+  struct Dokunus {
+    const char* ne;
+    const char* yer;
+  };
+  const Dokunus dokunuslar[] = {{"rating", "990 1830"}, {"play", "540 850"}};
+  const auto dokun = [](int kare, const char* yer) {
+    return "at " + std::to_string(kare) + " pointer-down " + yer + "\nat " + std::to_string(kare + 2) + " pointer-up " +
+           yer + "\n";
+  };
+  for (const Dokunus& d : dokunuslar) {
+    SCOPED_TRACE(d.ne);
+    const auto yalniz = gametest::runScenario("scene Menu\n" + dokun(40, d.yer) + "run 100\n");
+    EXPECT_TRUE(panel(yalniz, "oylaPanel") || gametest::eventsOf(yalniz).scenes().size() > 1) << "the tap missed";
+
+    testsupport::TempDir klasor;
+    const auto r = gametest::runScenario(oyunA(klasor.path(), dokun(300, d.yer), 380));
+    EXPECT_EQ(gametest::eventsOf(r).scenes(), (std::vector<std::string>{"Oyun", "SkorListesi", "Menu"}));
+    EXPECT_TRUE(panel(r, "OzetPenceresi"));
+    EXPECT_FALSE(panel(r, "oylaPanel"));
+  }
+  // The back key closes the window; only the next one leaves the game.
+  testsupport::TempDir klasor;
+  const auto geri = gametest::runScenario(oyunA(klasor.path(), "at 300 key-down Escape\nat 301 key-up Escape\n", 320));
+  EXPECT_FALSE(gametest::eventsOf(geri).quit());
+  EXPECT_FALSE(panel(geri, "OzetPenceresi"));
+  EXPECT_EQ(geri.state["scene"], "Menu");
+  const auto cikis =
+      gametest::runScenario(oyunA(klasor.path(), "at 300 key-down Escape\nat 301 key-up Escape\nat 310 key-down Escape\n", 320));
+  EXPECT_TRUE(gametest::eventsOf(cikis).quit());
+  EXPECT_EQ(cikis.state["frame"], 310);
 }
 
 TEST(OyunOzeti, TheStatisticsScreenIsReachedFromTheMenuAndLeftByBackOrEscape) {
