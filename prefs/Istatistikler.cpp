@@ -46,15 +46,14 @@ std::string yol(const std::string& klasor) { return (fs::path(klasor) / Istatist
 
 void kenaraKoy(const std::string& dosya, const std::string& neden) {
   // Kept for a look rather than written over by the next game.
-  const std::string hedef = dosya + ".damaged-" + zaman("%Y%m%dT%H%M%SZ");
-  std::error_code ec;
-  fs::rename(dosya, hedef, ec);
-  if (!ec)
-    eng::log("stats: " + dosya + " is damaged (" + neden + "); moved aside to " + hedef + ", counting afresh");
-  else
-    eng::log("stats: " + dosya + " is damaged (" + neden + ") and could not be moved aside (" + ec.message() +
+  std::string hata;
+  if (const auto hedef = eng::moveAside(dosya, "damaged", &hata)) {
+    eng::log("stats: " + dosya + " is damaged (" + neden + "); moved aside to " + *hedef + ", counting afresh");
+  } else {
+    eng::log("stats: " + dosya + " is damaged (" + neden + ") and could not be moved aside (" + hata +
              "); counting afresh in memory, nothing is written over it");
-  if (ec) d().yazilabilir = false;
+    d().yazilabilir = false;
+  }
 }
 
 Durum& yuklu() {
@@ -73,10 +72,13 @@ Durum& yuklu() {
   // The game holds the folder's lock: a temporary file here is a killed writer's.
   eng::removeStaleTemporaries(dosya);
   std::string hata;
-  bool yok = false;
-  const auto metin = eng::readWholeFile(dosya, &hata, &yok);
+  eng::ReadProblem sorun = eng::ReadProblem::None;
+  const auto metin = eng::readRegularFile(dosya, Istatistikler::kAzamiBoyut, &hata, &sorun);
   if (!metin) {
-    if (!yok) {
+    if (sorun == eng::ReadProblem::NotAFile || sorun == eng::ReadProblem::TooLarge) {
+      kenaraKoy(dosya, hata);
+    } else if (sorun != eng::ReadProblem::Missing) {
+      // What can't be read may still be whole: it stays.
       st.yazilabilir = false;
       eng::log("stats: cannot read " + dosya + " (" + hata + "); counting in memory, nothing is written over it");
     }
@@ -99,8 +101,14 @@ void kaydet(const Durum& st) {
   if (st.klasor.empty() || !st.yazilabilir) return;
   std::error_code ec;
   fs::create_directories(st.klasor, ec);
+  const std::string metin = Istatistikler::Yazi(st.s);
+  // The next start would refuse it (a file read with a name or date of any length may grow).
+  if (metin.size() > Istatistikler::kAzamiBoyut) {
+    eng::log("stats: " + std::to_string(metin.size()) + " bytes is over the file's cap; kept in memory only");
+    return;
+  }
   std::string hata;
-  if (!eng::writeFileAtomically(yol(st.klasor), Istatistikler::Yazi(st.s), &hata))
+  if (!eng::writeFileAtomically(yol(st.klasor), metin, &hata))
     eng::log("stats: write failed, kept in memory only: " + hata);
 }
 

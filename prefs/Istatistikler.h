@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,7 +48,8 @@ struct BuOyun {
 
 // The statistics, kept in a file of their own in the data folder ("stats.json"), never in
 // the preferences. Every change rewrites the file atomically. A file that does not read as
-// statistics is moved aside ("stats.json.damaged-<time>") and counting starts afresh; one
+// statistics (a FIFO or a device in its place, or one over kAzamiBoyut, too) is moved aside
+// ("stats.json.damaged-<time>") and counting starts afresh; one
 // that cannot be read at all, or comes from a newer version, is left as it is and the
 // figures live in memory for the run. Without a data folder they live in memory too.
 //
@@ -57,6 +59,9 @@ class Istatistikler {
  public:
   static constexpr int kSurum = 1;
   static constexpr const char* kDosyaAdi = "stats.json";
+  // A full file is a few kilobytes (fifty games and a handful of counts): one over this is
+  // not ours, and is kept aside unread like a damaged one.
+  static constexpr std::size_t kAzamiBoyut = std::size_t{256} << 10;
 
   static const Istatistik& Oku();
   static const BuOyun& Suren();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/Tool.h"
 #include "prefs/Istatistikler.h"
@@ -229,8 +230,12 @@ TEST(OyunOzeti, ADamagedFileIsMovedAsideAndCountedAfresh) {
   struct Hal {
     const char* ne;
     std::string metin;
+    std::string neden = "";  // in the log line as well
   };
-  const Hal haller[] = {{"not JSON", "{\"version\": 1, \"oyunSayisi\": "},
+  // Well-formed figures, only padded past the file's cap.
+  const std::string iri = "{\"version\": 1, \"oyunSayisi\": 3}" + std::string(Istatistikler::kAzamiBoyut, ' ');
+  const Hal haller[] = {{"too large", iri, "larger than " + std::to_string(Istatistikler::kAzamiBoyut) + " bytes"},
+                        {"not JSON", "{\"version\": 1, \"oyunSayisi\": "},
                         {"a list", "[1, 2]"},
                         {"no version", "{\"oyunSayisi\": 3}"},
                         {"a negative count", "{\"version\": 1, \"oyunSayisi\": -3}"},
@@ -253,13 +258,41 @@ TEST(OyunOzeti, ADamagedFileIsMovedAsideAndCountedAfresh) {
     ASSERT_EQ(kenarda.size(), 1u);
     EXPECT_EQ(oku(kenarda[0]), h.metin) << "kept as it was";
     EXPECT_EQ(oku(klasor / "prefs.json"), tercihler) << "the preferences are not touched";
-    EXPECT_TRUE(gametest::eventsOf(r).logged("is damaged"));
+    EXPECT_TRUE(gametest::eventsOf(r).logged("is damaged ("));
+    EXPECT_TRUE(gametest::eventsOf(r).logged(h.neden));
 
     // The next game counts from nothing, in a new file beside the one kept aside.
     gametest::runScenario(oyunA(klasor.path()));
     EXPECT_EQ(dosyadan(klasor).oyunSayisi, 1);
     EXPECT_EQ(oku(kenarda[0]), h.metin);
   }
+}
+
+TEST(OyunOzeti, AFifoInTheFilesPlaceIsKeptAsideUnread) {
+  testsupport::TempDir klasor;
+  const std::string dosya = klasor / Istatistikler::kDosyaAdi;
+  ASSERT_EQ(mkfifo(dosya.c_str(), 0600), 0);
+  // Read, it would hold the game until a writer came.
+  const auto r = gametest::runScenario(oyunA(klasor.path()));
+  EXPECT_TRUE(gametest::eventsOf(r).logged("is damaged (not a regular file"));
+  int kenarda = 0;
+  for (const auto& e : fs::directory_iterator(klasor.path()))
+    if (e.path().filename().string().rfind("stats.json.damaged-", 0) == 0) kenarda += fs::is_fifo(e.path());
+  EXPECT_EQ(kenarda, 1);
+  ASSERT_TRUE(fs::is_regular_file(dosya));
+  EXPECT_EQ(dosyadan(klasor).oyunSayisi, 1);
+}
+
+TEST(OyunOzeti, AFileIsNeverGrownPastWhatTheNextStartReads) {
+  // Under the cap as read, a long date makes it too long once the game is added and the
+  // file laid out again: it stays as it was, and the next start still reads it.
+  testsupport::TempDir klasor;
+  const std::string uzun = "{\"version\":1,\"oyunSayisi\":1,\"sonOyunlar\":[{\"puan\":5,\"seviye\":1,\"tarih\":\"" +
+                           std::string(Istatistikler::kAzamiBoyut - 100, '7') + "\"}]}";
+  yaz(klasor / Istatistikler::kDosyaAdi, uzun);
+  const auto r = gametest::runScenario(oyunA(klasor.path()));
+  EXPECT_TRUE(gametest::eventsOf(r).logged("over the file's cap"));
+  EXPECT_EQ(oku(klasor / Istatistikler::kDosyaAdi), uzun);
 }
 
 TEST(OyunOzeti, AFileOfANewerVersionIsLeftAsItIs) {
