@@ -104,6 +104,22 @@ class Tab {
       return s.written > 0 && s.stored === s.written && !s.busy ? s : null;
     });
   }
+  // Every file of the data folder but the lock: path -> text.
+  folder() {
+    return this.page.evaluate(() => {
+      const out = {};
+      const walk = (dir) => {
+        for (const n of Module.FS.readdir(dir)) {
+          if (n === '.' || n === '..' || n === 'instance.lock') continue;
+          const p = `${dir}/${n}`;
+          if (Module.FS.isDir(Module.FS.stat(p).mode)) walk(p);
+          else out[p] = Array.from(Module.FS.readFile(p)).join(',');
+        }
+      };
+      walk('/velnor-data');
+      return out;
+    });
+  }
   async canvasPng() {
     return decodePng(await this.page.locator('#canvas').screenshot());
   }
@@ -309,6 +325,7 @@ test('settings saved in Turkish survive a reload', async (h, ctx) => {
   await tab.tap('BtnKaydet');
   await until('Turkish stored', async () => (await tab.state()).prefs.DIL === 'TR');
   await tab.stored();
+  const kept = await tab.folder();
   await tab.page.reload();
   tab = new Tab(tab.page, tab.errors);
   h.tabs.push(tab);
@@ -317,6 +334,12 @@ test('settings saved in Turkish survive a reload', async (h, ctx) => {
   const s = await tab.state();
   expect(s.prefs.DIL === 'TR', `language after the reload: ${s.prefs.DIL}`);
   expect(Object.values(s.texts).includes('Oyna'), 'the menu is not in Turkish after the reload');
+  // The device identifier and everything else the folder held came back as it was stored (the
+  // preferences aside: a start counts itself in them).
+  const now = await tab.folder();
+  for (const [path, bytes] of Object.entries(kept))
+    if (!path.endsWith('prefs.json')) expect(now[path] === bytes, `${path} changed or went missing over the reload`);
+  expect(Object.keys(kept).length >= 2, `the data folder held only ${Object.keys(kept).join(', ')}`);
 });
 
 test('a purchase survives the tab closed as soon as the game reports it stored', async (h, ctx) => {
