@@ -4,7 +4,7 @@
 
 namespace velnor {
 
-void EbeveynOlcegi::update() {
+void EbeveynOlcegi::lateUpdate() {
   eng::GameObject* ebeveyn = gameObject().parent();
   auto* r = gameObject().getComponent<eng::UiRect>();
   if (!ebeveyn || !r) return;

@@ -14,7 +14,9 @@ namespace eng {
 //  awake()  when the component is added or cloned (within a scene build: after the builder
 //           has finished, in creation order);
 //  start()  once, before its first frame (in creation order);
-//  update() every frame while its object is active in the hierarchy and it is enabled.
+//  update() every frame while its object is active in the hierarchy and it is enabled;
+//  lateUpdate() likewise, after the frame's routines, delayed calls and tweens (for what
+//           follows another object's animated state, so both show the same frame).
 // Messages by name reach onMessage; delayed calls by name go through it too.
 class Component : public Tracked {
  public:
@@ -32,6 +34,7 @@ class Component : public Tracked {
   virtual void awake() {}
   virtual void start() {}
   virtual void update() {}
+  virtual void lateUpdate() {}
   // Pointer pressed on this object.
   virtual void onPointerDown() {}
   // The press that began on this object was released, wherever the pointer is now.

@@ -322,6 +322,12 @@ void Engine::frame(float dt) {
   runRoutines();
   runDelayedCalls();
   runStep(Step::Tweens);
+  n = components_.size();
+  for (size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
+    c->lateUpdate();
+  }
   runDestruction();
   if (tap) tap->frameEnded();
   inFrame_ = false;

@@ -24,12 +24,14 @@ struct GameShot {
 };
 
 // Runs "Oyun" in a w x h window with a fresh preferences store (filled by `prefs`) and saves
-// frame `shot` as "<tag>-<w>x<h>.png"; `beforeFrame` runs at the start of every frame, `setUp`
-// once before the window opens (to arm a replay, say).
+// frame `shot` as "<tag>-<w>x<h>.png"; `beforeFrame` runs at the start of every frame,
+// `afterFrame` once it is drawn (what it reads is what the picture shows), `setUp` once
+// before the window opens (to arm a replay, say).
 inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
                               const std::function<void(eng::KeyValueStore&)>& prefs,
                               const std::function<void(int)>& beforeFrame,
-                              const std::function<void()>& setUp = {}) {
+                              const std::function<void()>& setUp = {},
+                              const std::function<void(int)>& afterFrame = {}) {
   GameShot out;
   eng::resetProcessState();
   velnor::registerScenes();
@@ -49,6 +51,7 @@ inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
   o.screenshotPath = shotDir + "/" + tag + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
   o.screenshotFrame = shot;
   o.beforeFrame = beforeFrame;
+  if (afterFrame) o.afterFrame = [&afterFrame](int f, const eng::gl::FrameDraws&) { afterFrame(f); };
   if (setUp) setUp();
   out.rc = eng::sdl::run(o);
   out.loaded = out.image.load(o.screenshotPath);

@@ -104,30 +104,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShopScreen, ::testing::Values(Boy{540, 960}, Boy
 
 namespace {
 
-// While the shop opens, what a card shows (name, picture, price) pops up with the card: no
-// gold price digit or coin stands on the shelf outside a card, before the cards show (the
-// shelf sliding in) or while they grow.
-class ShopOpening : public ::testing::TestWithParam<std::tuple<Boy, int>> {};
+// While the shop opens or closes, what a card shows (name, picture, price) grows and shrinks
+// with the card in the same frame: no gold price digit or coin stands on the shelf outside a
+// card, nor a name outside its card, before the cards show (the shelf sliding in), while they
+// grow or while they shrink.
+struct Anim {
+  const char* name;
+  int closeClick;  // 0: the shop is only opened
+  int shotFrame;
+};
 
-TEST_P(ShopOpening, PricesAndNamesStayInsideTheirCards) {
+class ShopAnimation : public ::testing::TestWithParam<std::tuple<Boy, Anim>> {};
+
+TEST_P(ShopAnimation, PricesAndNamesStayInsideTheirCards) {
   // Named copies, not a structured binding: clang 14 can't capture one in a lambda.
   const Boy b = std::get<0>(GetParam());
-  const int shotFrame = std::get<1>(GetParam());
+  const Anim a = std::get<1>(GetParam());
   std::array<eng::ScreenRect, 4> cards{}, names{};
   eng::ScreenRect shelf{};
-  auto shot = e2e::runGameWindow(b.w, b.h, shotFrame, "shop-opening", [](eng::KeyValueStore& s) { s.setInt("para", 160); },
-                                 [&](int f) {
-                                   if (f == kClickFrame)
-                                     if (eng::GameObject* g = eng::find("ParaMenuButon")) eng::engine().clickObject(*g);
-                                   if (f == shotFrame - 1) {
-                                     for (size_t i = 0; i < kGucler.size(); ++i)
-                                       if (eng::GameObject* g = eng::find(kGucler[i])) {
-                                         cards[i] = g->getComponent<eng::UiRect>()->screenRect();
-                                         names[i] = g->findChild("Ad")->getComponent<eng::UiRect>()->screenRect();
-                                       }
-                                     if (eng::GameObject* g = eng::find("Cubuk")) shelf = g->getComponent<eng::UiRect>()->screenRect();
-                                   }
-                                 });
+  auto click = [&](int f) {
+    if (f == kClickFrame || f == a.closeClick)
+      if (eng::GameObject* g = eng::find("ParaMenuButon")) eng::engine().clickObject(*g);
+  };
+  // Measured once the saved frame is drawn: the rectangles of the picture taken.
+  auto measure = [&](int f) {
+    if (f != a.shotFrame - 1) return;
+    for (size_t i = 0; i < kGucler.size(); ++i)
+      if (eng::GameObject* g = eng::find(kGucler[i])) {
+        cards[i] = g->getComponent<eng::UiRect>()->screenRect();
+        names[i] = g->findChild("Ad")->getComponent<eng::UiRect>()->screenRect();
+      }
+    if (eng::GameObject* g = eng::find("Cubuk")) shelf = g->getComponent<eng::UiRect>()->screenRect();
+  };
+  auto shot = e2e::runGameWindow(b.w, b.h, a.shotFrame, "shop-animation",
+                                 [](eng::KeyValueStore& s) { s.setInt("para", 160); }, click, {}, measure);
   ASSERT_EQ(shot.rc, 0);
   ASSERT_TRUE(shot.loaded);
   ASSERT_GT(shelf.w, 0.0f);
@@ -146,25 +156,33 @@ TEST_P(ShopOpening, PricesAndNamesStayInsideTheirCards) {
       }
     }
   EXPECT_EQ(stray, 0) << "of " << gold << " gold pixels on the shelf";
+  int shown = 0;
   for (size_t i = 0; i < kGucler.size(); ++i) {
     const auto& c = cards[i];
     const auto& n = names[i];
     if (c.w <= 0.0f) continue;
+    ++shown;
     SCOPED_TRACE(kGucler[i]);
     EXPECT_GE(n.x, c.x - 1.0f);
     EXPECT_LE(n.x + n.w, c.x + c.w + 1.0f);
     EXPECT_GE(n.y, c.y - 1.0f);
     EXPECT_LE(n.y + n.h, c.y + c.h + 1.0f);
   }
+  if (a.closeClick) EXPECT_GT(shown, 0) << "no card is shrinking at that frame";
 }
 
-// Frame 15: the shelf still sliding in, the cards not yet shown; 35: the cards growing.
-INSTANTIATE_TEST_SUITE_P(Sizes, ShopOpening,
-                         ::testing::Combine(::testing::Values(Boy{540, 960}, Boy{1440, 3200}), ::testing::Values(15, 35)),
+// Opening (clicked at frame 5): at 15 the shelf still slides in, the cards not yet shown; at
+// 35 the cards grow. Closing (clicked at 60, the shop fully open): at 72 the second card
+// shrinks and the third begins to, at 84 the third and fourth shrink.
+INSTANTIATE_TEST_SUITE_P(Sizes, ShopAnimation,
+                         ::testing::Combine(::testing::Values(Boy{540, 960}, Boy{1440, 3200}),
+                                            ::testing::Values(Anim{"opening", 0, 15}, Anim{"opening", 0, 35},
+                                                              Anim{"closing", 60, 72}, Anim{"closing", 60, 84})),
                          [](const auto& info) {
                            const Boy b = std::get<0>(info.param);
-                           return std::to_string(b.w) + "x" + std::to_string(b.h) + "_frame" +
-                                  std::to_string(std::get<1>(info.param));
+                           const Anim a = std::get<1>(info.param);
+                           return std::to_string(b.w) + "x" + std::to_string(b.h) + "_" + a.name + "_frame" +
+                                  std::to_string(a.shotFrame);
                          });
 
 }  // namespace

@@ -46,3 +46,22 @@ TEST_F(TweenTest, MovesReachTheirTargetsAndDieWithIt) {
   frames(1);
   EXPECT_EQ(eng::tween::running(), 0);
 }
+
+// What follows an animated object in lateUpdate sees the value the frame's tween wrote, not
+// the last frame's.
+TEST_F(TweenTest, LateUpdateSeesThisFramesTweens) {
+  struct Follower : eng::ComponentOf<Follower> {
+    eng::GameObject* leader = nullptr;
+    float seen = -1.0f;
+    void lateUpdate() override { seen = leader->transform().localScale().x; }
+  };
+  auto& leader = eng::createObject("Leader");
+  auto& f = eng::createObject("Follower").addComponent<Follower>();
+  f.leader = &leader;
+  eng::tween::scale(leader, glm::vec3(0.0f), 0.1f, Ease::Linear);
+  for (int i = 0; i < 4; ++i) {
+    frames(1);
+    EXPECT_FLOAT_EQ(f.seen, leader.transform().localScale().x) << "frame " << i;
+  }
+  EXPECT_LT(f.seen, 1.0f);
+}
