@@ -381,21 +381,19 @@ void izleyiciKur(eng::GameObject& canvas) {
       {"IzleCik", "Leave", 390.0f, 210.0f, kAnaMenu, &iz.CikButon, &iz.CikYazi},
   };
   for (const Dugme& b : dugmeler) {
-    auto& g = eng::createObject(b.ad, &bant);
-    yerlestir(g, {0.5f, 0.0f}, {0.5f, 0.0f}, {b.x, 14.0f}, {b.genislik, 110.0f});
-    resim(g, b.renk, 24.0f);
-    auto& y = eng::createObject(std::string(b.ad) + "Text", &g);
-    tamEkran(y);
-    eng::Text& t = yazi(y, b.metin, 48.0f, eng::TextAlign::Center, true);
-    *b.yer = &g;
-    if (b.yazi) *b.yazi = &t;
+    // 14 over the band's bottom edge, 110 high.
+    auto k = etiketliKutuKur(bant, b.ad, std::string(b.ad) + "Text", b.metin, {0.5f, 0.0f}, {b.x, 69.0f},
+                             {b.genislik, 110.0f}, {b.renk, 24.0f, 48.0f});
+    *b.yer = &k.kutu;
+    if (b.yazi) *b.yazi = &k.yazi;
   }
 }
 
 // Who answers the end of the game. At the end: the recording keeps the result (or holds it
 // against the replay being watched) and a game played, not watched, hands it to the score
-// list and keeps its best score with its replay. A second later: a replay being watched goes back to where it was started from, a
-// game played shows the end-of-game advert and leaves for the score list.
+// list and keeps its best score with its replay. A second later: a replay being watched goes
+// back to where it was started from, a game played shows the end-of-game advert and leaves
+// for the score list.
 void oyunSonuBagla(Map& map) {
   OyunKaydi::SahneYukleyici(Ekran::Yukle);
   map.OyunBittiCevaplari.emplace_back([](const OyunSonu& s) {

@@ -79,14 +79,21 @@ eng::GameObject& gecisKur(eng::GameObject& kanvas) {
 eng::GameObject& butonKur(eng::GameObject& ebeveyn, const std::string& ad, const std::string& yaziAdi,
                           const std::string& metin, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                           glm::vec4 renk) {
-  auto& b = eng::createObject(ad, &ebeveyn);
-  yerlestir(b, anchor, {0.5f, 0.5f}, position, size, true);
-  resim(b, renk, 30.0f);
+  auto& b = etiketliKutuKur(ebeveyn, ad, yaziAdi, metin, anchor, position, size, {renk}, true).kutu;
   b.addComponent<eng::Button>();
+  return b;
+}
+
+EtiketliKutu etiketliKutuKur(eng::GameObject& ebeveyn, const std::string& ad, const std::string& yaziAdi,
+                             const std::string& metin, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                             const KutuBicimi& bicim, bool dokunulur) {
+  auto& b = eng::createObject(ad, &ebeveyn);
+  yerlestir(b, anchor, {0.5f, 0.5f}, position, size, dokunulur);
+  resim(b, bicim.renk, bicim.kose);
   auto& y = eng::createObject(yaziAdi, &b);
   tamEkran(y);
-  yazi(y, metin, size.y * 0.4f, eng::TextAlign::Center, true);
-  return b;
+  auto& t = yazi(y, metin, bicim.yaziBoyu > 0.0f ? bicim.yaziBoyu : size.y * 0.4f, eng::TextAlign::Center, true);
+  return {b, t};
 }
 
 eng::GameObject& sesOyuncusuKur(bool muzikli) {

@@ -42,8 +42,21 @@ eng::GameObject& kanvasKur(glm::vec4 arkaPlan = kArkaPlan);
 // The transition overlay: a small 3x3 grid in the lower right corner, cells in row-major
 // order as its first nine children.
 eng::GameObject& gecisKur(eng::GameObject& kanvas);
-// A button with a caption child; returns the button's object. The caption object is named
-// `yaziAdi`.
+// A rounded box centred at `position` from its anchor, with a caption over the whole of it
+// (its object named `yaziAdi`): what a button shows. `dokunulur` makes it take the pointer.
+struct KutuBicimi {
+  glm::vec4 renk = kButon;
+  float kose = 30.0f;
+  float yaziBoyu = 0.0f;  // 0: four tenths of the box's height
+};
+struct EtiketliKutu {
+  eng::GameObject& kutu;
+  eng::Text& yazi;
+};
+EtiketliKutu etiketliKutuKur(eng::GameObject& ebeveyn, const std::string& ad, const std::string& yaziAdi,
+                             const std::string& metin, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                             const KutuBicimi& bicim, bool dokunulur = false);
+// A button: such a box that takes the pointer, with an eng::Button; returns its object.
 eng::GameObject& butonKur(eng::GameObject& ebeveyn, const std::string& ad, const std::string& yaziAdi,
                           const std::string& metin, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                           glm::vec4 renk = kButon);

@@ -237,7 +237,9 @@ TEST_P(SoundLoop, PlaysOnSeamlesslyUntilStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Sound, SoundLoop,
                          ::testing::Values(LoopCase{"tone.wav", 1.0, false}, LoopCase{"tone.ogg", 2.0, true}),
-                         [](const ::testing::TestParamInfo<LoopCase>& i) { return i.param.streamed ? "Streamed" : "Whole"; });
+                         [](const ::testing::TestParamInfo<LoopCase>& i) {
+                           return i.param.streamed ? "Streamed" : "Whole";
+                         });
 
 TEST_F(Sound, PausedDeviceHoldsItsSources) {
   // OpenAL Soft's file writer cannot pause (it rewrites its header), so this one runs on the

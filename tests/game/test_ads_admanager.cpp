@@ -139,10 +139,11 @@ TEST_F(AdManagerHizmetGitti, AServiceThatFailsInsideTheRequestIsNotAskedAgainFro
   frames(1);
   eng::engine().ads = nullptr;
   servis.reset();
+  const std::string birakildi =
+      "rewarded video: the advert service failed at once; not asked again until the next request";
   for (int istek = 1; istek <= 2; ++istek) {
     velnor::AdManager::videoIzleParaKazan();
-    EXPECT_EQ(count(rec.logs(), "rewarded video: the advert service failed at once; not asked again until the next request"),
-              istek);
+    EXPECT_EQ(count(rec.logs(), birakildi), istek);
   }
   EXPECT_FALSE(velnor::AdManager::elmasReklamHazir());
 }

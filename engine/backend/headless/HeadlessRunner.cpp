@@ -102,7 +102,8 @@ struct RunServices {
 
 // Opens the run's store with the scenario's preferences and points the engine at the run:
 // its services, settings, screen and random numbers.
-void attach(RunServices& run, const Scenario& sc, const std::string& dataDir, const std::function<void(HttpRequest&)>& httpFake) {
+void attach(RunServices& run, const Scenario& sc, const std::string& dataDir,
+            const std::function<void(HttpRequest&)>& httpFake) {
   auto& e = engine();
   run.store.open(dataDir, [](const std::string& l) { log(l); });
   for (auto& p : sc.prefs) {
