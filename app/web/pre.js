@@ -4,30 +4,42 @@ var velnorFolder = '/velnor-data';
 
 Module.velnorStorage = {
   written: 0,     // atomic writes in the data folder so far
-  stored: 0,      // of those, how many the browser has stored (a finished IndexedDB sync)
-  lastSyncMs: 0,  // how long the last sync took
+  stored: 0,      // of those, how many the browser has stored (a finished IndexedDB transaction)
+  lastSyncMs: 0,  // how long the last store took
+  // How soon the last write was stored: in ms and in frames drawn meanwhile.
+  storedAfterMs: 0,
+  storedAfterFrames: 0,
   secondTab: false,
   loaded: false,
   busy: false,
   failure: '',
-  // How soon the last write was stored: in ms and in frames drawn meanwhile.
-  storedAfterMs: 0,
-  storedAfterFrames: 0,
-  changed: function () {
+  pending: {},       // files written since the last store began
+  foldersStored: null,  // the folders IndexedDB holds, once known
+  changed: function (path) {
     this.written++;
     this.writtenAt = performance.now();
     this.writtenFrame = Module.velnorFrames.count;
+    this.pending[path] = true;
     this.flush();
   },
-  // One sync at a time; writes made during one are stored by the next.
+  // One store at a time; writes made during one are stored by the next. Files in folders
+  // IndexedDB already holds go in one transaction of their own (a frame or two); a new folder,
+  // or anything after a failure, takes a whole sync of the folder tree.
   flush: function () {
     if (this.busy || this.stored >= this.written || this.secondTab) return;
     var self = this, upTo = this.written, t0 = performance.now();
+    var paths = Object.keys(this.pending);
+    this.pending = {};
     this.busy = true;
-    FS.syncfs(false, function (err) {
+    var finished = false;
+    var done = function (err) {
+      if (finished) return;
+      finished = true;
       self.busy = false;
       if (err) {
         self.failure = String(err && err.message || err);
+        self.foldersStored = null;
+        paths.forEach(function (p) { self.pending[p] = true; });
         return;  // tried again with the next write
       }
       self.stored = upTo;
@@ -37,6 +49,43 @@ Module.velnorStorage = {
         self.storedAfterFrames = Module.velnorFrames.count - self.writtenFrame;
       }
       self.flush();
+    };
+    var known = this.foldersStored;
+    if (known && paths.every(function (p) { return known[p.substring(0, p.lastIndexOf('/'))]; }))
+      this.putFiles(paths, done);
+    else
+      this.syncAll(done);
+  },
+  syncAll: function (done) {
+    var self = this, folders = velnorFolders();
+    FS.syncfs(false, function (err) {
+      if (!err) self.foldersStored = folders;
+      done(err);
+    });
+  },
+  putFiles: function (paths, done) {
+    IDBFS.getDB(velnorFolder, function (err, db) {
+      if (err) return done(err);
+      var tx;
+      try {
+        tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        paths.forEach(function (p) {
+          // The entry as IndexedDB's file system keeps it (and reads it back at the next load).
+          IDBFS.loadLocalEntry(p, function (e, entry) {
+            if (e) throw e;
+            store.put(entry, p);
+          });
+        });
+      } catch (e) {
+        if (tx) tx.abort();
+        return done(e);
+      }
+      tx.oncomplete = function () { done(null); };
+      tx.onabort = tx.onerror = function (e) {
+        if (e && e.preventDefault) e.preventDefault();
+        done(tx.error || 'the transaction failed');
+      };
     });
   },
   takeFailure: function () {
@@ -45,6 +94,20 @@ Module.velnorStorage = {
     return f;
   }
 };
+
+// Every folder of the data folder's tree, as a set.
+function velnorFolders() {
+  var out = {};
+  (function walk(dir) {
+    out[dir] = true;
+    FS.readdir(dir).forEach(function (n) {
+      if (n === '.' || n === '..') return;
+      var p = dir + '/' + n;
+      if (FS.isDir(FS.stat(p).mode)) walk(p);
+    });
+  })(velnorFolder);
+  return out;
+}
 
 // The data folder belongs to the origin: the first tab holds it while it is open. Web Locks
 // where the page is a secure context; over plain HTTP to another device there are none, and
@@ -86,6 +149,7 @@ Module.preRun.push(function () {
   FS.syncfs(true, function (err) {
     if (err) Module.velnorStorage.failure = 'cannot load: ' + String(err && err.message || err);
     Module.velnorStorage.loaded = !err;
+    if (!err) Module.velnorStorage.foldersStored = velnorFolders();  // what IndexedDB holds
     removeRunDependency('velnor-data');
   });
 });

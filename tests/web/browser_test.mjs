@@ -282,6 +282,17 @@ test('a game played to its end shows the score list with the player\'s row', asy
     return names.length ? Array.from(Module.FS.readFile(`${dir}/${names[names.length - 1]}`)) : null;
   });
   expect(h.browserReplay, 'no replay stored for the game');
+  // The game's replay (in a folder new to IndexedDB) and best score are there after a reload.
+  await tab.stored();
+  const kept = await tab.folder();
+  await tab.page.reload();
+  await until('the game running again', () => tab.page.evaluate(() => Module.calledRun === true).catch(() => false));
+  await tab.scene('Menu');
+  const now = await tab.folder();
+  for (const [path, bytes] of Object.entries(kept))
+    if (!path.endsWith('prefs.json')) expect(now[path] === bytes, `${path} changed or went missing over the reload`);
+  expect(Object.keys(kept).some((p) => p.includes('/replays/game-')), 'no replay in the stored folder');
+  expect((await tab.state()).prefs.EnIyiSkor === score, 'the best score did not survive the reload');
 });
 
 test('a replay recorded in the browser verifies natively', async (h) => {

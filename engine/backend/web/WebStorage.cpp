@@ -13,7 +13,7 @@ namespace eng::web {
 namespace {
 
 // clang-format off
-EM_JS(void, changedJs, (), { Module.velnorStorage.changed(); });
+EM_JS(void, changedJs, (const char* path), { Module.velnorStorage.changed(UTF8ToString(path)); });
 EM_JS(int, secondTabJs, (), { return Module.velnorStorage.secondTab ? 1 : 0; });
 // A new string (malloc'd), or 0 when the browser refused nothing since the last call.
 EM_JS(char*, takeFailureJs, (), {
@@ -24,7 +24,7 @@ EM_JS(char*, takeFailureJs, (), {
 
 void written(const std::string& path) {
   if (path.rfind(std::string(kDataFolder) + "/", 0) != 0) return;  // not in the stored folder
-  changedJs();
+  changedJs(path.c_str());
 }
 
 }  // namespace
