@@ -15,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/platform/DesktopAdService.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -93,9 +94,8 @@ TEST_P(AdvertOnScreen, EveryTextLiesInsideTheWindow) {
   eng::resetProcessState();
   Shower::interstitial = run.interstitial;
   Shower::language = run.language;
-  const std::string dir = e2e::tempDir("advert-text");
-  ASSERT_FALSE(dir.empty());
-  const std::string shot = dir + "/shot.png";
+  const testsupport::TempDir dir("advert-text");
+  const std::string shot = dir / "shot.png";
   eng::DesktopAdSettings s;
   s.fillRate = 1.0;
   s.loadSeconds = 0.0;
@@ -120,10 +120,7 @@ TEST_P(AdvertOnScreen, EveryTextLiesInsideTheWindow) {
   eng::engine().ads = nullptr;
 
   e2e::PngImage img;
-  const bool loaded = img.load(shot);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  ASSERT_TRUE(loaded) << shot;
+  ASSERT_TRUE(img.load(shot)) << shot;
   const int w = img.width(), h = img.height();
   ASSERT_EQ(w, run.w);
   // Text is white on the advert's coloured picture: none touches the window's edges, and the

@@ -22,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ class AdvertWindow : public ::testing::Test {
     eng::resetProcessState();
     seen = {};
     frameThread = std::this_thread::get_id();
-    shot_ = e2e::tempDir("advert") + "/shot.png";
+    folder_ = std::make_unique<testsupport::TempDir>("advert");
+    shot_ = *folder_ / "shot.png";
     eng::DesktopAdSettings s;
     s.fillRate = 1.0;
     s.loadSeconds = 0.0;
@@ -159,8 +161,12 @@ class AdvertWindow : public ::testing::Test {
     eng::resetProcessState();
     eng::engine().ads = nullptr;
   }
-  static void TearDownTestSuite() { eng::resetProcessState(); }
+  static void TearDownTestSuite() {
+    eng::resetProcessState();
+    folder_.reset();
+  }
   static inline int rc_ = -1;
+  static inline std::unique_ptr<testsupport::TempDir> folder_;
   static inline std::string shot_;
 };
 

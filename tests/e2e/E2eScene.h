@@ -2,7 +2,6 @@
 // Helpers for the engine-only end-to-end scenes: pictures made in memory and projection of
 // world points to screen pixels through the scene's main camera.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,14 +48,6 @@ inline glm::vec2 project(const glm::vec3& world) {
   glm::vec4 c = cam->projection(aspect) * cam->view() * glm::vec4(world, 1.0f);
   glm::vec2 ndc = glm::vec2(c) / c.w;
   return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(e.screenWidth), (ndc.y * 0.5f + 0.5f) * static_cast<float>(e.screenHeight)};
-}
-
-inline std::string tempDir(const std::string& tag) {
-  std::string t = "/tmp/velnor-" + tag + "-XXXXXX";
-  if (const char* base = std::getenv("TMPDIR")) t = std::string(base) + "/velnor-" + tag + "-XXXXXX";
-  std::vector<char> buf(t.begin(), t.end());
-  buf.push_back('\0');
-  return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
 
 }  // namespace e2e

@@ -17,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -102,10 +103,9 @@ double differing(const PngImage& a, const PngImage& b, int tolerance, bool brigh
 }
 
 TEST(FirstFrames, ShowTheBackdropFirstAndThenTheWholePictureNeverAWrongOne) {
-  const std::string dir = e2e::tempDir("first-frames");
-  ASSERT_FALSE(dir.empty());
-  auto full = firstFrames("E2eFull", dir);
-  auto backdrop = firstFrames("E2eBackdrop", dir);
+  const testsupport::TempDir dir("first-frames");
+  auto full = firstFrames("E2eFull", dir.path());
+  auto backdrop = firstFrames("E2eBackdrop", dir.path());
   // (The stars twinkle a little from one frame to the next: a few pixels move by a few levels.)
   constexpr int kTolerance = 6;
   // The scene covers much of the screen once it shows.

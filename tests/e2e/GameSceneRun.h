@@ -1,7 +1,6 @@
 #pragma once
 // A scene of the game in the window for a fixed number of frames (fixed steps, as a benchmark
 // run has them), on a fresh store in a temporary folder that is removed after.
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,10 +12,11 @@
 #include "engine/core/ProcessReset.h"
 #include "engine/platform/KeyValueStore.h"
 #include "scenes/Scenes.h"
+#include "tests/support/TempDir.h"
 
 namespace e2e {
 
-// `afterFrame` after each frame; the program's exit code, -1 when no folder or store opened.
+// `afterFrame` after each frame; the program's exit code, -1 when the store did not open.
 // `path`: the render path (the kept one unless told); `wholeFrames`: every frame of the kept
 // path drawn whole (see WindowOptions); `beforeFrame` before each; `samples`: the plain path's
 // multisampling (none: the driver's).
@@ -26,12 +26,11 @@ inline int runGameScene(const std::string& tag, const std::string& scene, int fr
                         eng::gl::RenderPath path = eng::gl::RenderPath::Kept, std::optional<int> samples = std::nullopt) {
   eng::resetProcessState();
   velnor::registerScenes();
-  const std::string dir = tempDir(tag);
-  if (dir.empty()) return -1;
+  const testsupport::TempDir dir(tag);
   int rc = -1;
   {
     eng::KeyValueStore store;
-    if (store.open(dir)) {
+    if (store.open(dir.path())) {
       eng::engine().store = &store;
       eng::sdl::WindowOptions o;
       o.firstScene = scene;
@@ -46,8 +45,6 @@ inline int runGameScene(const std::string& tag, const std::string& scene, int fr
       eng::engine().store = nullptr;
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return rc;
 }
 

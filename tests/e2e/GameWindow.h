@@ -2,7 +2,6 @@
 // The game scene in a real window (off screen), one frame saved and read back, and the
 // pixel share the screen checks use. VELNOR_SHOT_DIR keeps the screenshots for a look.
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/ui/UiRect.h"
 #include "scenes/Scenes.h"
+#include "tests/support/TempDir.h"
 
 namespace e2e {
 
@@ -35,8 +35,8 @@ inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
   GameShot out;
   eng::resetProcessState();
   velnor::registerScenes();
-  const std::string dir = tempDir(tag);
-  if (dir.empty()) return out;
+  const testsupport::TempDir folder(tag);
+  const std::string& dir = folder.path();
   eng::KeyValueStore store;
   if (!store.open(dir)) return out;
   if (prefs) prefs(store);
@@ -57,8 +57,6 @@ inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
   out.loaded = out.image.load(o.screenshotPath);
   eng::resetProcessState();
   e.store = nullptr;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return out;
 }
 

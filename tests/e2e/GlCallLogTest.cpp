@@ -18,6 +18,7 @@
 #include "engine/core/ProcessReset.h"
 #include "engine/platform/KeyValueStore.h"
 #include "scenes/Scenes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ TEST(GlCallLog, ASteadyPlainFrameClearsFirstDropsItsSamplesAndNeverWaits) {
   constexpr int kFrame = 150;
   eng::resetProcessState();
   velnor::registerScenes();
-  const std::string dir = e2e::tempDir("gl-log");
-  ASSERT_FALSE(dir.empty());
+  const testsupport::TempDir folder("gl-log");
+  const std::string& dir = folder.path();
   std::vector<Call> frame;
   int counted = -1;
   {
@@ -140,8 +141,6 @@ TEST(GlCallLog, ASteadyPlainFrameClearsFirstDropsItsSamplesAndNeverWaits) {
     eng::resetProcessState();
     eng::engine().store = nullptr;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 
   ASSERT_FALSE(frame.empty());
   const auto named = [&](const std::string& n) {

@@ -29,6 +29,7 @@
 #include "online/GUI_SkorListesi.h"
 #include "scenes/Scenes.h"
 #include "tests/support/ThreadedHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ class ListText : public ::testing::TestWithParam<const char*> {
     const std::string scene = GetParam();
     eng::resetProcessState();
     velnor::registerScenes();
-    const std::string dir = e2e::tempDir("lists");
-    ASSERT_FALSE(dir.empty());
+    const testsupport::TempDir folder("lists");
+    const std::string& dir = folder.path();
     eng::KeyValueStore store;
     ASSERT_TRUE(store.open(dir));
     auto server = std::make_unique<httplib::Server>();
@@ -108,8 +109,6 @@ class ListText : public ::testing::TestWithParam<const char*> {
     e.store = nullptr;
     e.http = nullptr;
     e.settings.clear();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Names red, scores blue; notes their cells and the area the rows stand in.

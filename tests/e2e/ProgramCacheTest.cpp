@@ -12,6 +12,7 @@
 #include "E2eScene.h"
 #include "engine/backend/sdl/gl/ProgramCache.h"
 #include "engine/backend/sdl/gl/Shader.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ class ProgramCacheTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     context_ = SDL_GL_CreateContext(window_);
     ASSERT_NE(context_, nullptr) << SDL_GetError();
-    dir_ = e2e::tempDir("programs");
-    ASSERT_FALSE(dir_.empty());
+    folder_ = std::make_unique<testsupport::TempDir>("programs");
+    dir_ = folder_->path();
     ProgramCache::configure(dir_);
   }
   void TearDown() override {
@@ -48,8 +49,6 @@ class ProgramCacheTest : public ::testing::Test {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::vector<fs::path> files() const {
     std::vector<fs::path> out;
@@ -79,6 +78,7 @@ class ProgramCacheTest : public ::testing::Test {
   }
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  std::unique_ptr<testsupport::TempDir> folder_;
   std::string dir_;
 };
 

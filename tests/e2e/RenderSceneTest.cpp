@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/WorldText.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -156,11 +157,10 @@ class RenderScene : public ::testing::Test {
   static void SetUpTestSuite() {
     eng::resetProcessState();
     eng::engine().registerScene("E2eRender", buildScene);
-    dir_ = e2e::tempDir("render");
-    ASSERT_FALSE(dir_.empty());
+    const testsupport::TempDir dir("render");
     eng::sdl::WindowOptions o;
     o.firstScene = "E2eRender";
-    o.screenshotPath = dir_ + "/scene.png";
+    o.screenshotPath = dir / "scene.png";
     o.screenshotFrame = 4;
     // A device reset after the first frame that draws the scene (the very first shows only the
     // backdrop): what is checked below is drawn by rebuilt GPU objects.
@@ -203,7 +203,6 @@ class RenderScene : public ::testing::Test {
     return image_.mean(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
   }
 
-  static inline std::string dir_;
   static inline int generationBefore_ = -1, generationAfter_ = -1;
   static inline int rc_ = -1;
   static inline bool loaded_ = false;

@@ -27,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "scenes/Scenes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ using e2e::push;
 
 namespace fs = std::filesystem;
 
-
-struct Folder {
-  std::string path = e2e::tempDir("replay");
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // The game in the window on a fresh data folder, until `done` says so (or a cap).
 void runWindow(const std::string& dir, const std::string& scene, int shot, const std::string& shotPath,
@@ -74,10 +67,9 @@ void runWindow(const std::string& dir, const std::string& scene, int shot, const
 }
 
 TEST(ReplayWindow, AGameInTheWindowPlaysOutAsRecordedHeadless) {
-  Folder dir;
-  ASSERT_FALSE(dir.path.empty());
-  const std::string best = dir.path + "/replays/best.vrpl";
-  runWindow(dir.path, "Oyun", 0, "", [&](int f) {
+  const testsupport::TempDir dir("replay");
+  const std::string best = dir.path() + "/replays/best.vrpl";
+  runWindow(dir.path(), "Oyun", 0, "", [&](int f) {
     // A swipe with the mouse, then straight pieces stood up and dropped until the game ends.
     if (f == 5) push(mouse(SDL_MOUSEBUTTONDOWN, 270, 500));
     if (f == 6) push(mouse(SDL_MOUSEMOTION, 290, 502));
@@ -112,15 +104,14 @@ bool buttonBlue(const e2e::Rgb& p) { return p.b > 70 && p.b > p.r + 25 && p.lumi
 bool white(const e2e::Rgb& p) { return p.luminance() > 200; }
 
 TEST(ReplayWindow, TheScoreListDrawsItsWatchButtonWhenTheBestGameHasAReplay) {
-  Folder dir;
-  ASSERT_FALSE(dir.path.empty());
-  fs::create_directories(dir.path + "/replays");
+  const testsupport::TempDir dir("replay");
+  fs::create_directories(dir.path() + "/replays");
   eng::Replay r;
   r.screenWidth = 540;
   r.screenHeight = 960;
   r.frameTimes = {1.0f / 60.0f};
   r.notes["puan"] = "0";
-  ASSERT_TRUE(eng::writeFileAtomically(dir.path + "/replays/best.vrpl", eng::encodeReplay(r)));
+  ASSERT_TRUE(eng::writeFileAtomically(dir.path() + "/replays/best.vrpl", eng::encodeReplay(r)));
 
   // The server's answer comes from a stand-in: nothing leaves the machine.
   eng::HttpClient http;
@@ -130,11 +121,11 @@ TEST(ReplayWindow, TheScoreListDrawsItsWatchButtonWhenTheBestGameHasAReplay) {
   });
   eng::engine().http = &http;
   eng::engine().settings["server"] = "http://127.0.0.1:9";
-  const std::string shot = dir.path + "/watch.png";
+  const std::string shot = dir.path() + "/watch.png";
   eng::ScreenRect rect;
   std::string caption;
   constexpr int kShot = 20;
-  runWindow(dir.path, "SkorListesi", kShot, shot, [&](int f) {
+  runWindow(dir.path(), "SkorListesi", kShot, shot, [&](int f) {
     if (f == kShot - 1)
       if (eng::GameObject* g = eng::find("IzleButon")) {
         rect = g->getComponent<eng::UiRect>()->screenRect();

@@ -26,6 +26,7 @@
 #include "engine/render/Texture.h"
 #include "lib/OggFile.h"
 #include "lib/WavFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ class Sound : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::resetProcessState();
-    dir_ = e2e::tempDir("sound");
-    ASSERT_FALSE(dir_.empty());
+    folder_ = std::make_unique<testsupport::TempDir>("sound");
+    dir_ = folder_->path();
     ASSERT_TRUE(velnor::tools::writeWav(dir_ + "/tone.wav", tone(0.4, 16000.0)));
     eng::setAssetRoot(dir_);
   }
@@ -156,6 +157,7 @@ class Sound : public ::testing::Test {
   static bool waitWhilePlaying(const eng::AudioSource& s) {
     return waitUntil([&] { return !s.isPlaying(); });
   }
+  std::unique_ptr<testsupport::TempDir> folder_;
   std::string dir_, wav_;
   std::unique_ptr<eng::al::OpenAlDevice> dev_;
 };

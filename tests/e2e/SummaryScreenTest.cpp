@@ -32,6 +32,7 @@
 #include "prefs/Istatistikler.h"
 #include "scenes/Scenes.h"
 #include "tests/support/ThreadedHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     const std::string scene = c.scene;
     eng::resetProcessState();
     velnor::registerScenes();
-    const std::string dir = e2e::tempDir("summary");
-    ASSERT_FALSE(dir.empty());
+    const testsupport::TempDir folder("summary");
+    const std::string& dir = folder.path();
     eng::KeyValueStore store;
     ASSERT_TRUE(store.open(dir));
     store.setString("DIL", "TR");  // the longer captions
@@ -138,8 +139,6 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     e.store = nullptr;
     e.http = nullptr;
     e.settings.clear();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void collect(eng::GameObject& g) {

@@ -9,6 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
+#include "tests/support/TempDir.h"
 
 using namespace coretest;
 
@@ -140,7 +141,8 @@ run 12
   eng::Scenario sc;
   std::string err;
   ASSERT_TRUE(eng::parseScenario(text, sc, err)) << err;
-  auto tracePath = testing::TempDir() + "/trace.jsonl";
+  const testsupport::TempDir dir;
+  const std::string tracePath = dir / "trace.jsonl";
   auto res = eng::HeadlessRunner().run(sc, tracePath);
   ASSERT_EQ(res.exitCode, 0);
   ASSERT_GE(seen.size(), 4u);

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under the system's temp dir, removed with everything in it at the end.
+// A fresh directory "velnor-<tag>-XXXXXX" under the system's temp dir (TMPDIR), removed with
+// everything in it at the end.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,8 +11,8 @@ namespace testsupport {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velnor-test-XXXXXX").string();
+  explicit TempDir(const std::string& tag = "test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("velnor-" + tag + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
     path_ = pattern;
   }
