@@ -129,7 +129,9 @@ void attach(RunServices& run, const Scenario& sc, const std::string& dataDir,
   e.settings["language"] = sc.language;
   if (!sc.deviceId.empty()) e.settings["device-id"] = sc.deviceId;
   if (!sc.server.empty()) e.settings["server"] = sc.server;
-  e.settings["headless"] = "1";
+  // A string, not a literal: g++ 12 sees an overlap that is not there in assigning one here
+  // (-Wrestrict).
+  e.settings["headless"] = std::string("1");
   e.screenWidth = sc.screenWidth;
   e.screenHeight = sc.screenHeight;
   if (sc.seed) e.random().restore({*sc.seed, sc.seedDrawn, {}});
