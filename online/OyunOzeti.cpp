@@ -34,7 +34,10 @@ void OyunOzeti::Goster(const Sonuc& s, bool sunucuYok) {
   yaz(OzetCubuk, std::to_string(s.cubuk));
   yaz(OzetSeviye, std::to_string(s.seviye));
   yaz(OzetSure, Tool::getZamanStr(static_cast<float>(s.sure)));
-  yaz(OzetPara, "+" + std::to_string(s.para));
+  // Appended: g++ 12 sees an overlap that is not there in "+" + a temporary (-Wrestrict).
+  std::string para(1, '+');
+  para += std::to_string(s.para);
+  yaz(OzetPara, para);
   if (eng::GameObject* g = YeniRekor.get()) g->setActive(s.yeniRekor);
   if (eng::GameObject* g = SunucuYok.get()) g->setActive(sunucuYok);
   gameObject().setActive(true);

@@ -83,7 +83,9 @@ TEST_P(BoardFraming, RingFillsTheWidthAndTheWholeWellShows) {
   const Extent e = board(shot.image);
   ASSERT_GE(e.right, 0) << "no marker drawn";
   RecordProperty("ringWidth", std::to_string(static_cast<double>(e.widest) / b.w));
-  if (b.portrait()) EXPECT_GE(static_cast<double>(e.widest) / b.w, 0.60) << "ring " << e.widest << " of " << b.w;
+  if (b.portrait()) {
+    EXPECT_GE(static_cast<double>(e.widest) / b.w, 0.60) << "ring " << e.widest << " of " << b.w;
+  }
   // The whole well on the screen, under the top bar, with room left for the bottom buttons.
   EXPECT_GT(e.left, 0);
   EXPECT_LT(e.right, b.w - 1);

@@ -57,7 +57,9 @@ TEST(PlainPath, EachSceneLooksAsOnTheKeptPathMultisampledOrNot) {
     const auto t = e2e::worstTile(tiles(msaa), tiles(kept));
     EXPECT_LT(t.worst, 8.0) << "tile " << t.where;
     // ... and not the same picture: the board's edges are smoothed.
-    if (scene == "Oyun") EXPECT_GT(e2e::comparePixels(msaa.pixels, kept.pixels, 8).over, 1000);
+    if (scene == "Oyun") {
+      EXPECT_GT(e2e::comparePixels(msaa.pixels, kept.pixels, 8).over, 1000);
+    }
   }
 }
 

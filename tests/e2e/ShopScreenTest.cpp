@@ -168,7 +168,9 @@ TEST_P(ShopAnimation, PricesAndNamesStayInsideTheirCards) {
     EXPECT_GE(n.y, c.y - 1.0f);
     EXPECT_LE(n.y + n.h, c.y + c.h + 1.0f);
   }
-  if (a.closeClick) EXPECT_GT(shown, 0) << "no card is shrinking at that frame";
+  if (a.closeClick) {
+    EXPECT_GT(shown, 0) << "no card is shrinking at that frame";
+  }
 }
 
 // Opening (clicked at frame 5): at 15 the shelf still slides in, the cards not yet shown; at

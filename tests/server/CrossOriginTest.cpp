@@ -141,8 +141,9 @@ TEST(CrossOrigin, APreflightIsAnsweredForListedOriginsAndTheMethodsServed)
         ASSERT_TRUE(r) << c.why;
         EXPECT_EQ(r->status, 405) << c.why;
         EXPECT_FALSE(r->has_header("Access-Control-Allow-Methods")) << c.why;
-        if (c.headers.find("Origin") == c.headers.end() || c.headers.find("Origin")->second != kPage)
+        if (c.headers.find("Origin") == c.headers.end() || c.headers.find("Origin")->second != kPage) {
             EXPECT_FALSE(r->has_header("Access-Control-Allow-Origin")) << c.why;
+        }
     }
 }
 
