@@ -72,12 +72,12 @@ void buildSkorListesi() {
   auto& ozet = ozetKur(kanvas, {0.5f, 1.0f}, {0.0f, -1425.0f});
 
   // Side by side at the bottom, under the summary (the screen centres the first when the
-  // second is not shown).
-  auto& geri = butonKur(kanvas, "AnaMenuButon", "AnaMenuBtnText", "Ana Menü", {0.5f, 0.0f}, {-260.0f, 150.0f},
-                        {480.0f, 130.0f});
+  // second is not shown), both clear of the transition grid in the corner.
+  auto& geri = butonKur(kanvas, "AnaMenuButon", "AnaMenuBtnText", "Ana Menü", {0.5f, 0.0f}, {-210.0f, 150.0f},
+                        {380.0f, 130.0f});
 
   // Shown by the screen when the best game has a replay.
-  auto& izle = butonKur(kanvas, "IzleButon", "IzleBtnText", "İzle", {0.5f, 0.0f}, {260.0f, 150.0f}, {480.0f, 130.0f},
+  auto& izle = butonKur(kanvas, "IzleButon", "IzleBtnText", "İzle", {0.5f, 0.0f}, {210.0f, 150.0f}, {380.0f, 130.0f},
                         kIkinciButon);
 
   auto& ekran = eng::createObject("GUI_SkorListesi", &kanvas).addComponent<GUI_SkorListesi>();

@@ -30,6 +30,7 @@
 #include "online/GUI_SkorListesi.h"
 #include "online/OyunOzeti.h"
 #include "prefs/Istatistikler.h"
+#include "replay/KayitDeposu.h"
 #include "scenes/Scenes.h"
 #include "tests/support/ThreadedHttpServer.h"
 #include "tests/support/TempDir.h"
@@ -116,6 +117,13 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     velnor::OyunOzeti::Son = sonuc;
     velnor::GUI_SkorListesi::OyunSonucu = scene == "SkorListesi";
     velnor::OyunOzeti::MenudeGoster = scene == "Menu";
+    // A best game with its replay: the score list shows its watch button beside the back one.
+    eng::Replay best;
+    best.screenWidth = 1080;
+    best.screenHeight = 1920;
+    best.frameTimes = {1.0f / 60.0f};
+    best.notes["puan"] = "5000";
+    velnor::KayitDeposu::Kaydet(best);
 
     eng::sdl::WindowOptions o;
     o.width = c.w;
@@ -143,6 +151,7 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
 
   void collect(eng::GameObject& g) {
     if (!g.activeSelf() || g.destroyed()) return;
+    if (g.getComponent<eng::Button>()) buttons.push_back({g.path(), "", g.getComponent<eng::UiRect>()->screenRect()});
     if (auto* t = g.getComponent<eng::Text>(); t && t->enabled && !t->text.empty())
       texts.push_back({g.path(), t->text, g.getComponent<eng::UiRect>()->screenRect()});
     for (int i = 0; i < g.childCount(); ++i) collect(g.child(i));
@@ -174,6 +183,7 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     } else {
       for (auto& r : eng::engine().roots()) collect(*r);
     }
+    grid = rectOf("EkranDegistir");
     score = rectOf("OzetPuan");
     badge = rectOf("YeniRekor");
     if (scene == "SkorListesi") {
@@ -199,7 +209,7 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
   int rc = -1;
   bool loaded = false;
   e2e::PngImage image;
-  std::vector<Shown> texts;
+  std::vector<Shown> texts, buttons;
   struct Covered {
     std::string path, text;
     eng::ScreenRect rect;
@@ -207,7 +217,7 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
   };
   std::vector<Covered> covered;
   eng::ScreenRect box{};
-  eng::ScreenRect score{}, badge{}, chart{};
+  eng::ScreenRect score{}, badge{}, chart{}, grid{};
   std::vector<eng::ScreenRect> rowRects, marks, bars;
 };
 
@@ -231,6 +241,13 @@ TEST_P(SummaryScreen, EverythingIsInsideTheScreenApartAndDrawn) {
         << t.path << " \"" << t.text << "\" runs off the screen";
     for (size_t j = i + 1; j < texts.size(); ++j)
       EXPECT_LT(overlap(t.rect, texts[j].rect), 1.0f) << t.path << " and " << texts[j].path << " overlap";
+  }
+  // The transition grid in the corner is drawn under the rest: no button may hide it.
+  ASSERT_GT(grid.w, 0.0f);
+  ASSERT_FALSE(buttons.empty());
+  for (const Shown& b : buttons) EXPECT_LT(overlap(b.rect, grid), 1.0f) << b.path << " over the transition grid";
+  if (scene == "SkorListesi") {
+    EXPECT_EQ(buttons.size(), 2u) << "the back and watch buttons";
   }
   if (scene != "Istatistik") {
     // The score in gold, and the new-best badge, apart from every text but its own.
