@@ -143,7 +143,10 @@ TEST(DesktopAds, NoFillFailsTheLoadAndANewerLoadReplacesAnOlder) {
 
   ad->load({});
   ad->load({});  // the first of the two never answers
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Both answers in the queue (undrained), then taken: only the newer one counts.
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  while (q.pending() < 2 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(q.pending(), 2u);
   q.drain();
   EXPECT_EQ(ev.seen, (std::vector<std::string>{"load-failed 3", "load-failed 3"}));
 }

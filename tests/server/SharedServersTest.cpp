@@ -180,6 +180,7 @@ TEST_F(SharedServersTest, KillingAServerDuringWritesLosesNoAcknowledgedScore)
     std::vector<int> survivorFailures;
     std::atomic<bool> killed{false};
     std::atomic<int> survivorAckedAfterKill{0};
+    std::atomic<int> ackedBy[2] = {0, 0};
     std::vector<std::thread> threads;
     for (int w = 0; w < 8; ++w) {
         threads.emplace_back([&, w] {
@@ -192,6 +193,7 @@ TEST_F(SharedServersTest, KillingAServerDuringWritesLosesNoAcknowledgedScore)
                 const Answer r = fetch(*clients[server], scoreUrl(d, score, 1, 1));
                 if (r.status == 200) {
                     acked[static_cast<std::size_t>(w)].emplace_back(d, score);
+                    ++ackedBy[server];
                     if (server == 1 && after)
                         ++survivorAckedAfterKill;
                 } else if (server == 1 && r.status != 503) {
@@ -201,16 +203,27 @@ TEST_F(SharedServersTest, KillingAServerDuringWritesLosesNoAcknowledgedScore)
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Waits for counts, not for time (bounded, so a fault fails and does not hang): the kill
+    // comes with both servers well into acknowledging games, and the writing ends once the
+    // survivor has acknowledged games sent after the kill.
+    auto waitFor = [](const auto& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    const bool bothWriting = waitFor([&] { return ackedBy[0] >= 60 && ackedBy[1] >= 60; });
     a->signal(SIGKILL);
-    ASSERT_TRUE(a->wait());
+    const bool died = a->wait().has_value();
     killed = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool survivorWentOn = died && waitFor([&] { return survivorAckedAfterKill >= 30; });
     stop = true;
     for (std::thread& t : threads)
         t.join();
+    ASSERT_TRUE(bothWriting) << "acknowledged: " << ackedBy[0] << " and " << ackedBy[1];
+    ASSERT_TRUE(died);
+    EXPECT_TRUE(survivorWentOn) << survivorAckedAfterKill << " acknowledged after the kill";
     EXPECT_TRUE(survivorFailures.empty()) << "statuses (0: no answer): " << ::testing::PrintToString(survivorFailures);
-    EXPECT_GT(survivorAckedAfterKill, 0);
 
     std::set<std::pair<std::string, int>> stored;
     for (const auto& row : PostgresCluster::query(
