@@ -57,13 +57,9 @@ void GUI_AnaMenu::start() {
 }
 
 void GUI_AnaMenu::update() {
-  if (!eng::input().keyDown(eng::Key::Escape)) return;
-  // The phone's back key closes the summary's window over the menu; with none, it leaves
-  // the game from here, at once.
-  if (eng::GameObject* pencere = OzetPenceresi.get(); pencere && pencere->activeSelf())
-    OzetKapat_Click();
-  else
-    eng::app::quitApp();
+  // The phone's back key leaves the game from here, at once, the summary's window shown or
+  // not: the menu's own rule, which the window (ours, over it) doesn't change.
+  if (eng::input().keyDown(eng::Key::Escape)) eng::app::quitApp();
 }
 
 void GUI_AnaMenu::GirisYapildi(const std::string& OyuncuAdi, const std::vector<Skor>& Siralama) {

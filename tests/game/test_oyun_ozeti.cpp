@@ -153,7 +153,7 @@ TEST(OyunOzeti, GamesAddUpInEveryStatisticAndTheSummaryShowsEachGame) {
   EXPECT_EQ(ekran.state["istatistikGrafik"], (std::vector<int>{2, 118, 2}));
 }
 
-TEST(OyunOzeti, TheMenusSummaryWindowTakesEveryTapAndTheBackKey) {
+TEST(OyunOzeti, TheMenusSummaryWindowTakesEveryTapButNotTheBackKey) {
   // Taps at the centres of the rating button (top right) and of Play, in pixels of the
   // 1080x1920 screen from the bottom left; on the menu alone each one does what it is for.
   struct Dokunus {
@@ -176,16 +176,12 @@ TEST(OyunOzeti, TheMenusSummaryWindowTakesEveryTapAndTheBackKey) {
     EXPECT_TRUE(panel(r, "OzetPenceresi"));
     EXPECT_FALSE(panel(r, "oylaPanel"));
   }
-  // The back key closes the window; only the next one leaves the game.
+  // The back key leaves the game at once, as on the menu alone.
   testsupport::TempDir klasor;
   const auto geri = gametest::runScenario(oyunA(klasor.path(), "at 300 key-down Escape\nat 301 key-up Escape\n", 320));
-  EXPECT_FALSE(gametest::eventsOf(geri).quit());
-  EXPECT_FALSE(panel(geri, "OzetPenceresi"));
-  EXPECT_EQ(geri.state["scene"], "Menu");
-  const auto cikis =
-      gametest::runScenario(oyunA(klasor.path(), "at 300 key-down Escape\nat 301 key-up Escape\nat 310 key-down Escape\n", 320));
-  EXPECT_TRUE(gametest::eventsOf(cikis).quit());
-  EXPECT_EQ(cikis.state["frame"], 310);
+  EXPECT_TRUE(panel(geri, "OzetPenceresi")) << "the window was not showing";
+  EXPECT_TRUE(gametest::eventsOf(geri).quit());
+  EXPECT_EQ(geri.state["frame"], 300);
 }
 
 TEST(OyunOzeti, TheStatisticsScreenIsReachedFromTheMenuAndLeftByBackOrEscape) {
