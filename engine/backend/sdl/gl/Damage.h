@@ -31,18 +31,55 @@ struct PixelRect {
 // `passWorth`: the pixels that one more pass costs about as much as.
 inline void mergeRects(std::vector<PixelRect>& rects, long passWorth = 48 * 48) {
   rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
+  // The first pair in order that is worth joining is joined, again and again until none is.
+  // A row's pairs once found apart are not tried again until one of them grows: a frame
+  // drawn in parts brings a hundred or more (its stars), and trying every pair after each
+  // join cost more than the rest of its planning. `grown`: when each rectangle last grew;
+  // `tried`: when its row was last tried whole; `changed`: the rectangles that have grown,
+  // in order. Kept from call to call, so a steady frame takes nothing from the heap.
+  thread_local std::vector<unsigned> grown, tried;
+  thread_local std::vector<size_t> changed;
+  grown.assign(rects.size(), 1u);
+  tried.assign(rects.size(), 0u);
+  changed.clear();
+  unsigned now = 1;
+  auto worth = [&](size_t i, size_t j) {
+    return (rects[i] | rects[j]).area() <= rects[i].area() + rects[j].area() + passWorth;
+  };
+  auto join = [&](size_t i, size_t j) {
+    rects[i] = rects[i] | rects[j];
+    rects.erase(rects.begin() + static_cast<long>(j));
+    grown.erase(grown.begin() + static_cast<long>(j));
+    tried.erase(tried.begin() + static_cast<long>(j));
+    grown[i] = ++now;
+    changed.erase(std::remove(changed.begin(), changed.end(), j), changed.end());
+    for (size_t& c : changed)
+      if (c > j) --c;
+    if (!std::binary_search(changed.begin(), changed.end(), i)) changed.insert(std::lower_bound(changed.begin(), changed.end(), i), i);
+  };
   for (bool joined = true; joined;) {
     joined = false;
-    for (size_t i = 0; i < rects.size() && !joined; ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        const PixelRect u = rects[i] | rects[j];
-        if (u.area() <= rects[i].area() + rects[j].area() + passWorth) {
-          rects[i] = u;
-          rects.erase(rects.begin() + static_cast<long>(j));
-          joined = true;
-          break;
+    for (size_t i = 0; i < rects.size() && !joined; ++i) {
+      if (tried[i] >= grown[i]) {
+        // Only the pairs with a rectangle grown since: the others are still apart.
+        for (size_t k = 0; k < changed.size(); ++k) {
+          const size_t j = changed[k];
+          if (j > i && grown[j] > tried[i] && worth(i, j)) {
+            join(i, j);
+            joined = true;
+            break;
+          }
         }
+      } else {
+        for (size_t j = i + 1; j < rects.size(); ++j)
+          if (worth(i, j)) {
+            join(i, j);
+            joined = true;
+            break;
+          }
       }
+      if (!joined) tried[i] = now;
+    }
   }
 }
 
