@@ -243,6 +243,35 @@ test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', a
   }, 5000);
 });
 
+test('the on-screen buttons turn the cylinder and rotate', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  await until('a falling piece', async () => (await tab.state()).piece);
+  await tab.tap('ButtonKontrolDegistir');
+  await until('the buttons shown', async () => (await tab.state()).prefs.KONTROL === 1 && await tab.centre('Dondur'), 5000);
+  let s = await tab.state();
+  await tab.tap('Sag');
+  await until('the cylinder turned', async () => (await tab.state()).odakX !== s.odakX, 5000);
+  let piece = (await tab.state()).piece;
+  for (let i = 0; piece.kind === 'Kare' && i < 5; ++i) {  // a square turns into itself
+    await tab.tap('Indir');
+    await until('the square dropping', async () => {
+      const st = await tab.state();
+      return !st.piece || st.piece.fastDrop;
+    }, 5000);
+    piece = await until('the next piece', async () => {
+      const st = await tab.state();
+      return st.piece && !st.piece.fastDrop ? st.piece : null;
+    }, 10000);
+  }
+  await tab.tap('Dondur');
+  await until(`the ${piece.kind} rotated`, async () => {
+    const st = await tab.state();
+    return st.piece && st.piece.kind === piece.kind && st.piece.state !== piece.state;
+  }, 5000);
+});
+
 // Drops pieces (a swipe down each) until the game is over, then waits for the score list.
 async function playToTheEnd(tab) {
   const box = await tab.page.locator('#canvas').boundingBox();
