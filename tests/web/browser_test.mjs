@@ -208,6 +208,22 @@ test('menu renders', async (h, ctx) => {
   expect(colours.size > 200, `only ${colours.size} colours on the menu`);
 });
 
+// `press` rotates the falling piece. A rotation the board has no room for is refused, so
+// the press is tried again a few times (with the piece as it then stands) before it fails.
+async function rotates(tab, piece, press) {
+  for (let i = 0; i < 4; ++i) {
+    await press();
+    const turned = await until(`the ${piece.kind} rotated`, async () => {
+      const s = await tab.state();
+      return s.piece && s.piece.kind === piece.kind && s.piece.state !== piece.state;
+    }, 1500).catch(() => false);
+    if (turned) return;
+    const now = (await tab.state()).piece;
+    if (now) piece = now;
+  }
+  throw new Error(`the ${piece.kind} never rotated`);
+}
+
 test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', async (h, ctx) => {
   const tab = await h.open(ctx);
   await tab.tap('BtnOyna');
@@ -236,11 +252,7 @@ test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', a
       return s.piece && !s.piece.fastDrop ? s.piece : null;
     }, 10000);
   }
-  await tab.page.touchscreen.tap(mid.x, mid.y);
-  await until(`the ${piece.kind} rotated`, async () => {
-    const s = await tab.state();
-    return s.piece && s.piece.kind === piece.kind && s.piece.state !== piece.state;
-  }, 5000);
+  await rotates(tab, piece, () => tab.page.touchscreen.tap(mid.x, mid.y));
 });
 
 test('the on-screen buttons turn the cylinder and rotate', async (h, ctx) => {
@@ -265,11 +277,7 @@ test('the on-screen buttons turn the cylinder and rotate', async (h, ctx) => {
       return st.piece && !st.piece.fastDrop ? st.piece : null;
     }, 10000);
   }
-  await tab.tap('Dondur');
-  await until(`the ${piece.kind} rotated`, async () => {
-    const st = await tab.state();
-    return st.piece && st.piece.kind === piece.kind && st.piece.state !== piece.state;
-  }, 5000);
+  await rotates(tab, piece, () => tab.tap('Dondur'));
 });
 
 // Drops pieces (a swipe down each) until the game is over, then waits for the score list.
