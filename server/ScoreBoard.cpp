@@ -32,11 +32,15 @@ Skor toSkor(const BoardRow& row, std::int64_t rank)
 }
 
 // A snapshot read between a COMMIT and the index's update sees a board the
-// index does not show yet; that window is microseconds, so try again. A shared
-// index that is behind for longer (being rebuilt) is answered busy within a
-// bound, not after a thousand round trips.
+// index does not show yet, and on a shared board another server's batch can
+// land between the two reads; either way read again. Only an index that stays
+// behind without moving (being rebuilt, or a publish that was lost) is given
+// up on, after a bound: on a busy machine a single round trip can take longer
+// than that, so a board that keeps moving is no reason to stop until the
+// overall bound (a rank read's own timeout) or the attempts run out.
 constexpr int kAroundAttempts = 1000;
 constexpr auto kAroundBound = std::chrono::milliseconds(100);
+constexpr auto kAroundOverall = std::chrono::milliseconds(1000);
 
 BoardStore& loaded(BoardStore& store, RankIndex& ranks)
 {
@@ -172,13 +176,25 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
     std::vector<Skor> out;
     if (rows <= 0)
         return out;
-    const auto giveUp = std::chrono::steady_clock::now() + kAroundBound;
-    for (int attempt = 0; attempt < kAroundAttempts && std::chrono::steady_clock::now() < giveUp; ++attempt) {
+    const auto start = std::chrono::steady_clock::now();
+    auto giveUp = start + kAroundBound;
+    std::optional<std::int64_t> lastIndexVersion;
+    for (int attempt = 0; attempt < kAroundAttempts; ++attempt) {
         const BoardNeighbourhood n = store_->around(device, rows - 1, rows);
         if (!n.key || n.from.empty())
             return out;
         const RankIndex::Answer a = ranks_->rankOf(*n.key);
         if (a.version != n.version) {
+            // Ahead of the snapshot, or moved since the last look: the index
+            // follows the board.
+            const auto now = std::chrono::steady_clock::now();
+            if (a.version > n.version || a.version != lastIndexVersion)
+                giveUp = now + kAroundBound;
+            else if (now >= giveUp)
+                break;
+            if (now >= start + kAroundOverall)
+                break;
+            lastIndexVersion = a.version;
             std::this_thread::yield();
             continue;
         }

@@ -1,5 +1,7 @@
 #include "BoardQueries.h"
+#include "MemoryRankIndex.h"
 #include "ScoreBoard.h"
+#include "SqliteBoardStore.h"
 #include "SqliteConnection.h"
 #include "tests/support/TempDir.h"
 
@@ -576,3 +578,80 @@ TEST_F(BoardRankTest, ConcurrentGamesAndReadsKeepRanksInStep)
 }
 
 } // namespace
+
+namespace {
+
+// The index as another server's batches leave it, seen from this one: each rank read takes
+// `delay` (a busy machine), and the first reads find the index at the board's version plus an
+// offset (ahead: a batch landed between the two reads; behind: its publish is still to come).
+// Past the listed offsets it answers at `stuck` (0: in step).
+class SkewedRankIndex : public velnor::server::RankIndex {
+public:
+    SkewedRankIndex(std::vector<std::int64_t> offsets, std::int64_t stuck, std::chrono::milliseconds delay)
+        : offsets_(std::move(offsets)), stuck_(stuck), delay_(delay)
+    {
+    }
+    void load(velnor::server::BoardStore& store) override { inner_.load(store); }
+    void apply(const std::vector<velnor::server::BoardChange>& changes, std::int64_t version) override
+    {
+        inner_.apply(changes, version);
+    }
+    Answer rankOf(const velnor::server::BoardKey& key) const override
+    {
+        std::this_thread::sleep_for(delay_);
+        Answer a = inner_.rankOf(key);
+        a.version += reads_ < offsets_.size() ? offsets_[reads_] : stuck_;
+        ++reads_;
+        return a;
+    }
+
+private:
+    velnor::server::MemoryRankIndex inner_;
+    std::vector<std::int64_t> offsets_;
+    std::int64_t stuck_;
+    std::chrono::milliseconds delay_;
+    mutable std::size_t reads_ = 0;
+};
+
+} // namespace
+
+// After a game: the rows around the player whenever the index can be read in step with the
+// board, however long each read takes; the first rows only for an index that stays behind.
+TEST(ScoreBoardAfterGame, AnIndexOutOfStepForAMomentStillGivesThePlayersRows)
+{
+    TempDir dir;
+    {
+        ScoreBoard setup(std::make_unique<velnor::server::SqliteBoardStore>(dir / "scores.db"),
+                         std::make_unique<velnor::server::MemoryRankIndex>());
+        for (int i = 0; i < 19; ++i)
+            setup.submit("p" + std::to_string(i), 100 + i, 1, 1);
+        setup.submit("last", 5, 1, 1); // rank 20, below the first rows
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> offsets;
+        std::int64_t stuck;
+        bool around;
+    };
+    const Case cases[] = {
+        {"ahead while the board moves", {1, 1, 1}, 0, true},
+        {"behind, catching up", {-3, -2, -1}, 0, true},
+        {"behind and not moving", {}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Longer than half the bound on an index that does not move.
+        ScoreBoard board(std::make_unique<velnor::server::SqliteBoardStore>(dir / "scores.db"),
+                         std::make_unique<SkewedRankIndex>(c.offsets, c.stuck, std::chrono::milliseconds(60)));
+        const std::string lastName = board.login("last");
+        const std::vector<Skor> rows = board.rowsAfterGame("last");
+        ASSERT_EQ(rows.size(), 16u);
+        if (c.around) {
+            EXPECT_EQ(rows.front().sira, 5);
+            EXPECT_EQ(rows.back(), (Skor{20, 5, lastName, "", true}));
+        } else {
+            EXPECT_EQ(rows.front().sira, 1);
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Skor& s) { return s.sen; }), 0);
+        }
+    }
+}

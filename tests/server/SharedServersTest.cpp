@@ -97,7 +97,14 @@ TEST_F(SharedServersTest, WritesToTwoServersAnswerTheRanksOfTheModel)
         int writer, order; // when it was set
     };
     std::vector<std::map<std::string, Best>> bests(kWriters);
-    std::atomic<int> failures{0};
+    // What went wrong, per game: the kind of fault tells a store that refused from ranks
+    // that were not read and from rows that are wrong.
+    std::mutex failMutex;
+    std::vector<std::string> failures;
+    const auto fail = [&](const std::string& d, int i, const std::string& what) {
+        std::lock_guard lock(failMutex);
+        failures.push_back(d + " game " + std::to_string(i) + ": " + what);
+    };
     std::vector<std::thread> threads;
     for (int w = 0; w < kWriters; ++w) {
         threads.emplace_back([&, w] {
@@ -108,28 +115,30 @@ TEST_F(SharedServersTest, WritesToTwoServersAnswerTheRanksOfTheModel)
                 const std::int32_t score = static_cast<std::int32_t>(4 * (rng() % 6) + w);
                 const Answer r = fetch(*clients[(i + w) % 2], scoreUrl(d, score, 1, 1));
                 if (r.status != 200) {
-                    ++failures;
+                    fail(d, i, "status " + std::to_string(r.status));
                     continue;
                 }
                 auto it = bests[static_cast<std::size_t>(w)].find(d);
                 if (it == bests[static_cast<std::size_t>(w)].end() || score > it->second.score)
                     bests[static_cast<std::size_t>(w)][d] = Best{score, w, i};
                 // The player's own row carries its best as the model has it.
-                bool own = false;
+                const nlohmann::json* own = nullptr;
                 for (std::size_t k = 0; k < r.body.size(); ++k) {
                     if (k > 0 && r.body[k]["sira"] != r.body[k - 1]["sira"].get<int>() + 1)
-                        ++failures;
+                        fail(d, i, "ranks skip after " + r.body[k - 1]["sira"].dump() + ": " + r.body.dump());
                     if (r.body[k]["isim"] == names[d])
-                        own = r.body[k]["puan"] == bests[static_cast<std::size_t>(w)][d].score;
+                        own = &r.body[k];
                 }
                 if (!own)
-                    ++failures;
+                    fail(d, i, "no row of the player's: " + r.body.dump());
+                else if ((*own)["puan"] != bests[static_cast<std::size_t>(w)][d].score || !own->value("sen", false))
+                    fail(d, i, "own row " + own->dump() + ", best " + std::to_string(bests[static_cast<std::size_t>(w)][d].score));
             }
         });
     }
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 
     // The model's board: score down, ties by the order the writer's games were answered.
     std::vector<std::pair<std::string, Best>> model;
