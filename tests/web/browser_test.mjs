@@ -241,12 +241,13 @@ test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', a
   }, 5000);
   // A square turns into itself: it is dropped (a swipe down) until another piece falls.
   let piece = turned.piece;
-  for (let i = 0; piece.kind === 'Kare' && i < 5; ++i) {
+  for (let i = 0; piece.kind === 'Kare' && i < 8; ++i) {
     await tab.swipe(mid, {x: mid.x, y: mid.y + box.height * 0.3}, 80);
+    // A short drop can be over between two looks: the loop then looks at the next piece.
     await until('the square dropping', async () => {
-      const s = await tab.state();
-      return !s.piece || s.piece.fastDrop;
-    }, 5000);
+      const st = await tab.state();
+      return !st.piece || st.piece.fastDrop;
+    }, 3000).catch(() => null);
     piece = await until('the next piece', async () => {
       const s = await tab.state();
       return s.piece && !s.piece.fastDrop ? s.piece : null;
@@ -266,12 +267,13 @@ test('the on-screen buttons turn the cylinder and rotate', async (h, ctx) => {
   await tab.tap('Sag');
   await until('the cylinder turned', async () => (await tab.state()).odakX !== s.odakX, 5000);
   let piece = (await tab.state()).piece;
-  for (let i = 0; piece.kind === 'Kare' && i < 5; ++i) {  // a square turns into itself
+  for (let i = 0; piece.kind === 'Kare' && i < 8; ++i) {  // a square turns into itself
     await tab.tap('Indir');
+    // A short drop can be over between two looks: the loop then looks at the next piece.
     await until('the square dropping', async () => {
       const st = await tab.state();
       return !st.piece || st.piece.fastDrop;
-    }, 5000);
+    }, 3000).catch(() => null);
     piece = await until('the next piece', async () => {
       const st = await tab.state();
       return st.piece && !st.piece.fastDrop ? st.piece : null;
