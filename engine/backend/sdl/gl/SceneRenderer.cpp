@@ -457,7 +457,7 @@ void SceneRenderer::buildBackdrop() {
                     {{2, 0}, {2, 2 * sizeof(float)}, {2, 4 * sizeof(float)}}, every.data(), every.size() * sizeof(uint16_t));
 }
 
-void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
+void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l, const PixelRect* clip) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
@@ -468,7 +468,20 @@ void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l) {
   glUniform3fv(bu_.bottom, 1, glm::value_ptr(l.backBottom));
   glUniform3fv(bu_.glow, 1, glm::value_ptr(l.glow));
   glBindVertexArray(grid_.vao);
-  glDrawElements(GL_TRIANGLES, gridCount_, GL_UNSIGNED_SHORT, nullptr);
+  // The cells lie on the screen's axes, a row of them after another in the indices: the rows
+  // that reach the clip (a row more each side) cover its every pixel with the triangles a
+  // whole draw covers it with, and a software rasteriser then shades and sets up only those
+  // (all 24 rows cost a small damaged rectangle more than the rest of its backdrop).
+  GLsizei first = 0, count = gridCount_;
+  if (clip && ctx.height > 0) {
+    const int row0 = std::clamp(clip->y0 * kGridY / ctx.height - 1, 0, kGridY);
+    const int row1 = std::clamp((clip->y1 * kGridY + ctx.height - 1) / ctx.height + 1, row0, kGridY);
+    const GLsizei perRow = gridCount_ / kGridY;
+    first = row0 * perRow;
+    count = (row1 - row0) * perRow;
+  }
+  const auto offset = static_cast<uintptr_t>(first) * sizeof(uint16_t);
+  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset));
   ++ctx.draws.sceneOther;
 }
 

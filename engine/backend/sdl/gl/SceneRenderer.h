@@ -102,7 +102,8 @@ class SceneRenderer {
   void buildBackdrop();
   // Which stars the board hides whole, from the layer just drawn.
   void findHiddenStars(RenderContext& ctx);
-  void drawGradient(RenderContext& ctx, const Lighting& l);
+  // Within `clip` (the scissor's rectangle) when given: only the grid's rows reaching it.
+  void drawGradient(RenderContext& ctx, const Lighting& l, const PixelRect* clip = nullptr);
   // All of them, or the planned range `range`.
   void drawStars(RenderContext& ctx, GLuint mask, int range = -1);
   // The frame uniforms of the mesh and sprite programs.

@@ -215,7 +215,7 @@ void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int p
   // is the caller's (copyLayerDepth), once a frame.
   const PixelRect& b = layerRect_;
   const bool inBoard = !b.empty() && clip.x0 >= b.x0 && clip.y0 >= b.y0 && clip.x1 <= b.x1 && clip.y1 <= b.y1;
-  if (!inBoard) drawGradient(ctx, light_);
+  if (!inBoard) drawGradient(ctx, light_, &clip);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
