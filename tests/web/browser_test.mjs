@@ -454,6 +454,17 @@ test('the tab hidden and shown pauses and resumes', async (h, ctx) => {
   await until('the sound again', async () => (await audioState(tab)) === 'running', 3000);
 });
 
+test('a score server of another host in the page\'s address is ignored', async (h, ctx) => {
+  const page = await ctx.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(r.url()));
+  await page.goto(`${h.origin}/?server=${encodeURIComponent('http://elsewhere.invalid:8642')}`);
+  await until('the game asking its server', () => asked.some((u) => /\/giris\?/.test(u)), 20000);
+  const foreign = asked.filter((u) => new URL(u).hostname === 'elsewhere.invalid');
+  expect(!foreign.length, `the page asked ${foreign.join(', ')}`);
+  await page.close();  // its requests to the page's own host, port 8642, fail: no tab of the test's
+});
+
 test('a page that cannot load its files says so', async (h, ctx) => {
   for (const file of ['velnor.wasm', 'velnor.data', 'velnor.js']) {
     const page = await ctx.newPage();

@@ -15,7 +15,16 @@ EM_JS(void, showMessageJs, (const char* text), {
 EM_JS(char*, serverForPageJs, (const char* builtText), {
   var built = UTF8ToString(builtText);
   var given = new URLSearchParams(location.search).get("server");
-  if (given) return allocateUTF8(given);
+  try {
+    // Only a server on the page's own host: a link must not send the player's identifier and
+    // signed scores elsewhere.
+    var g = given ? new URL(given) : null;
+    if (g && (g.protocol == "http:" || g.protocol == "https:") && g.hostname == location.hostname) {
+      var t = g.href;
+      return allocateUTF8(t.charAt(t.length - 1) == "/" ? t.slice(0, -1) : t);
+    }
+  } catch (e) {
+  }
   try {
     var u = new URL(built);
     var loopback = u.hostname == "127.0.0.1" || u.hostname == "localhost";
