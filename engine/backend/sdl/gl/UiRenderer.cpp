@@ -138,6 +138,9 @@ bool UiRenderer::init(RenderContext& ctx) {
   glBindVertexArray(0);
   pieceData_.reserve(64 * kQuadFloats);
   starCuts_.reserve(64);
+  markCuts_.reserve(256);
+  batchPieces_.reserve(64);
+  cutsFrom_.reserve(64);
   return true;
 }
 
@@ -347,6 +350,21 @@ GLsizei UiRenderer::starPieces(const Batch& b) {
   return static_cast<GLsizei>((pieceData_.size() - before) / kQuadFloats);
 }
 
+bool UiRenderer::piecesPay(const Batch& b, size_t mark, const PixelRect& box) {
+  // A draw's set-up costs about as much as a 48 x 48 square of tested pixels.
+  constexpr long kDrawWorth = 48 * 48;
+  batchPieces_.clear();
+  const size_t to = mark + 1 < cutsFrom_.size() ? cutsFrom_[mark + 1] : markCuts_.size();
+  long cost = 0;
+  for (size_t k = cutsFrom_[mark]; k < to; ++k) {
+    const PixelRect p = coverOf(b, markCuts_[k], *marked_);
+    if (p.empty()) continue;
+    batchPieces_.push_back(p);
+    cost += p.area() + kDrawWorth;
+  }
+  return batchPieces_.size() > 1 && cost < box.area() + kDrawWorth;
+}
+
 void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& on) {
   // One upload for every pass over the marks: a buffer filled again between draws makes the
   // driver copy or allocate each time.
@@ -354,6 +372,8 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
   marked_ = &on;
   pieceData_.clear();
   pieceRanges_.assign(marks.size() * batches_.size(), {0, 0});
+  markCuts_.clear();
+  cutsFrom_.clear();
   for (size_t k = 0; k < marks.size(); ++k) {
     // The marked stars' quads within the mark, overlapping ones joined: a plain colour cut
     // to them (see draw) would blend twice where two overlap. What a joined rectangle takes
@@ -361,6 +381,8 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
     starCuts_.clear();
     for (const PixelRect& r : on) starCuts_.push_back(r & marks[k]);
     joinOverlapping(starCuts_);
+    cutsFrom_.push_back(markCuts_.size());
+    markCuts_.insert(markCuts_.end(), starCuts_.begin(), starCuts_.end());
     for (size_t i = 0; i < batches_.size(); ++i) {
       const Batch& b = batches_[i];
       if (b.program != &solid_ || !b.bounds.intersects(marks[k])) continue;
@@ -406,8 +428,9 @@ void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::opt
     if (clip && !b.bounds.intersects(*clip)) continue;
     // Over the marks a batch costs its whole area within the scissor, marked or not: each
     // is drawn only where it covers a marked star, and not at all when it covers none.
+    PixelRect c;
     if (marked) {
-      const PixelRect c = coverOf(b, *clip, *marked_);
+      c = coverOf(b, *clip, *marked_);
       if (c.empty()) continue;
       glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
     }
@@ -428,6 +451,17 @@ void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::opt
       continue;
     }
     glBindTexture(GL_TEXTURE_2D, b.tex);
+    if (marked && piecesPay(b, *mark, c)) {
+      // A picture over stars far apart: a draw under each star cut's scissor in place of
+      // one over the box round all of them, whose every pixel the rasteriser would test.
+      // The cuts are disjoint, so each marked pixel is drawn once, as it was in the box.
+      for (const PixelRect& p : batchPieces_) {
+        glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+        drawQuads(b.first, b.count);
+        ++ctx_->draws.ui;
+      }
+      continue;
+    }
     drawQuads(b.first, b.count);
     ++ctx_->draws.ui;
   }

@@ -112,9 +112,16 @@ class UiRenderer {
   std::vector<float> pieceData_;
   std::vector<std::pair<GLsizei, GLsizei>> pieceRanges_;
   std::vector<PixelRect> starCuts_, marks_;
+  // Every mark's star cuts (disjoint within a mark), a mark's from cutsFrom_[mark] on; the
+  // scissors of a picture batch's pieces over one mark.
+  std::vector<PixelRect> markCuts_, batchPieces_;
+  std::vector<size_t> cutsFrom_;
   const std::vector<PixelRect>* marked_ = nullptr;
   // The batches reaching into `clip`; over the marked stars with `mark` (the planned one).
   void drawBatches(RenderContext& ctx, const PixelRect* clip, std::optional<size_t> mark);
+  // Whether `b` over mark `mark` costs less drawn under a scissor a star cut than once over
+  // `box` (round all of them); batchPieces_ then holds those scissors.
+  bool piecesPay(const Batch& b, size_t mark, const PixelRect& box);
   // Adds to pieceData_ the quads of `b` cut to starCuts_; how many.
   GLsizei starPieces(const Batch& b);
   // A quad as the next frame compares it, besides its attributes: its program, the
