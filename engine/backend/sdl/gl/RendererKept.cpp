@@ -17,6 +17,10 @@ void Renderer::prepareKept() {
 }
 
 void Renderer::frameSubmitted() {
+#ifdef __EMSCRIPTEN__
+  // The browser paces the frames itself, and WebGL refuses a client wait with a timeout.
+  return;
+#else
   if (!ready_ || !kept_) return;
   if (inFlight_) {
     // The previous frame must be done before this one is queued behind it.
@@ -24,6 +28,7 @@ void Renderer::frameSubmitted() {
     glDeleteSync(inFlight_);
   }
   inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 void Renderer::renderKept(int shown, std::optional<glm::vec2> mouse) {
