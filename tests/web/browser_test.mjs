@@ -367,6 +367,23 @@ test('a replay recorded natively plays back identically in the browser', async (
   expect(verdict.startsWith('replay verified'), verdict);
 });
 
+test('the star opens the rating prompt: Close shuts it, Rate asks for a review and shuts it', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  const logs = [];
+  tab.page.on('console', (m) => logs.push(m.text()));
+  const open = async () => (await tab.state()).panels.oylaPanel;
+  await tab.tap('oylaButon');
+  await until('the prompt open', open, 5000);
+  await tab.tap('CloseButon');
+  await until('the prompt shut', async () => !(await open()), 5000);
+  expect(!logs.includes('RequestReviews'), 'Close asked for a review');
+  await tab.tap('oylaButon');
+  await until('the prompt open again', open, 5000);
+  await tab.tap('RateButon');
+  await until('the review asked for', () => logs.includes('RequestReviews'), 5000);
+  await until('the prompt shut after Rate', async () => !(await open()), 5000);
+});
+
 test('settings saved in Turkish survive a reload', async (h, ctx) => {
   let tab = await h.open(ctx);
   await tab.tap('BtnAyarlar');
