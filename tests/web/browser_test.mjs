@@ -334,6 +334,35 @@ test('a game played to its end shows the score list with the player\'s row', asy
   expect((await tab.state()).prefs.EnIyiSkor === score, 'the best score did not survive the reload');
 });
 
+test('the score list draws its rows\' flags and its Watch button plays the best game back', async (h, ctx) => {
+  // The loopback server knows no country: its rows are given one on their way to the page.
+  await ctx.route(`http://127.0.0.1:${h.scorePort}/**`, async (route) => {
+    const r = await route.fetch();
+    await route.fulfill({response: r, body: (await r.text()).replace(/"ulke":""/g, '"ulke":"TR"')});
+  });
+  const tab = await h.open(ctx, '&ad=fill-rate=0');
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  await playToTheEnd(tab);
+  await until('the rows', async () => ((await tab.state()).skorListesi || {satirlar: []}).satirlar.length, 20000);
+  await sleep(1000);  // the list's opening tweens
+  const flag = await tab.page.evaluate(() => JSON.parse(Module.ccall('velnor_rect', 'string', ['string'], ['Bayrak'])));
+  expect(flag, 'the first row has no flag');
+  const red = share(await tab.canvasPng(), flag, ([r, g, b]) => r > 180 && g < 90 && b < 90);
+  expect(red > 0.5, `the first row's flag is not drawn (red share ${red.toFixed(2)})`);
+  const best = (await tab.state()).prefs.EnIyiSkor;
+  await tab.tap('IzleButon');
+  await tab.scene('Oyun', 10000);
+  // Nothing is touched: the game on screen is the recording, played to its own end.
+  let last = null;
+  await until('the replay over', async () => {
+    const s = await tab.state();
+    if (s.scene === 'Oyun') last = s.score;
+    return s.scene === 'SkorListesi';
+  }, 120000, 100);
+  expect(last === best, `the replay ended with ${last}, the best game scored ${best}`);
+});
+
 test('a replay recorded in the browser verifies natively', async (h) => {
   expect(h.browserReplay, 'no browser replay (the score list test records it)');
   const file = join(work, 'browser.vrpl');
