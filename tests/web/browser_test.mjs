@@ -363,6 +363,43 @@ test('the score list draws its rows\' flags and its Watch button plays the best 
   expect(last === best, `the replay ended with ${last}, the best game scored ${best}`);
 });
 
+test('the end-of-game advert covers the game until its close button is tapped, then the score list comes', async (h, ctx) => {
+  const tab = await h.open(ctx, '&ad=fill-rate=1&ad=load-seconds=0.3&ad=interstitial-seconds=6&ad=closable-after=2');
+  await tab.tap('BtnOyna');
+  await tab.scene('Oyun');
+  const box = await tab.page.locator('#canvas').boundingBox();
+  const top = {x: box.x + box.width / 2, y: box.y + box.height * 0.35};
+  await until('the game over', async () => {
+    const s = await tab.state();
+    if (s.gameOver) return true;
+    if (s.piece && !s.piece.fastDrop && !s.held) await tab.swipe(top, {x: top.x, y: top.y + box.height * 0.3}, 80);
+    return false;
+  }, 120000, 250);
+  // While the advert is up the game gets no frames: the picture moving is the advert's.
+  const held = async () => {
+    const f = (await tab.state()).frame;
+    await sleep(500);
+    return (await tab.state()).frame <= f + 2;
+  };
+  await until('the advert up', held, 10000, 0);
+  const before = await tab.canvasPng();
+  await sleep(1500);
+  const after = await tab.canvasPng();
+  let n = 0, moved = 0;
+  for (let y = 0; y < after.height; y += 4)
+    for (let x = 0; x < after.width; x += 4, ++n) if (before.pixel(x, y).join() !== after.pixel(x, y).join()) ++moved;
+  expect(moved > n / 10, `the advert's picture is still (${moved} of ${n} pixels changed)`);
+  expect(await held(), 'the game went on under the advert');
+  // Its close button, top right (as the advert lays it out), once it may be closed.
+  const x = await tab.page.evaluate(() => {
+    const c = Module.canvas, r = c.getBoundingClientRect(), k = r.width / c.width;
+    const s = Math.max(48, 0.11 * Math.min(c.width, c.height)), m = 0.04 * c.width;
+    return {x: r.left + (c.width - m - s / 2) * k, y: r.top + (m + s / 2) * k};
+  });
+  await tab.page.touchscreen.tap(x.x, x.y);
+  await tab.scene('SkorListesi', 20000);
+});
+
 test('a replay recorded in the browser verifies natively', async (h) => {
   expect(h.browserReplay, 'no browser replay (the score list test records it)');
   const file = join(work, 'browser.vrpl');
