@@ -511,6 +511,21 @@ test('a second tab says so and does not write', async (h, ctx) => {
   expect(!errors.length, `console errors in the second tab: ${errors.join(' | ')}`);
 });
 
+test('the first touch starts the sound and the game plays its music', async (h, ctx) => {
+  const tab = await h.open(ctx);
+  // A phone's browser starts the page's sound suspended until a gesture; headless Chromium
+  // lets it run, so it is suspended here as the phone would have it.
+  await tab.page.evaluate(() => AL.currentCtx.audioCtx.suspend());
+  await sleep(500);
+  expect((await audioState(tab)) === 'suspended', 'the sound went on without a touch');
+  await tab.tap('BtnOyna');
+  await until('the sound running after the first touch', async () => (await audioState(tab)) === 'running', 3000);
+  await tab.scene('Oyun');
+  // The music streams: a source playing with buffers queued one behind the other.
+  await until('the music playing', () => tab.page.evaluate(() => Object.values(AL.currentCtx.sources)
+    .some((s) => s && s.state === 0x1012 && s.bufQueue && s.bufQueue.length > 1)), 5000);
+});
+
 test('the tab hidden and shown pauses and resumes', async (h, ctx) => {
   const tab = await h.open(ctx);
   await tab.tap('BtnOyna');
