@@ -32,16 +32,27 @@ IARManager& oylaButonuKur(eng::GameObject& kanvas) {
   return iar;
 }
 
+// A window over the whole menu: a dimmed, pointer-taking panel and a rounded box of `boyut`
+// at its centre.
+struct Pencere {
+  eng::GameObject& perde;
+  eng::GameObject& kutu;
+};
+Pencere pencereKur(eng::GameObject& kanvas, const char* ad, const char* kutuAdi, glm::vec2 boyut) {
+  auto& perde = eng::createObject(ad, &kanvas);
+  tamEkran(perde, true);
+  resim(perde, {0.02f, 0.03f, 0.08f, 0.85f});
+  perde.addComponent<eng::Panel>();
+  auto& kutu = eng::createObject(kutuAdi, &perde);
+  yerlestir(kutu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, boyut);
+  resim(kutu, {0.1f, 0.12f, 0.25f, 0.97f}, 40.0f);
+  return {perde, kutu};
+}
+
 // The rating prompt's panel over the whole menu, laid out in English (the panel writes
 // Turkish texts over it).
 void oylaPaneliKur(eng::GameObject& kanvas, IARManager& iar) {
-  auto& panel = eng::createObject("oylaPanel", &kanvas);
-  tamEkran(panel, true);
-  resim(panel, {0.02f, 0.03f, 0.08f, 0.85f});
-  panel.addComponent<eng::Panel>();
-  auto& kutu = eng::createObject("OylaKutu", &panel);
-  yerlestir(kutu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 640.0f});
-  resim(kutu, {0.1f, 0.12f, 0.25f, 0.97f}, 40.0f);
+  auto [panel, kutu] = pencereKur(kanvas, "oylaPanel", "OylaKutu", {860.0f, 640.0f});
   auto& mesaj = eng::createObject("MesajText", &kutu);
   yerlestir(mesaj, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -60.0f}, {760.0f, 300.0f});
   auto& paneli = panel.addComponent<OylamaPaneli>();
@@ -60,13 +71,7 @@ void oylaPaneliKur(eng::GameObject& kanvas, IARManager& iar) {
 // The last game's summary over the whole menu, for a result that could not be sent: a
 // title, the summary, the line that says why, and a button that closes it.
 void ozetPenceresiKur(eng::GameObject& kanvas, GUI_AnaMenu& menu) {
-  auto& pencere = eng::createObject("OzetPenceresi", &kanvas);
-  tamEkran(pencere, true);
-  resim(pencere, {0.02f, 0.03f, 0.08f, 0.85f});
-  pencere.addComponent<eng::Panel>();
-  auto& kutu = eng::createObject("OzetKutu", &pencere);
-  yerlestir(kutu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1040.0f, 640.0f});
-  resim(kutu, {0.1f, 0.12f, 0.25f, 0.97f}, 40.0f);
+  auto [pencere, kutu] = pencereKur(kanvas, "OzetPenceresi", "OzetKutu", {1040.0f, 640.0f});
   auto& baslik = eng::createObject("OzetBaslikText", &kutu);
   yerlestir(baslik, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {960.0f, 90.0f});
   menu.OzetBaslikText = &yazi(baslik, "Oyun Bitti", 64.0f, eng::TextAlign::Center, true, kAltin);
