@@ -5,30 +5,27 @@
 // stray. VELNOR_SHOT_DIR keeps the screenshots for a look.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "E2eScene.h"
+#include "LocalScoreServer.h"
 #include "PngImage.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
-#include "engine/platform/HttpClient.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "online/GUI_SkorListesi.h"
 #include "scenes/Scenes.h"
-#include "tests/support/ThreadedHttpServer.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -77,14 +74,8 @@ class ListText : public ::testing::TestWithParam<const char*> {
       res.set_content(R"({"isim":")" + longName() + R"(","enIyiler":)" + rows(3) + "}", "application/json");
     });
     server->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(rows(16), "application/json"); });
-    testsupport::ThreadedHttpServer http(std::move(server));
+    e2e::LocalScoreServer http(std::move(server), store, "e2e-lists");
     ASSERT_TRUE(http.ok());
-    eng::HttpClient client;
-    auto& e = eng::engine();
-    e.store = &store;
-    e.http = &client;
-    e.settings["server"] = http.base();
-    e.settings["device-id"] = "e2e-lists";
 
     eng::sdl::WindowOptions o;
     o.firstScene = scene;
@@ -93,22 +84,13 @@ class ListText : public ::testing::TestWithParam<const char*> {
     o.screenshotPath = shotDir + "/lists-" + scene + ".png";
     o.screenshotFrame = kShotFrame;
     o.beforeFrame = [&](int f) {
-      // Every answer lands in the frame after its request, however fast the frames run.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (client.pending() > 0 && std::chrono::steady_clock::now() < until) {
-        client.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      http.awaitAnswers();
       if (f == 2 && scene == "Ayarlar")
         if (eng::GameObject* g = eng::find("Isim")) g->getComponent<eng::InputField>()->setText(longName());
       if (f == kShotFrame - 1) mark(scene);
     };
     rc = eng::sdl::run(o);
     loaded = image.load(o.screenshotPath);
-    eng::resetProcessState();
-    e.store = nullptr;
-    e.http = nullptr;
-    e.settings.clear();
   }
 
   // Names red, scores blue; notes their cells and the area the rows stand in.

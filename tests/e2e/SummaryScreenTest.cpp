@@ -3,12 +3,10 @@
 // summary under them), the menu's summary for a result that could not be sent, and the
 // statistics screen with its chart. Every text stands inside the screen and clear of every
 // other, and the picture shows what the widgets say. VELNOR_SHOT_DIR keeps the screenshots.
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,13 +14,13 @@
 
 #include "E2eScene.h"
 #include "GameWindow.h"
+#include "LocalScoreServer.h"
 #include "PngImage.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/input/PointerEvents.h"
-#include "engine/platform/HttpClient.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -32,7 +30,6 @@
 #include "prefs/Istatistikler.h"
 #include "replay/KayitDeposu.h"
 #include "scenes/Scenes.h"
-#include "tests/support/ThreadedHttpServer.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -104,14 +101,9 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     server->Get("/giris", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"isim":"Ben","enIyiler":[]})", "application/json");
     });
-    testsupport::ThreadedHttpServer http(std::move(server));
+    e2e::LocalScoreServer http(std::move(server), store, "e2e-summary");
     ASSERT_TRUE(http.ok());
-    eng::HttpClient client;
     auto& e = eng::engine();
-    e.store = &store;
-    e.http = &client;
-    e.settings["server"] = http.base();
-    e.settings["device-id"] = "e2e-summary";
     e.settings["data-dir"] = dir;
     const velnor::OyunOzeti::Sonuc sonuc{2147483647, 1234, 50, 5999, 120, true};
     velnor::OyunOzeti::Son = sonuc;
@@ -134,19 +126,11 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     o.screenshotPath = shotDir + "/summary-" + scene + "-" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
     o.screenshotFrame = kShotFrame;
     o.beforeFrame = [&](int f) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (client.pending() > 0 && std::chrono::steady_clock::now() < until) {
-        client.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      http.awaitAnswers();
       if (f == kShotFrame - 1) note(scene);
     };
     rc = eng::sdl::run(o);
     loaded = image.load(o.screenshotPath);
-    eng::resetProcessState();
-    e.store = nullptr;
-    e.http = nullptr;
-    e.settings.clear();
   }
 
   void collect(eng::GameObject& g) {
