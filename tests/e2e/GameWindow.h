@@ -17,7 +17,25 @@
 
 namespace e2e {
 
+// Share of the rectangle's pixels that pass `test`.
+template <class F>
+double share(const PngImage& image, const eng::ScreenRect& r, F test) {
+  long n = 0, hit = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+      ++n;
+      hit += test(image.at(x, y));
+    }
+  return n ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
+}
+
+// A window run's exit code and saved frame; a screen test's fixture keeps one as its base.
 struct GameShot {
+  template <class F>
+  double share(const eng::ScreenRect& r, F test) const {
+    return e2e::share(image, r, test);
+  }
+
   int rc = -1;
   bool loaded = false;
   PngImage image;
@@ -58,18 +76,6 @@ inline GameShot runGameWindow(int w, int h, int shot, const std::string& tag,
   eng::resetProcessState();
   e.store = nullptr;
   return out;
-}
-
-// Share of the rectangle's pixels that pass `test`.
-template <class F>
-double share(const PngImage& image, const eng::ScreenRect& r, F test) {
-  long n = 0, hit = 0;
-  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
-    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
-      ++n;
-      hit += test(image.at(x, y));
-    }
-  return n ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
 }
 
 }  // namespace e2e

@@ -35,7 +35,7 @@ eng::GameObject* bul(const std::string& n) {
 bool blueBadge(const e2e::Rgb& p) { return p.b > 150 && p.b > p.r + 50; }
 bool bright(const e2e::Rgb& p) { return p.luminance() > 200; }
 
-class PlayScreen : public ::testing::TestWithParam<Boy> {
+class PlayScreen : public ::testing::TestWithParam<Boy>, public e2e::GameShot {
  protected:
   // Runs the game scene under the button scheme to frame `shot`; with `pauseAt` > 0 the
   // pause button is pressed in that frame. Rectangles are read in the saved frame.
@@ -57,10 +57,6 @@ class PlayScreen : public ::testing::TestWithParam<Boy> {
     image = std::move(shotRun.image);
   }
 
-  template <class F>
-  double share(const eng::ScreenRect& r, F test) const {
-    return e2e::share(image, r, test);
-  }
   e2e::Rgb centre(const eng::ScreenRect& r, int radius) const {
     return image.mean(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2), radius);
   }
@@ -72,9 +68,6 @@ class PlayScreen : public ::testing::TestWithParam<Boy> {
     EXPECT_LE(r.y + r.h, static_cast<float>(image.height()) + 0.5f) << n;
   }
 
-  int rc = -1;
-  bool loaded = false;
-  e2e::PngImage image;
   std::map<std::string, eng::ScreenRect> rects;
 };
 

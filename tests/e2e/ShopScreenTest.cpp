@@ -21,7 +21,7 @@ struct Boy {
   int w, h;
 };
 
-class ShopScreen : public ::testing::TestWithParam<Boy> {
+class ShopScreen : public ::testing::TestWithParam<Boy>, public e2e::GameShot {
  protected:
   void run() {
     const Boy b = GetParam();
@@ -44,14 +44,6 @@ class ShopScreen : public ::testing::TestWithParam<Boy> {
     image = std::move(shot.image);
   }
 
-  template <class F>
-  double share(const eng::ScreenRect& r, F test) const {
-    return e2e::share(image, r, test);
-  }
-
-  int rc = -1;
-  bool loaded = false;
-  e2e::PngImage image;
   std::array<eng::ScreenRect, 4> rects{}, pictures{}, prices{};
   eng::ScreenRect shelf{};
 };

@@ -67,7 +67,7 @@ eng::ScreenRect rectOf(const std::string& name) {
   return g ? g->getComponent<eng::UiRect>()->screenRect() : eng::ScreenRect{};
 }
 
-class SummaryScreen : public ::testing::TestWithParam<Case> {
+class SummaryScreen : public ::testing::TestWithParam<Case>, public e2e::GameShot {
  protected:
   void run() {
     const Case c = GetParam();
@@ -185,14 +185,6 @@ class SummaryScreen : public ::testing::TestWithParam<Case> {
     }
   }
 
-  template <class F>
-  double share(const eng::ScreenRect& r, F test) const {
-    return e2e::share(image, r, test);
-  }
-
-  int rc = -1;
-  bool loaded = false;
-  e2e::PngImage image;
   std::vector<Shown> texts, buttons;
   struct Covered {
     std::string path, text;
