@@ -157,18 +157,23 @@ TEST(Kayit, AFileThatCannotBeReadIsSkippedWithALogLine) {
   }
 }
 
+// A one-frame game on a 1080x1920 screen that scored `puan`.
+eng::Replay birKare(const std::string& puan) {
+  eng::Replay r;
+  r.screenWidth = 1080;
+  r.screenHeight = 1920;
+  r.frameTimes = {1.0f / 60.0f};
+  r.notes["puan"] = puan;
+  return r;
+}
+
 // A folder whose best is 10 with its replay, for a game that scores 28.
 struct EskiRekor {
   testsupport::TempDir d;
   EskiRekor() {
     fs::create_directories(d / "replays");
     yaz(d / "prefs.json", R"({"version": 1, "ints": {"EnIyiSkor": 10}, "texts": {"DIL": "EN"}})");
-    eng::Replay r;
-    r.screenWidth = 1080;
-    r.screenHeight = 1920;
-    r.frameTimes = {1.0f / 60.0f};
-    r.notes["puan"] = "10";
-    yaz(d / "replays/best.vrpl", eng::encodeReplay(r));
+    yaz(d / "replays/best.vrpl", eng::encodeReplay(birKare("10")));
   }
   // What the player finds on the next start: the best score, and the score of the replay the
   // score list offers to watch (-1 for no Watch button).
@@ -460,11 +465,7 @@ TEST(Kayit, ALastGameNumberedAtTheTopIsNumberedAgainNotWrittenOver) {
   auto& e = eng::engine();
   e.settings["data-dir"] = d.path();
   fs::create_directories(d / "replays");
-  eng::Replay r;
-  r.screenWidth = 1080;
-  r.screenHeight = 1920;
-  r.frameTimes = {1.0f / 60.0f};
-  r.notes["puan"] = "1";
+  eng::Replay r = birKare("1");
   yaz(d / "replays/game-000005.vrpl", eng::encodeReplay(r));
   r.notes["puan"] = "2";
   yaz(d / "replays/game-999999999.vrpl", eng::encodeReplay(r));
