@@ -1,10 +1,8 @@
 // Answers read by a web page's script from another origin: only pages the server is told of
 // on its command line, never any page.
 #include "HttpFrontend.h"
-#include "RequestHandler.h"
+#include "ServedBoard.h"
 #include "ServerOptions.h"
-#include "TestBoard.h"
-#include "tests/support/ThreadedHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -14,7 +12,6 @@
 #include <vector>
 
 using velnor::server::HttpFrontend;
-using velnor::server::RequestHandler;
 using velnor::server::ServerOptions;
 
 namespace {
@@ -51,21 +48,16 @@ TEST(CrossOrigin, TheCommandLineTakesOriginsAsBrowsersWriteThem)
 }
 
 // A server on a throwaway board that lets the pages of `origins` read its answers.
-class Served {
+HttpFrontend::Limits allowing(std::vector<std::string> origins)
+{
+    HttpFrontend::Limits limits;
+    limits.allowedOrigins = std::move(origins);
+    return limits;
+}
+
+class Served : public ServedBoard {
 public:
-    explicit Served(std::vector<std::string> origins)
-    {
-        HttpFrontend::Limits limits;
-        limits.allowedOrigins = std::move(origins);
-        http.emplace(handler, nullptr, 2, limits);
-        port = http->bind("127.0.0.1", 0);
-        serving.emplace([this] { http->run(); }, [this] { return http->isRunning(); }, [this] { http->stop(); });
-    }
-    ~Served()
-    {
-        serving.reset();
-        board.reset();
-    }
+    explicit Served(std::vector<std::string> origins) : ServedBoard(allowing(std::move(origins))) {}
 
     httplib::Result get(const httplib::Headers& headers)
     {
@@ -79,13 +71,6 @@ public:
         c.set_read_timeout(5, 0);
         return c.Options("/yeniskor", headers);
     }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<velnor::server::ScoreBoard> board = openTestBoard(dir);
-    RequestHandler handler{*board};
-    std::optional<HttpFrontend> http;
-    int port = -1;
-    std::optional<testsupport::ServingThread> serving; // last: stops first
 };
 
 const char* kPage = "http://192.168.1.5:8080";

@@ -2,20 +2,16 @@
 // taken from a reverse proxy's header only when the server is told to trust it.
 #include "CountryLookup.h"
 #include "HttpFrontend.h"
-#include "RequestHandler.h"
 #include "ScoreRequest.h"
-#include "TestBoard.h"
-#include "tests/support/ThreadedHttpServer.h"
+#include "ServedBoard.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <optional>
 #include <string>
 
 using velnor::server::HttpFrontend;
-using velnor::server::RequestHandler;
 
 namespace {
 
@@ -27,25 +23,19 @@ public:
     }
 };
 
-// A server on the test's board, trusting `peerHeader` ("" for none).
-class Served {
-public:
-    explicit Served(const std::string& peerHeader)
-    {
-        HttpFrontend::Limits limits;
-        limits.peerHeader = peerHeader;
-        http.emplace(handler, nullptr, 2, limits);
-        port = http->bind("127.0.0.1", 0);
-        serving.emplace([this] { http->run(); }, [this] { return http->isRunning(); }, [this] { http->stop(); });
-    }
+const KnownAddresses knownAddresses;
 
-    // The board's writer may still hold the last reference to a connection after its
-    // answer went out: it goes (and with it that connection) before the front end does.
-    ~Served()
-    {
-        serving.reset();
-        board.reset();
-    }
+HttpFrontend::Limits trusting(const std::string& peerHeader)
+{
+    HttpFrontend::Limits limits;
+    limits.peerHeader = peerHeader;
+    return limits;
+}
+
+// A server on the test's board, trusting `peerHeader` ("" for none).
+class Served : public ServedBoard {
+public:
+    explicit Served(const std::string& peerHeader) : ServedBoard(trusting(peerHeader), &knownAddresses) {}
 
     // The country the player's row shows after a login that carried `headers`.
     std::string countryAfterLogin(const httplib::Headers& headers)
@@ -68,14 +58,7 @@ public:
         return r ? r->status : -1;
     }
 
-    testsupport::TempDir dir;
-    std::unique_ptr<velnor::server::ScoreBoard> board = openTestBoard(dir);
-    KnownAddresses countries;
-    RequestHandler handler{*board, &countries};
-    std::optional<HttpFrontend> http;
-    int port = -1;
     int puan = 0;
-    std::optional<testsupport::ServingThread> serving; // last: stops first
 };
 
 TEST(Operations, HealthAndReadinessAreAnsweredBesideTheGamesPaths)
