@@ -110,6 +110,12 @@ struct HttpFrontend::Impl {
 
 namespace {
 
+// A request target's path, without its query, fit for the log.
+std::string printableTarget(beast::string_view target)
+{
+    return HttpFrontend::printablePath(std::string(target.substr(0, target.find('?'))));
+}
+
 // One connection: reads a request head (under one deadline), hands the
 // request on, writes its answer, and only then reads the next one, so that
 // pipelined requests are answered in order.
@@ -162,12 +168,12 @@ private:
         method_ = HttpFrontend::printablePath(std::string(req.method_string()));
         origin_ = allowedOrigin(req);
         if (req.method() == http::verb::options && isPreflight(req)) {
-            path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
+            path_ = printableTarget(req.target());
             preflight_ = true;
             return answer(Reply{204, "", ""}, parser_->is_done() && req.keep_alive());
         }
         if (req.method() != http::verb::get && req.method() != http::verb::head) {
-            path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
+            path_ = printableTarget(req.target());
             return answer(RequestHandler::refusal(405, "method not allowed"), false);
         }
         if (!parser_->is_done()) {
@@ -201,7 +207,7 @@ private:
             // says more than the size.
             if (const auto& req = parser_->get(); !req.method_string().empty()) {
                 method_ = HttpFrontend::printablePath(std::string(req.method_string()));
-                path_ = HttpFrontend::printablePath(std::string(req.target().substr(0, req.target().find('?'))));
+                path_ = printableTarget(req.target());
                 if (req.method() != http::verb::get && req.method() != http::verb::head)
                     return answer(RequestHandler::refusal(405, "method not allowed"), false);
             }
@@ -223,7 +229,7 @@ private:
         QueryParams params;
         const bool wellFormed = splitTarget(target, path, params);
         if (!wellFormed) {
-            path_ = HttpFrontend::printablePath(target.substr(0, target.find('?')));
+            path_ = printableTarget(target);
             const ParsedRequest bad = badEscape();
             return answer(RequestHandler::refusal(bad.status, bad.why), keepAlive_);
         }
