@@ -117,14 +117,9 @@ void ScoreBoard::bestAsync(RowsDone done, const Defer& defer)
         return;
     }
     ranks_->changeStampAsync([this, done = std::move(done), defer](std::optional<std::int64_t> stamp) mutable {
-        if (stamp) {
-            std::shared_lock lock(topMutex_);
-            if (topStamp_ == stamp) {
-                std::vector<Skor> rows = top_;
-                lock.unlock();
-                done(std::move(rows), nullptr);
-                return;
-            }
+        if (auto rows = sharedTopAt(stamp)) {
+            done(std::move(*rows), nullptr);
+            return;
         }
         readAsync([this, done = std::move(done), stamp]() mutable {
             std::vector<Skor> rows;
@@ -139,14 +134,21 @@ void ScoreBoard::bestAsync(RowsDone done, const Defer& defer)
     });
 }
 
+std::optional<std::vector<Skor>> ScoreBoard::sharedTopAt(std::optional<std::int64_t> stamp)
+{
+    if (!stamp)
+        return std::nullopt;
+    std::shared_lock lock(topMutex_);
+    if (topStamp_ != stamp)
+        return std::nullopt;
+    return top_;
+}
+
 // stamp: read before the rows (none: nothing to keep them under).
 std::vector<Skor> ScoreBoard::sharedBest(int limit, std::optional<std::int64_t> stamp)
 {
-    if (stamp) {
-        std::shared_lock lock(topMutex_);
-        if (topStamp_ == stamp)
-            return top_;
-    }
+    if (auto rows = sharedTopAt(stamp))
+        return std::move(*rows);
     std::vector<Skor> rows;
     for (const BoardRow& r : store_->top(limit))
         rows.push_back(toSkor(r, static_cast<std::int64_t>(rows.size()) + 1));

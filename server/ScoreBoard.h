@@ -96,6 +96,8 @@ public:
 
 private:
     std::vector<Skor> sharedBest(int limit, std::optional<std::int64_t> stamp);
+    // A shared board's first rows when they were kept under `stamp`.
+    std::optional<std::vector<Skor>> sharedTopAt(std::optional<std::int64_t> stamp);
 
     std::unique_ptr<BoardStore> store_;
     std::unique_ptr<RankIndex> ranks_;
