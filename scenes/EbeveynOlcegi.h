@@ -12,6 +12,7 @@ class EbeveynOlcegi : public eng::ComponentOf<EbeveynOlcegi> {
  public:
   void start() override { lateUpdate(); }
   void lateUpdate() override;
+  bool hasLateUpdate() const override { return true; }
 };
 
 }  // namespace velnor

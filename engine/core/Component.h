@@ -35,6 +35,8 @@ class Component : public Tracked {
   virtual void start() {}
   virtual void update() {}
   virtual void lateUpdate() {}
+  // A component with a lateUpdate says so: the frame visits only those a second time.
+  virtual bool hasLateUpdate() const { return false; }
   // Pointer pressed on this object.
   virtual void onPointerDown() {}
   // The press that began on this object was released, wherever the pointer is now.

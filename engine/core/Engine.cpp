@@ -71,6 +71,7 @@ void Engine::unloadAll() {
   roots_.clear();
   old.clear();
   components_.clear();
+  lateComponents_.clear();
   componentsDied_ = false;
   pendingAwake_.clear();
   clicks_.clear();
@@ -115,7 +116,10 @@ void Engine::forEachComponent(const std::function<bool(Component&)>& fn) const {
       if (!c->gameObject().destroyed() && fn(*c)) return;
 }
 
-void Engine::registerComponent(Component& c) { components_.emplace_back(&c); }
+void Engine::registerComponent(Component& c) {
+  components_.emplace_back(&c);
+  if (c.hasLateUpdate()) lateComponents_.emplace_back(&c);
+}
 
 void Engine::awakeOrQueue(Component& c) {
   if (building_) {
@@ -254,6 +258,7 @@ void Engine::runDestruction() {
   if (!componentsDied_) return;
   componentsDied_ = false;
   std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+  std::erase_if(lateComponents_, [](const Ref<Component>& c) { return !c; });
 }
 
 // ---------------------------------------------------------------- input and pointer events
@@ -322,9 +327,9 @@ void Engine::frame(float dt) {
   runRoutines();
   runDelayedCalls();
   runStep(Step::Tweens);
-  n = components_.size();
-  for (size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i].get();
+  n = lateComponents_.size();
+  for (size_t i = 0; i < n && i < lateComponents_.size(); ++i) {
+    Component* c = lateComponents_[i].get();
     if (!c || !c->started_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
     c->lateUpdate();
   }

@@ -179,6 +179,7 @@ class Engine {
   std::vector<std::string> pendingLoads_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Ref<Component>> components_;
+  std::vector<Ref<Component>> lateComponents_;  // those of components_ with a lateUpdate, in its order
   bool componentsDied_ = false;  // components_ holds dead entries to drop
   std::vector<Ref<Component>> pendingAwake_;
   std::list<RoutineEntry, PoolAllocator<RoutineEntry>> routines_;

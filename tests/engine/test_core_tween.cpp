@@ -54,6 +54,7 @@ TEST_F(TweenTest, LateUpdateSeesThisFramesTweens) {
     eng::GameObject* leader = nullptr;
     float seen = -1.0f;
     void lateUpdate() override { seen = leader->transform().localScale().x; }
+    bool hasLateUpdate() const override { return true; }
   };
   auto& leader = eng::createObject("Leader");
   auto& f = eng::createObject("Follower").addComponent<Follower>();
