@@ -18,12 +18,12 @@ namespace eng::gl {
 // Needs a current context.
 bool softwareRenderer();
 
-// Takes every error GL has pending (so that the next check sees only its own): whether there
-// was none.
 // Whether the context names `extension` (asked of GL itself, one name at a time, as both
 // core 3.3 and ES 3.0 answer).
 bool hasGlExtension(const char* extension);
 
+// Takes every error GL has pending (so that the next check sees only its own): whether there
+// was none.
 inline bool clearGlErrors() {
   bool none = true;
   while (glGetError() != GL_NO_ERROR) none = false;
