@@ -714,6 +714,8 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   camRight_ = -glm::vec3(camWorld[0]);  // the projection mirrors x (see Camera)
   camUp_ = glm::vec3(camWorld[1]);
   pixelsPerUnitAtOne_ = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
+  // Once a frame: the layer, the whole frame and each of its rectangles draw with these.
+  setFrameUniforms(light_);
 
   opaque_.clear();
   trans_.clear();
@@ -776,7 +778,7 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     drawGradient(ctx, light_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    setFrameUniforms(light_);
+    mesh_.use();
     drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
     if (part) glDisable(GL_SCISSOR_TEST);
     ++layerSerial_;
@@ -862,7 +864,7 @@ void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
 
 void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans,
                               const PixelRect* clip) {
-  setFrameUniforms(light_);
+  mesh_.use();
   drawOpaque(ctx, opaque, ctx.draws.sceneMeshes);
 
   // Translucent: no depth writes, so what lies behind still shows through.
