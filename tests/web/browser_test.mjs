@@ -224,6 +224,24 @@ async function rotates(tab, piece, press) {
   throw new Error(`the ${piece.kind} never rotated`);
 }
 
+// A square turns into itself: it is dropped (`drop`) until another piece falls, which is
+// returned.
+async function pastSquares(tab, piece, drop) {
+  for (let i = 0; piece.kind === 'Kare' && i < 8; ++i) {
+    await drop();
+    // A short drop can be over between two looks: the loop then looks at the next piece.
+    await until('the square dropping', async () => {
+      const st = await tab.state();
+      return !st.piece || st.piece.fastDrop;
+    }, 3000).catch(() => null);
+    piece = await until('the next piece', async () => {
+      const st = await tab.state();
+      return st.piece && !st.piece.fastDrop ? st.piece : null;
+    }, 10000);
+  }
+  return piece;
+}
+
 test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', async (h, ctx) => {
   const tab = await h.open(ctx);
   await tab.tap('BtnOyna');
@@ -239,20 +257,8 @@ test('a tap on Play starts a game, a swipe turns the cylinder, a tap rotates', a
     const s = await tab.state();
     return s.odakX !== before.odakX ? s : null;
   }, 5000);
-  // A square turns into itself: it is dropped (a swipe down) until another piece falls.
-  let piece = turned.piece;
-  for (let i = 0; piece.kind === 'Kare' && i < 8; ++i) {
-    await tab.swipe(mid, {x: mid.x, y: mid.y + box.height * 0.3}, 80);
-    // A short drop can be over between two looks: the loop then looks at the next piece.
-    await until('the square dropping', async () => {
-      const st = await tab.state();
-      return !st.piece || st.piece.fastDrop;
-    }, 3000).catch(() => null);
-    piece = await until('the next piece', async () => {
-      const s = await tab.state();
-      return s.piece && !s.piece.fastDrop ? s.piece : null;
-    }, 10000);
-  }
+  // A square is dropped with a swipe down.
+  const piece = await pastSquares(tab, turned.piece, () => tab.swipe(mid, {x: mid.x, y: mid.y + box.height * 0.3}, 80));
   await rotates(tab, piece, () => tab.page.touchscreen.tap(mid.x, mid.y));
 });
 
@@ -266,19 +272,7 @@ test('the on-screen buttons turn the cylinder and rotate', async (h, ctx) => {
   let s = await tab.state();
   await tab.tap('Sag');
   await until('the cylinder turned', async () => (await tab.state()).odakX !== s.odakX, 5000);
-  let piece = (await tab.state()).piece;
-  for (let i = 0; piece.kind === 'Kare' && i < 8; ++i) {  // a square turns into itself
-    await tab.tap('Indir');
-    // A short drop can be over between two looks: the loop then looks at the next piece.
-    await until('the square dropping', async () => {
-      const st = await tab.state();
-      return !st.piece || st.piece.fastDrop;
-    }, 3000).catch(() => null);
-    piece = await until('the next piece', async () => {
-      const st = await tab.state();
-      return st.piece && !st.piece.fastDrop ? st.piece : null;
-    }, 10000);
-  }
+  const piece = await pastSquares(tab, (await tab.state()).piece, () => tab.tap('Indir'));
   await rotates(tab, piece, () => tab.tap('Dondur'));
 });
 
