@@ -298,6 +298,17 @@ void Engine::runInputPhase() {
 
 // ---------------------------------------------------------------- the frame
 
+// Calls `call` on every started, running component of `list`, in its order; ones added
+// meanwhile wait for the next frame.
+void Engine::callRunning(const std::vector<Ref<Component>>& list, void (Component::*call)()) {
+  const size_t n = list.size();
+  for (size_t i = 0; i < n && i < list.size(); ++i) {
+    Component* c = list[i].get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
+    (c->*call)();
+  }
+}
+
 void Engine::frame(float dt) {
   inFrame_ = true;
   ++frame_;
@@ -318,21 +329,11 @@ void Engine::frame(float dt) {
   }
   if (frame_ == 0 && onFirstFrameSetUp) onFirstFrameSetUp();
 
-  size_t n = components_.size();
-  for (size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    if (!c || !c->started_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
-    c->update();
-  }
+  callRunning(components_, &Component::update);
   runRoutines();
   runDelayedCalls();
   runStep(Step::Tweens);
-  n = lateComponents_.size();
-  for (size_t i = 0; i < n && i < lateComponents_.size(); ++i) {
-    Component* c = lateComponents_[i].get();
-    if (!c || !c->started_ || !c->isActiveAndEnabled() || c->gameObject().destroyed()) continue;
-    c->lateUpdate();
-  }
+  callRunning(lateComponents_, &Component::lateUpdate);
   runDestruction();
   if (tap) tap->frameEnded();
   inFrame_ = false;

@@ -138,6 +138,7 @@ class Engine {
  private:
   Engine() = default;
   void runInputPhase();
+  void callRunning(const std::vector<Ref<Component>>& list, void (Component::*call)());
   void runRoutines();
   void runDelayedCalls();
   void runDestruction();
