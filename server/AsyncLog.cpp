@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace velnor::server {
 
 namespace {
 constexpr auto kFlushAtExit = std::chrono::seconds(1);
 constexpr int kPollMs = 100;
+// After a write the thread gathers lines this long before the next one: a busy
+// server's lines then cost a write a millisecond, not a wake-up and a write each.
+constexpr auto kGather = std::chrono::milliseconds(1);
+constexpr std::size_t kBatchBytes = 64 * 1024;
 // A pipe that polls writable has room for PIPE_BUF bytes: chunks no bigger
 // than that never block the writer thread past its stop check.
 constexpr std::size_t kChunk = PIPE_BUF;
@@ -43,12 +48,13 @@ void AsyncLog::line(std::string text)
             ++droppedTotal_;
             return;
         }
-        wake = queue_.empty();
         if (droppedSinceLast_ > 0) {
             queue_.push_back("log: " + std::to_string(droppedSinceLast_) + " lines dropped (nobody was reading)\n");
             droppedSinceLast_ = 0;
         }
         queue_.push_back(std::move(text));
+        // Only a thread asleep for want of lines is woken; one gathering finds them.
+        wake = idle_ && queue_.size() <= need;
     }
     if (wake)
         wake_.notify_one();
@@ -64,19 +70,29 @@ void AsyncLog::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
+        idle_ = true;
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        idle_ = false;
         if (queue_.empty())
             return;
-        std::string batch;
-        while (!queue_.empty() && batch.size() < 64 * 1024) {
-            batch += queue_.front();
+        // Moved out under the lock, joined outside it: a request never waits for the join.
+        std::vector<std::string> taken;
+        std::size_t bytes = 0;
+        while (!queue_.empty() && bytes < kBatchBytes) {
+            bytes += queue_.front().size();
+            taken.push_back(std::move(queue_.front()));
             queue_.pop_front();
         }
         lock.unlock();
+        std::string batch;
+        batch.reserve(bytes);
+        for (const std::string& l : taken)
+            batch += l;
         const bool ok = writeAll(batch);
         lock.lock();
         if (!ok)
             return;
+        wake_.wait_for(lock, kGather, [this] { return stop_; });
     }
 }
 

@@ -43,6 +43,7 @@ private:
     std::uint64_t droppedSinceLast_ = 0;
     std::uint64_t droppedTotal_ = 0;
     bool stop_ = false;
+    bool idle_ = false; // the thread waits for a line (not gathering, not writing)
     std::chrono::steady_clock::time_point giveUpAt_{};
     std::thread thread_;
 };

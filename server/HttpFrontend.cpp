@@ -27,6 +27,12 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
+// Each serving thread runs an io_context of its own, and a connection lives on one
+// of them: its handlers never run on two threads at once without a strand, and
+// the concrete executor type spares the type-erased one's copies on every operation.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
+using Stream = beast::basic_stream<tcp, Executor>;
 
 constexpr std::size_t kMaxLoggedPath = 200;
 // Nothing of ours has a body; the target is bounded again in RequestHandler.
@@ -47,9 +53,21 @@ constexpr const char* kPreflightMaxAgeSeconds = "600";
 
 struct HttpFrontend::Impl {
     Impl(RequestHandler& h, LogLine l, int t, const Limits& lim)
-        : handler(h), log(std::move(l)), threads(std::max(1, t)), limits(lim)
+        : handler(h), log(std::move(l)), threads(std::max(1, t)), limits(lim), contexts(makeContexts(threads)),
+          acceptor(*contexts.front()), acceptRetry(*contexts.front())
     {
     }
+
+    static std::vector<std::unique_ptr<net::io_context>> makeContexts(int n)
+    {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(std::make_unique<net::io_context>(1)); // run by one thread
+        return out;
+    }
+
+    // The io_contexts take turns: new connections (and posted tasks) spread over the threads.
+    net::io_context& nextContext() { return *contexts[turn.fetch_add(1, std::memory_order_relaxed) % contexts.size()]; }
 
     bool admit(const std::string& peer)
     {
@@ -77,7 +95,7 @@ struct HttpFrontend::Impl {
     }
 
     void accept();
-    void take(tcp::socket socket);
+    void take(Socket socket);
 
     // Connections being refused with an answer (a few hundred bytes and a linger each).
     bool startRefusal()
@@ -102,10 +120,11 @@ struct HttpFrontend::Impl {
     mutable std::mutex peersMutex;
     std::size_t open = 0;
     std::unordered_map<std::string, std::size_t> perPeer;
-    // After what the sessions use: destroying it destroys the sessions left.
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer acceptRetry{ioc};
+    std::atomic<std::size_t> turn{0};
+    // After what the sessions use: destroying them destroys the sessions left.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    net::basic_socket_acceptor<tcp, Executor> acceptor;
+    net::basic_waitable_timer<Clock, net::wait_traits<Clock>, Executor> acceptRetry;
 };
 
 namespace {
@@ -122,7 +141,7 @@ std::string printableTarget(beast::string_view target)
 class Session : public std::enable_shared_from_this<Session> {
 public:
     // admitted: counted under the caps; else a connection past one, told so and closed.
-    Session(HttpFrontend::Impl& srv, tcp::socket&& socket, std::string peer, bool admitted)
+    Session(HttpFrontend::Impl& srv, Socket&& socket, std::string peer, bool admitted)
         : srv_(srv), stream_(std::move(socket)), peer_(std::move(peer)), admitted_(admitted)
     {
     }
@@ -238,18 +257,21 @@ private:
         ++srv_.awaiting;
         counted_ = true;
         srv_.handler.handle(path, params, target.size(), clientAddress(req), [self = shared_from_this()](Reply r) mutable {
-            // Maybe on the board's writer thread: back to this connection's strand. This
-            // thread keeps nothing of the connection afterwards: the session moves into the
-            // handler, which goes to the plain io_context (its executor owns nothing, a
-            // strand's does) and reaches the strand from there. The front end is not
-            // destroyed while an answer is still to come (`awaiting`).
             auto& srv = self->srv_;
-            net::post(srv.ioc, [self = std::move(self), r = std::move(r)]() mutable {
-                auto strand = self->stream_.get_executor();
-                net::dispatch(strand, [self = std::move(self), r = std::move(r)]() mutable {
+            const auto home = self->stream_.get_executor();
+            if (home.running_in_this_thread()) {
+                // Answered where it was read (a local read): no hop through the queue.
+                self->answer(std::move(r), self->keepAlive_);
+            } else {
+                // On the board's writer thread or one of its readers: back to the
+                // connection's thread. This thread keeps nothing of the connection
+                // afterwards: the session moves into the task (the executor owns
+                // nothing). The front end is not destroyed while an answer is still to
+                // come (`awaiting`).
+                net::post(home, [self = std::move(self), r = std::move(r)]() mutable {
                     self->answer(std::move(r), self->keepAlive_);
                 });
-            });
+            }
             --srv.awaiting; // the last touch of the front end from this thread
         });
     }
@@ -381,7 +403,7 @@ private:
     }
 
     HttpFrontend::Impl& srv_;
-    beast::tcp_stream stream_;
+    Stream stream_;
     std::string peer_;
     const bool admitted_;
     beast::flat_buffer buffer_;
@@ -396,7 +418,7 @@ private:
 
 } // namespace
 
-void HttpFrontend::Impl::take(tcp::socket socket)
+void HttpFrontend::Impl::take(Socket socket)
 {
     beast::error_code e;
     const auto endpoint = socket.remote_endpoint(e);
@@ -415,13 +437,13 @@ void HttpFrontend::Impl::take(tcp::socket socket)
 // connections' work: a thousand clients arriving at once are all taken at once.
 void HttpFrontend::Impl::accept()
 {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(nextContext().get_executor(), [this](beast::error_code ec, Socket socket) {
         if (!acceptor.is_open())
             return;
         if (!ec) {
             take(std::move(socket));
             for (;;) {
-                tcp::socket next(net::make_strand(ioc));
+                Socket next(nextContext().get_executor());
                 acceptor.accept(next, ec);
                 if (ec == net::error::connection_aborted)
                     continue; // that one left while queued
@@ -491,12 +513,16 @@ bool HttpFrontend::run()
         return false;
     if (s.stopping)
         return true; // stopped before it began: a clean stop all the same
+    // Each io_context runs until stop(), with or without connections.
+    std::vector<net::executor_work_guard<Executor>> busy;
+    for (const auto& c : s.contexts)
+        busy.push_back(net::make_work_guard(*c));
     s.accept();
     s.running = true;
     std::vector<std::thread> extra;
-    for (int i = 1; i < s.threads; ++i)
-        extra.emplace_back([&s] { s.ioc.run(); });
-    s.ioc.run();
+    for (std::size_t i = 1; i < s.contexts.size(); ++i)
+        extra.emplace_back([c = s.contexts[i].get()] { c->run(); });
+    s.contexts.front()->run();
     for (std::thread& t : extra)
         t.join();
     s.running = false;
@@ -508,7 +534,7 @@ void HttpFrontend::stop()
     Impl& s = *impl_;
     if (s.stopping.exchange(true))
         return;
-    net::post(s.ioc, [&s] {
+    net::post(*s.contexts.front(), [&s] {
         beast::error_code ignored;
         s.acceptor.close(ignored);
         s.acceptRetry.cancel();
@@ -518,7 +544,8 @@ void HttpFrontend::stop()
     const auto end = Clock::now() + kStopGrace;
     while (s.running && s.inFlight > 0 && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    s.ioc.stop();
+    for (const auto& c : s.contexts)
+        c->stop();
 }
 
 bool HttpFrontend::isRunning() const
@@ -528,7 +555,7 @@ bool HttpFrontend::isRunning() const
 
 void HttpFrontend::post(std::function<void()> task)
 {
-    net::post(impl_->ioc, std::move(task));
+    net::post(impl_->nextContext(), std::move(task));
 }
 
 std::size_t HttpFrontend::openConnections() const

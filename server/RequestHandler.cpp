@@ -83,6 +83,20 @@ void RequestHandler::answerLogin(std::string name, Respond respond) const
         deferral());
 }
 
+std::string RequestHandler::bestJson(const std::vector<Skor>& rows) const
+{
+    {
+        std::lock_guard lock(bestMutex_);
+        if (!bestBody_.empty() && rows == bestRows_)
+            return bestBody_;
+    }
+    std::string body = toJson(rows);
+    std::lock_guard lock(bestMutex_);
+    bestRows_ = rows;
+    bestBody_ = body;
+    return body;
+}
+
 void RequestHandler::handle(const std::string& path, const QueryParams& params, std::size_t targetBytes,
                             const std::string& peer, Respond respond) const
 {
@@ -136,8 +150,8 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
             return;
         }
         board_.bestAsync(
-            [respond = std::move(respond)](std::vector<Skor> rows, std::exception_ptr e) {
-                respond(e ? failure(e) : json(toJson(rows)));
+            [this, respond = std::move(respond)](std::vector<Skor> rows, std::exception_ptr e) {
+                respond(e ? failure(e) : json(bestJson(rows)));
             },
             deferral());
         return;

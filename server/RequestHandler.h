@@ -2,9 +2,13 @@
 
 #include "RequestParser.h"
 
+#include "Skor.h"
+
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace velnor::server {
 
@@ -67,10 +71,17 @@ private:
     void login(std::string device, std::string country, Respond respond) const;
     // The login answer: the name and the first rows.
     void answerLogin(std::string name, Respond respond) const;
+    // The best-scores answer's body for these rows.
+    std::string bestJson(const std::vector<Skor>& rows) const;
 
     ScoreBoard& board_;
     const CountryLookup* countries_;
     Defer defer_;
+    // The last best-scores body and its rows: between two commits every such request
+    // gets the same rows, so their JSON is written once.
+    mutable std::mutex bestMutex_;
+    mutable std::vector<Skor> bestRows_;
+    mutable std::string bestBody_;
 };
 
 } // namespace velnor::server

@@ -1,4 +1,5 @@
 #include "RequestHandler.h"
+#include "Answers.h"
 #include "ScoreRequest.h"
 #include "ScoreBoard.h"
 #include "Token.h"
@@ -10,6 +11,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ using velnor::server::QueryParams;
 using velnor::server::Reply;
 using velnor::server::RequestHandler;
 using velnor::server::ScoreBoard;
+using velnor::server::toJson;
 
 namespace {
 
@@ -172,6 +175,32 @@ TEST_F(RequestHandlerTest, EmptyBoardIsAnEmptyArray)
     const Reply b = get("/");
     ASSERT_EQ(b.status, 200);
     EXPECT_EQ(b.body, "[]");
+}
+
+// Best scores are asked for far more often than the board changes, so their answer is
+// kept between changes: each change shows in the next answer all the same.
+TEST_F(RequestHandlerTest, BestScoresFollowEveryChangeOfTheBoard)
+{
+    const std::function<void()> changes[] = {
+        [] {},
+        [this] { ASSERT_EQ(get("/yeniskor", scoreQuery("a", 100, 60, 1)).status, 200); },
+        [this] { ASSERT_EQ(get("/yeniskor", scoreQuery("b", 300, 60, 1)).status, 200); },
+        [this] { ASSERT_EQ(get("/isimdegistir", rename("a", "Ayşe")).status, 200); },
+        [this] { ASSERT_EQ(get("/yeniskor", scoreQuery("a", 500, 60, 1)).status, 200); },
+        [this] { ASSERT_EQ(get("/yeniskor", scoreQuery("a", 200, 60, 1)).status, 200); }, // not a best
+    };
+    std::vector<std::string> answers;
+    for (const auto& change : changes) {
+        change();
+        const Reply r = get("/");
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(nlohmann::ordered_json::parse(r.body), nlohmann::ordered_json::parse(toJson(store.best())));
+        EXPECT_EQ(get("/").body, r.body) << "asked again, unchanged";
+        answers.push_back(r.body);
+    }
+    EXPECT_EQ(answers.front(), "[]");
+    EXPECT_NE(answers[3].find("\"Ayşe\""), std::string::npos) << answers[3];
+    EXPECT_EQ(answers[5], answers[4]) << "a game that is not a best changes no row";
 }
 
 TEST_F(RequestHandlerTest, ValuesAtTheLimitsAreAccepted)
