@@ -37,9 +37,9 @@ std::vector<uint8_t> pixels() { return e2e::framePixels(eng::engine().screenWidt
 
 // The kept path's pictures against the plain path's, frame by frame. They round a level or two
 // apart on a few pixels (the board's edges blend over a backdrop with or without its stars),
-// and where the ghost's faces meet the boxes under it at a grazing angle the depth test may
-// fall the other way on a few dozen: the board's depth comes from its kept layer (through a
-// float) on the one path and straight from its boxes on the other.
+// and while the piece turns, a few dozen where the ghost's faces meet the boxes under it at a
+// grazing angle show the ghost on the one path and the box on the other. What decides those
+// pixels is not established; the copy of the layer's depth was looked at and ruled out.
 void expectLikePlain(const std::map<int, std::vector<uint8_t>>& kept, const std::map<int, std::vector<uint8_t>>& plain) {
   ASSERT_EQ(kept.size(), plain.size());
   for (const auto& [f, px] : kept) {

@@ -5,7 +5,8 @@
 
 #include <stb/stb_image_write.h>
 
-#include "engine/backend/sdl/gl/DrawableAge.h"
+#include "engine/backend/sdl/gl/KeptFrames.h"
+#include "engine/backend/sdl/gl/KeptScene.h"
 #include "engine/core/Log.h"
 
 namespace eng::gl {
@@ -17,10 +18,13 @@ int nextGeneration() {
 }
 }  // namespace
 
+Renderer::Renderer() = default;
 Renderer::~Renderer() { release(); }
 
 RenderPath choosePath(std::optional<RenderPath> asked) {
   if (asked) return *asked;
+  // The browser's canvas keeps nothing between frames, and a GPU pays little for a pixel: only
+  // a software rasteriser gains by keeping what stands still.
 #ifdef __EMSCRIPTEN__
   return RenderPath::Plain;
 #else
@@ -39,8 +43,8 @@ bool Renderer::init(GlFlavour flavour, int samples, RenderPath path) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFlush();
   ctx_.flavour = flavour;
-  kept_ = path == RenderPath::Kept;
-  samples_ = kept_ ? 0 : samples;
+  path_ = path;
+  samples_ = path == RenderPath::Kept ? 0 : samples;
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
@@ -55,13 +59,23 @@ bool Renderer::init(GlFlavour flavour, int samples, RenderPath path) {
     clearGlErrors();
     msaaFormat_ = alpha > 0 ? GL_RGBA8 : red <= 5 ? GL_RGB565 : GL_RGB8;
   }
-  scene_.setKept(kept_);
-  ui_.setJoinBatches(!kept_);
+  // The one place the kept path's machinery is made.
+  if (path == RenderPath::Kept) {
+    auto scene = std::make_unique<KeptScene>();
+    scene->setWholeLayer(wholeFrames_);
+    kept_ = std::make_unique<KeptFrames>(ctx_, *scene, ui_);
+    kept_->setWholeFrames(wholeFrames_);
+    keptScene_ = scene.get();
+    scene_ = std::move(scene);
+  } else {
+    scene_ = std::make_unique<SceneRenderer>();
+  }
+  // The interface's batches are joined on the plain path; the kept path redraws them in parts.
+  ui_.setJoinBatches(path != RenderPath::Kept);
   ctx_.textures.begin(nextGeneration());
   ctx_.texts.begin();
-  if (kept_) prepareKept();
   // The programs of the backdrop alone: the rest before the first frame that draws more.
-  ready_ = scene_.init(ctx_);
+  ready_ = scene_->init(ctx_);
   complete_ = false;
   if (!ready_) release();
   return ready_;
@@ -69,14 +83,38 @@ bool Renderer::init(GlFlavour flavour, int samples, RenderPath path) {
 
 void Renderer::release() {
   // Every part frees only what it holds, so this is safe twice and after a failed init.
-  scene_.release();
+  if (scene_) scene_->release();
+  if (kept_) kept_->release();
+  kept_.reset();
+  keptScene_ = nullptr;
+  scene_.reset();
   ui_.release();
   ctx_.texts.release();
   ctx_.textures.release();
   releaseMsaa();
-  if (inFlight_) glDeleteSync(inFlight_);
-  inFlight_ = nullptr;
   ready_ = false;
+}
+
+void Renderer::setWholeFrames(bool on) {
+  wholeFrames_ = on;
+  if (keptScene_) keptScene_->setWholeLayer(on);
+  if (kept_) kept_->setWholeFrames(on);
+}
+
+bool Renderer::presentsItself() const { return ready_ && kept_ && kept_->presents(); }
+
+bool Renderer::present(int width, int height) {
+  if (!presentsItself()) return false;
+  kept_->present(width, height);
+  return true;
+}
+
+void Renderer::frameSubmitted() {
+  if (ready_ && kept_) kept_->frameSubmitted();
+}
+
+void Renderer::invalidate() {
+  if (kept_) kept_->invalidate();
 }
 
 void Renderer::releaseMsaa() {
@@ -128,7 +166,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   ctx_.width = width;
   ctx_.height = height;
   ctx_.time = time;
-  const bool msaa = !kept_ && bindMsaa(width, height);
+  const bool msaa = bindMsaa(width, height);
   ctx_.target = msaa ? msaaFbo_ : 0;
   ctx_.multisampled = msaa;
   ctx_.draws = {};
@@ -141,7 +179,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
   // the third. No frame shows anything the full one would not: parts are only missing.
   const int shown = frames_;
   if (shown > 0 && !complete_) {
-    if (!scene_.complete(ctx_) || !ui_.init(ctx_)) {
+    if (!scene_->complete(ctx_) || !ui_.init(ctx_)) {
       log("the renderer could not be set up");
       release();
       return;
@@ -149,7 +187,7 @@ void Renderer::render(int width, int height, float time, std::optional<glm::vec2
     complete_ = true;
   }
   if (kept_)
-    renderKept(shown, mouse);
+    kept_->render(shown, mouse);
   else
     renderPlain(shown, mouse);
   ctx_.texts.endFrame();
@@ -163,9 +201,9 @@ void Renderer::renderPlain(int shown, std::optional<glm::vec2> mouse) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ctx_.depthCleared = true;
-  scene_.prepare(ctx_, shown == 0 ? SceneRenderer::Part::Backdrop : SceneRenderer::Part::Full);
+  scene_->prepare(ctx_, shown == 0);
   if (shown > 0) ui_.prepare(ctx_, mouse);
-  scene_.draw(ctx_);
+  scene_->draw(ctx_);
   // No depth clear between: the interface draws without a depth test.
   if (shown > 0) ui_.draw(ctx_);
   ctx_.draws.pixels = static_cast<long>(ctx_.width) * ctx_.height;

@@ -17,9 +17,8 @@
 #include "engine/ui/WorldText.h"
 
 namespace eng::gl {
-namespace {
 
-const char* kMeshVs = R"(
+const char* const SceneRenderer::kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -48,7 +47,7 @@ void main() {
 // Warm key light from the front and above, a sky/ground ambient, a cool rim on silhouettes,
 // a small highlight, and a fade into the backdrop with distance so the far side of the ring
 // recedes.
-const char* kMeshShadingFs = R"(
+const char* const SceneRenderer::kMeshShadingFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -85,6 +84,8 @@ vec4 shade() {
   return vec4(mix(c, uFogColor, fog), texel.a);
 }
 )";
+
+namespace {
 
 const char* kMeshMainFs = R"(
 uniform float uAlphaCut;
@@ -168,14 +169,16 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+}  // namespace
+
 // Faint stars: small round dots that twinkle, brighter towards the top of the screen.
-const char* kStarVs = R"(
+const char* const SceneRenderer::kStarVs = R"(
 layout(location = 0) in vec2 aCentre;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec2 aSeed;
 uniform vec2 uPixel;
 uniform float uTime;
-uniform float uZ;  // 0; -1 (depth 0) marks the stars' pixels for the interface
+uniform float uZ;  // the depth the quads lie at: 0 unless set
 out vec2 vLocal;
 out float vBright;
 void main() {
@@ -188,74 +191,20 @@ void main() {
 }
 )";
 
-// Over a cached layer they show only where its alpha says backdrop (0), not where it holds
-// the board (1); without one the mask is a single clear texel.
+namespace {
 const char* kStarFs = R"(
 in vec2 vLocal;
 in float vBright;
-uniform sampler2D uMask;
-uniform vec2 uPixel;
 out vec4 fragColor;
-void main() {
-  float a = clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8;
-  a *= 1.0 - texture(uMask, gl_FragCoord.xy * uPixel).a;
-  fragColor = vec4(0.85, 0.9, 1.0, a);
-}
+void main() { fragColor = vec4(0.85, 0.9, 1.0, clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8); }
 )";
 
-// The stars' quads again, each pixel as the picture under the stars has it (the cached layer,
-// which holds the backdrop too; opaque outside the board as the backdrop draws it), so the
-// stars can be blended anew over an older frame. Depth 0.5 marks their pixels.
-const char* kStarBackFs = R"(
-uniform sampler2D uMask;
-uniform ivec4 uBoard;
-out vec4 fragColor;
-void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 c = texelFetch(uMask, p, 0);
-  bool board = p.x >= uBoard.x && p.y >= uBoard.y && p.x < uBoard.z && p.y < uBoard.w;
-  fragColor = board ? c : vec4(c.rgb, 1.0);
-}
-)";
+}  // namespace
 
-// The layer's pixels over the board only: beside it the gradient is drawn as the whole frame
-// draws it (a multisampled target mixes the grid's triangles along their edges, which the
-// layer's single-sampled copy of the gradient does not).
-const char* kLayerCopyFs = R"(
-uniform sampler2D uMask;
-uniform ivec4 uBoard;
-out vec4 fragColor;
-void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  if (p.x < uBoard.x || p.y < uBoard.y || p.x >= uBoard.z || p.y >= uBoard.w) discard;
-  fragColor = texelFetch(uMask, p, 0);
-}
-)";
-
-const char* kScreenVs = R"(
+const char* const SceneRenderer::kScreenVs = R"(
 layout(location = 0) in vec2 aPos;
 void main() { gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0); }
 )";
-
-// The layer's depth, pixel for pixel, into the target's depth buffer (colour writes off). A
-// draw instead of a depth blit: a software rasteriser blits depth through a draw of its own
-// that switches framebuffers twice, which costs more than the copy itself. `uFlip`: the
-// target's rows mirrored in that many rows (the translucent layers'), or 0.
-const char* kLayerDepthFs = R"(
-uniform sampler2D uDepth;
-uniform int uFlip;
-out vec4 fragColor;
-void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  if (uFlip > 0) p.y = uFlip - 1 - p.y;
-  gl_FragDepth = texelFetch(uDepth, p, 0).r;
-  fragColor = vec4(0.0);
-}
-)";
-
-
-
-}  // namespace
 
 SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, const glm::vec4& clear) {
   Lighting l;
@@ -283,28 +232,16 @@ SceneRenderer::Lighting SceneRenderer::lightingFor(const glm::mat4& camToWorld, 
   return l;
 }
 
+bool SceneRenderer::translucent(const Material& m) { return m.transparent || m.color.a < 0.999f; }
+
 bool SceneRenderer::init(RenderContext& ctx) {
-  // What a rectangle draws of the items over the layer: a handful, room for more up front.
-  clipOpaque_.reserve(32);
-  clipTrans_.reserve(32);
-  // A frame is drawn in parts of at most 24 rectangles (see Renderer::render), whole beyond.
-  depthRects_.reserve(32);
-  rectVerts_.reserve(32 * 12);
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
   if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
-  stars_.use();
-  glUniform1i(stars_.uniform("uMask"), 0);
-  {
-    const uint8_t clearTexel[4] = {0, 0, 0, 0};
-    noMask_ = uploadRgba(clearTexel, 1, 1, 1, false, false);
-  }
   bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
          stars_.uniform("uPixel"), stars_.uniform("uTime")};
   buildBackdrop();
   // Streamed quads: position, uv, colour.
   stream_.create(nullptr, 0, 9 * sizeof(float), {{3, 0}, {2, 3 * sizeof(float)}, {4, 5 * sizeof(float)}});
-  // Streamed screen rectangles, in the screen quad's units (0..1 of the screen).
-  screenRects_.create(nullptr, 0, 0, {{2, 0}});
   return true;
 }
 
@@ -316,30 +253,8 @@ bool SceneRenderer::complete(RenderContext& ctx) {
   msu_ = meshUniforms(meshSolid_);
   meshSolid_.use();
   glUniform1i(msu_.tex, 0);
-  transCacheOk_ = kept_ && transCache_.init(ctx.flavour, kMeshVs, kMeshShadingFs, kScreenVs);
-  if (!transCacheOk_) transCache_.release();
   if (!sprite_.build(ctx.flavour, "sprite", kSpriteVs, kSpriteFs)) return false;
-  if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
-  if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kLayerCopyFs)) return false;
-  layerCopy_.use();
-  glUniform1i(layerCopy_.uniform("uMask"), 0);
-  layerCopyBoard_ = layerCopy_.uniform("uBoard");
-  if (!layerDepthCopy_.build(ctx.flavour, "layer-depth", kScreenVs, kLayerDepthFs)) return false;
-  layerDepthCopy_.use();
-  glUniform1i(layerDepthCopy_.uniform("uDepth"), 0);
-  layerDepthFlip_ = layerDepthCopy_.uniform("uFlip");
-  starBack_.use();
-  glUniform1i(starBack_.uniform("uMask"), 0);
-  starBackBoard_ = starBack_.uniform("uBoard");
-  starBackPixel_ = starBack_.uniform("uPixel");
-  starBackTime_ = starBack_.uniform("uTime");
-  glUniform1f(starBack_.uniform("uZ"), -1.0f);
   mu_ = meshUniforms(mesh_);
-  if (transCacheOk_) {
-    tu_ = meshUniforms(transCache_.shading());
-    transCache_.shading().use();
-    glUniform1i(tu_.tex, 0);
-  }
   su_ = {sprite_.uniform("uViewProj"), sprite_.uniform("uTex"),      sprite_.uniform("uColor"),
         sprite_.uniform("uCamPos"),   sprite_.uniform("uFogColor"), sprite_.uniform("uFog")};
   // Both programs sample texture unit 0 only.
@@ -353,35 +268,24 @@ bool SceneRenderer::complete(RenderContext& ctx) {
 }
 
 void SceneRenderer::release() {
-  releaseLayer();
-  layerUsable_ = true;
-  if (noMask_) glDeleteTextures(1, &noMask_);
-  noMask_ = 0;
   mesh_.release();
   meshSolid_.release();
   sprite_.release();
   backdrop_.release();
   stars_.release();
-  starBack_.release();
-  layerCopy_.release();
-  layerDepthCopy_.release();
-  transCache_.release();
-  transCacheOk_ = false;
-  screenQuad_.release();
   meshes_.clear();
   if (instances_) glDeleteBuffers(1, &instances_);
   instances_ = 0;
   grid_.release();
   starField_.release();
   stream_.release();
-  screenRects_.release();
 }
 
-void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool inLayer) {
+void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool cached) {
   if (!go.activeSelf() || go.destroyed()) return;
   glm::mat4 world = parent * go.transform().localMatrix();
   for (const auto& c : go.components())
-    if (c->enabled && componentAs<const CachedLayer>(c.get())) inLayer = true;
+    if (c->enabled && componentAs<const CachedLayer>(c.get())) cached = true;
   for (const auto& c : go.components()) {
     if (!c->enabled) continue;
     if (auto* mr = componentAs<const MeshRenderer>(c.get())) {
@@ -393,7 +297,7 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool 
       item.renderer = mr;
       glm::vec4 centre = view_ * world * glm::vec4(it->second.data()->centre, 1.0f);
       item.depth = -centre.z;
-      (translucent(mr->material) ? trans_ : inLayer ? layerItems_ : opaque_).push_back(item);
+      (translucent(mr->material) ? trans_ : cached ? cached_ : opaque_).push_back(item);
     } else if (auto* ps = componentAs<const ParticleSystem>(c.get())) {
       if (ps->particles().empty()) continue;
       Item item{Item::Particles};
@@ -411,7 +315,7 @@ void SceneRenderer::collect(const GameObject& go, const glm::mat4& parent, bool 
       trans_.push_back(item);
     }
   }
-  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world, inLayer);
+  for (int i = 0; i < go.childCount(); ++i) collect(go.child(i), world, cached);
 }
 
 void SceneRenderer::buildBackdrop() {
@@ -444,20 +348,17 @@ void SceneRenderer::buildBackdrop() {
     starAt_[i] = {c.x, c.y, 1.2f + 2.2f * s1};  // as the star program sizes it
     // Its brightness fades to nothing at a fifth of the height: below, it adds 0 to any pixel.
     starShows_[i] = c.y > 0.2f;
-    starLive_[i] = starShows_[i];
     for (auto& k : corners) stars.insert(stars.end(), {c.x, c.y, k.x, k.y, s1, s2});
   }
-  const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  screenQuad_.create(quad, sizeof quad, 0, {{2, 0}});
-  // Centre, corner, seed.
-  // Indexed, so that a frame drawn in parts draws each part's stars only (see planStars).
+  // Centre, corner, seed. Indexed, so that a pass may draw some of the stars only.
   std::vector<uint16_t> every(kStars * 6);
   for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<uint16_t>(i);
   starField_.create(stars.data(), stars.size() * sizeof(float), 6 * sizeof(float),
                     {{2, 0}, {2, 2 * sizeof(float)}, {2, 4 * sizeof(float)}}, every.data(), every.size() * sizeof(uint16_t));
 }
 
-void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l, const PixelRect* clip) {
+void SceneRenderer::drawGradient(RenderContext& ctx, int row0, int row1) {
+  const Lighting& l = light_;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
@@ -468,46 +369,33 @@ void SceneRenderer::drawGradient(RenderContext& ctx, const Lighting& l, const Pi
   glUniform3fv(bu_.bottom, 1, glm::value_ptr(l.backBottom));
   glUniform3fv(bu_.glow, 1, glm::value_ptr(l.glow));
   glBindVertexArray(grid_.vao);
-  // The cells lie on the screen's axes, a row of them after another in the indices: the rows
-  // that reach the clip (a row more each side) cover its every pixel with the triangles a
-  // whole draw covers it with, and a software rasteriser then shades and sets up only those
-  // (all 24 rows cost a small damaged rectangle more than the rest of its backdrop).
-  GLsizei first = 0, count = gridCount_;
-  if (clip && ctx.height > 0) {
-    const int row0 = std::clamp(clip->y0 * kGridY / ctx.height - 1, 0, kGridY);
-    const int row1 = std::clamp((clip->y1 * kGridY + ctx.height - 1) / ctx.height + 1, row0, kGridY);
-    const GLsizei perRow = gridCount_ / kGridY;
-    first = row0 * perRow;
-    count = (row1 - row0) * perRow;
-  }
+  // The cells lie on the screen's axes, a row of them after another in the indices.
+  const GLsizei perRow = gridCount_ / kGridY;
+  const GLsizei first = row0 * perRow, count = (row1 - row0) * perRow;
   const auto offset = static_cast<uintptr_t>(first) * sizeof(uint16_t);
   glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset));
   ++ctx.draws.sceneOther;
 }
 
-void SceneRenderer::drawStars(RenderContext& ctx, GLuint mask, int range) {
-  if (range >= 0 && starRanges_[static_cast<size_t>(range)].second == 0) return;
+void SceneRenderer::useStars(RenderContext& ctx, const Shader& program, GLint pixel, GLint time) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
-  glBindTexture(GL_TEXTURE_2D, mask);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  stars_.use();
-  glUniform2f(bu_.pixel, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
-  glUniform1f(bu_.time, ctx.time);
+  program.use();
+  glUniform2f(pixel, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
+  glUniform1f(time, ctx.time);
   glBindVertexArray(starField_.vao);
-  if (range < 0) {
-    glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
-  } else {
-    const auto& [first, count] = starRanges_[static_cast<size_t>(range)];
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(first * sizeof(uint16_t)));
-  }
+}
+
+void SceneRenderer::drawStars(RenderContext& ctx) {
+  useStars(ctx, stars_, bu_.pixel, bu_.time);
+  glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
   ++ctx.draws.sceneOther;
   glDisable(GL_BLEND);
 }
 
-void SceneRenderer::uploadInstances(bool withLayer) {
+void SceneRenderer::uploadInstances(std::initializer_list<std::vector<Item>*> lists) {
   // Every mesh of the frame in the order the passes draw them, uploaded once: a buffer filled
   // again between draws makes the driver copy or wait each time.
   instanceData_.clear();
@@ -525,9 +413,7 @@ void SceneRenderer::uploadInstances(bool withLayer) {
       instanceData_.insert(instanceData_.end(), {m.color.r, m.color.g, m.color.b, m.color.a, m.emission});
     }
   };
-  if (withLayer) add(layerItems_);
-  add(opaque_);
-  add(trans_);
+  for (std::vector<Item>* items : lists) add(*items);
   if (instanceData_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
@@ -692,20 +578,14 @@ void SceneRenderer::drawOpaque(RenderContext& ctx, std::vector<Item>& items, int
   }
 }
 
-bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
+bool SceneRenderer::collectFrame(RenderContext& ctx, bool backdropOnly) {
   Camera* cam = Camera::main();
   clear_ = cam ? cam->clearColor : glm::vec4(0.05f, 0.06f, 0.12f, 1.0f);
   glm::mat4 camWorld = cam ? cam->transform().localToWorld() : glm::mat4(1.0f);
   light_ = lightingFor(camWorld, clear_);
-  std::swap(looks_, lastLooks_);
-  looks_.clear();
-  damage_.clear();
-  hasCamera_ = cam && ctx.width > 0 && ctx.height > 0 && part != Part::Backdrop;
-  gradientOnly_ = part == Part::Backdrop;
-  if (!hasCamera_) {
-    layered_ = false;
-    return false;
-  }
+  hasCamera_ = cam && ctx.width > 0 && ctx.height > 0 && !backdropOnly;
+  gradientOnly_ = backdropOnly;
+  if (!hasCamera_) return false;
 
   float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
   view_ = glm::inverse(camWorld);  // what Camera::view() gives
@@ -714,12 +594,12 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   camRight_ = -glm::vec3(camWorld[0]);  // the projection mirrors x (see Camera)
   camUp_ = glm::vec3(camWorld[1]);
   pixelsPerUnitAtOne_ = static_cast<float>(ctx.height) / (2.0f * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
-  // Once a frame: the layer, the whole frame and each of its rectangles draw with these.
+  // Once a frame, however many times the frame's meshes are drawn.
   setFrameUniforms(light_);
 
   opaque_.clear();
+  cached_.clear();
   trans_.clear();
-  layerItems_.clear();
   for (const auto& r : engine().roots()) collect(*r, glm::mat4(1.0f), false);
   // Translucent back to front, equals in the scene's order (a stable sort would take a
   // buffer from the heap each frame); numbered for it here, uploadInstances numbers them again.
@@ -727,143 +607,34 @@ bool SceneRenderer::prepare(RenderContext& ctx, Part part) {
   std::sort(trans_.begin(), trans_.end(),
             [](const Item& a, const Item& b) { return a.depth > b.depth || (a.depth == b.depth && a.instance < b.instance); });
   glActiveTexture(GL_TEXTURE0);
-
-  layered_ = !layerItems_.empty() && part == Part::Full && prepareLayer(ctx);
-  const LayerChange change = layered_ ? layerChange(ctx, clear_) : LayerChange::None;
-  const bool rebuild = change != LayerChange::None;
-  if (!layered_) opaque_.insert(opaque_.end(), layerItems_.begin(), layerItems_.end());
-  auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };
-  if (rebuild) {
-    std::sort(layerItems_.begin(), layerItems_.end(), frontToBack);
-    // Outside the board's rectangle the layer holds nothing but the gradient.
-    if (!screenBounds(ctx, layerItems_, {}, layerRect_)) layerRect_ = {};
-  }
-  if (change == LayerChange::Part) {
-    // Drawn again within the changed rectangle only, with every mesh reaching into it in the
-    // same order as a whole rebuild: its pixels come out as that would draw them.
-    const PixelRect& d = layerDamage_;
-    layerItems_.erase(std::remove_if(layerItems_.begin(), layerItems_.end(),
-                                     [&](const Item& it) {
-                                       PixelRect r;
-                                       return itemRect(ctx, it, r) && !r.intersects(d);
-                                     }),
-                      layerItems_.end());
-  }
-  if (kept_) {
-    std::sort(opaque_.begin(), opaque_.end(), frontToBack);
-  } else {
-    // On the plain path the meshes of one shape and texture go together, front to back
-    // among themselves: one instanced draw each, where depth order alone breaks the board
-    // into a draw every few boxes. Opaque fragments keep the nearest whatever the order.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-      const void* ta = a.renderer->material.mainTexture.get();
-      const void* tb = b.renderer->material.mainTexture.get();
-      if (a.mesh != b.mesh) return std::less<const void*>()(a.mesh, b.mesh);
-      if (ta != tb) return std::less<const void*>()(ta, tb);
-      return a.depth < b.depth;
-    });
-  }
-  uploadInstances(rebuild);
-  if (rebuild) {
-    const bool part = change == LayerChange::Part;
-    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-    if (part) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(layerDamage_.x0, layerDamage_.y0, layerDamage_.x1 - layerDamage_.x0, layerDamage_.y1 - layerDamage_.y0);
-    }
-    // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    drawGradient(ctx, light_);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    mesh_.use();
-    drawOpaque(ctx, layerItems_, ctx.draws.layerMeshes);
-    if (part) glDisable(GL_SCISSOR_TEST);
-    ++layerSerial_;
-    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-    layerValid_ = true;
-  }
-  // The plain path is done: the rest plans the kept path's frames.
-  if (!kept_) {
-    useTransCache_ = false;
-    return false;
-  }
-  // Where each thing drawn over the layer lies; the depth it tests against is copied over all of them.
-  // An item with no bounds has the whole screen for its rectangle.
-  bool bounded = true;
-  movingBounds_ = {};
-  for (auto* list : {&opaque_, &trans_})
-    for (auto& it : *list) {
-      bounded = itemRect(ctx, it, it.rect) && bounded;
-      movingBounds_ = movingBounds_ | it.rect;
-    }
-  // Drawn whole without the layer: no frame compares with this one's looks.
-  if (layered_) findDamage(ctx);
-  if (starW_ != ctx.width || starH_ != ctx.height) {
-    starW_ = ctx.width, starH_ = ctx.height;
-    const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
-    for (int i = 0; i < kStars; ++i) {
-      const glm::vec3& c = starAt_[i];
-      starRects_[static_cast<size_t>(i)] =
-          starShows_[i] ? PixelRect::around(c.x * w - c.z, c.y * h - c.z, c.x * w + c.z, c.y * h + c.z, 1, ctx.width, ctx.height)
-                        : PixelRect{};
-    }
-  }
-  // In parts only over an unchanged layer, with everything over it in bounds.
-  if (rebuild) findHiddenStars(ctx);
-  // A layer drawn again in part is drawn on the screen in part too, over the last frame.
-  if (change == LayerChange::Part) damage_.push_back(layerDamage_);
-  prepareTransCache(ctx);
-  return layered_ && change != LayerChange::Whole && bounded;
+  return true;
 }
 
-
-void SceneRenderer::draw(RenderContext& ctx, const PixelRect* clip, int part) {
-  const Lighting& l = light_;
-  if (!hasCamera_) {
-    drawGradient(ctx, l);
-    // A launch's first frame: the stars' code is built with the second.
-    if (!gradientOnly_) drawStars(ctx, noMask_);
-    return;
-  }
-  glActiveTexture(GL_TEXTURE0);
-  if (layered_ && clip) {
-    drawClipped(ctx, *clip, part);
-    return;
-  }
-  if (layered_) {
-    // The gradient straight onto the screen and the layer's colour only over the board: a
-    // software rasteriser pays more a pixel for a copy than for the gradient's vertex colours,
-    // and the board covers about a quarter of the screen. Both draw the gradient's pixels the
-    // same way, so no seam shows.
-    glDisable(GL_CULL_FACE);
-    drawGradient(ctx, l);
-    const PixelRect& r = layerRect_;
-    if (!r.empty()) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-      glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-      ++ctx.draws.sceneOther;
-    }
-    drawStars(ctx, layerColor_);
-    wholeScreen_.assign(1, PixelRect{0, 0, ctx.width, ctx.height});
-    copyLayerDepth(ctx, wholeScreen_);
-  } else {
-    if (!ctx.depthCleared && (!opaque_.empty() || !trans_.empty())) {
-      glDepthMask(GL_TRUE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    drawGradient(ctx, l);
-    drawStars(ctx, noMask_);
-  }
-  drawItems(ctx, opaque_, trans_, nullptr);
+void SceneRenderer::prepare(RenderContext& ctx, bool backdropOnly) {
+  if (!collectFrame(ctx, backdropOnly)) return;
+  opaque_.insert(opaque_.end(), cached_.begin(), cached_.end());
+  // The meshes of one shape and texture go together, front to back among themselves: one
+  // instanced draw each, where depth order alone breaks the board into a draw every few
+  // boxes. Opaque fragments keep the nearest whatever the order.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    const void* ta = a.renderer->material.mainTexture.get();
+    const void* tb = b.renderer->material.mainTexture.get();
+    if (a.mesh != b.mesh) return std::less<const void*>()(a.mesh, b.mesh);
+    if (ta != tb) return std::less<const void*>()(ta, tb);
+    return a.depth < b.depth;
+  });
+  uploadInstances({&opaque_, &trans_});
 }
 
-void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans,
-                              const PixelRect* clip) {
+void SceneRenderer::draw(RenderContext& ctx) {
+  if (hasCamera_) glActiveTexture(GL_TEXTURE0);
+  drawGradient(ctx);
+  // A launch's first frame: the stars' code is built with the second.
+  if (!gradientOnly_) drawStars(ctx);
+  if (hasCamera_) drawItems(ctx, opaque_, trans_);
+}
+
+void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, const std::vector<Item>& trans) {
   mesh_.use();
   drawOpaque(ctx, opaque, ctx.draws.sceneMeshes);
 
@@ -871,20 +642,11 @@ void SceneRenderer::drawItems(RenderContext& ctx, std::vector<Item>& opaque, con
   glDepthMask(GL_FALSE);
   glUniform1f(mu_.alphaCut, kTranslucentCut);
   enum class Program { Mesh, Sprite, Other } program = Program::Mesh;
-  bool cacheDrawn = false;
   for (size_t i = 0; i < trans.size();) {
     const Item& it = trans[i];
-    if (it.kind == Item::Mesh && inCachedRun(it)) {
-      // The run's layers, once for however many of its meshes reach in here.
-      ++i;
-      if (!cacheDrawn) {
-        transCache_.draw(cachedAlpha_, kTranslucentCut, clip, screenQuad_.vao);
-        glEnable(GL_DEPTH_TEST);
-        ctx.draws.sceneMeshes += transCache_.layers();
-        ctx.draws.keptLayers += transCache_.layers();
-        cacheDrawn = true;
-        program = Program::Other;
-      }
+    if (const size_t past = it.kind == Item::Mesh ? drawKeptRun(ctx, trans, i) : i; past != i) {
+      i = past;
+      program = Program::Other;
     } else if (it.kind == Item::Mesh) {
       if (program != Program::Mesh) {
         mesh_.use();

@@ -1,17 +1,77 @@
-// The kept path's part of the scene pass (see RenderPath), which only a software rasteriser
-// runs: the cached layer and what changed in it, the damage of a frame and the stars' plan
-// for a frame drawn in parts, and the translucent run blended from its kept layers.
+#include "engine/backend/sdl/gl/KeptScene.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
-#include "engine/backend/sdl/gl/SceneRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/WorldText.h"
 
 namespace eng::gl {
 namespace {
+
+// The stars as SceneRenderer draws them, shown only where the layer's alpha says backdrop
+// (0), not where it holds the board (1).
+const char* kMaskedStarFs = R"(
+in vec2 vLocal;
+in float vBright;
+uniform sampler2D uMask;
+uniform vec2 uPixel;
+out vec4 fragColor;
+void main() {
+  float a = clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8;
+  a *= 1.0 - texture(uMask, gl_FragCoord.xy * uPixel).a;
+  fragColor = vec4(0.85, 0.9, 1.0, a);
+}
+)";
+
+// The stars' quads again, each pixel as the picture under the stars has it (the cached layer,
+// which holds the backdrop too; opaque outside the board as the backdrop draws it), so the
+// stars can be blended anew over an older frame. Drawn at depth 0 (uZ -1), which marks their
+// pixels: nothing else reaches the near plane.
+const char* kStarBackFs = R"(
+uniform sampler2D uMask;
+uniform ivec4 uBoard;
+out vec4 fragColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec4 c = texelFetch(uMask, p, 0);
+  bool board = p.x >= uBoard.x && p.y >= uBoard.y && p.x < uBoard.z && p.y < uBoard.w;
+  fragColor = board ? c : vec4(c.rgb, 1.0);
+}
+)";
+
+// The layer's pixels over the board only: beside it the gradient is drawn as the whole frame
+// draws it (a multisampled target mixes the grid's triangles along their edges, which the
+// layer's single-sampled copy of the gradient does not).
+const char* kLayerCopyFs = R"(
+uniform sampler2D uMask;
+uniform ivec4 uBoard;
+out vec4 fragColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  if (p.x < uBoard.x || p.y < uBoard.y || p.x >= uBoard.z || p.y >= uBoard.w) discard;
+  fragColor = texelFetch(uMask, p, 0);
+}
+)";
+
+// The layer's depth, pixel for pixel, into the target's depth buffer (colour writes off). A
+// draw instead of a depth blit: a software rasteriser blits depth through a draw of its own
+// that switches framebuffers twice, which costs more than the copy itself. `uFlip`: the
+// target's rows mirrored in that many rows (the translucent layers'), or 0.
+const char* kLayerDepthFs = R"(
+uniform sampler2D uDepth;
+uniform int uFlip;
+out vec4 fragColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  if (uFlip > 0) p.y = uFlip - 1 - p.y;
+  gl_FragDepth = texelFetch(uDepth, p, 0).r;
+  fragColor = vec4(0.0);
+}
+)";
+
 
 // Walks two lists of looks sorted by `who` (this frame's and the last): `changed` gets each
 // look that is new or gone, and both of a pair that `same` says differ.
@@ -49,82 +109,212 @@ void appendToKey(std::vector<uint32_t>& key, const void* p, size_t bytes) {
 
 }  // namespace
 
-void SceneRenderer::findHiddenStars(RenderContext& ctx) {
-  // A star whose every pixel the board covers (the layer's alpha 1) adds nothing to the
-  // picture: a frame drawn in parts leaves it alone, as it does whatever lies on it. Read
-  // back once a rebuild, which waits for the layer anyway.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  for (size_t i = 0; i < kStars; ++i) {
-    const PixelRect& r = starRects_[i];
-    starLive_[i] = starShows_[i];
-    if (!starShows_[i] || r.empty() || !(r.x0 >= layerRect_.x0 && r.y0 >= layerRect_.y0 && r.x1 <= layerRect_.x1 && r.y1 <= layerRect_.y1))
-      continue;
-    starPixels_.resize(static_cast<size_t>(r.area()) * 4);
-    glReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE, starPixels_.data());
-    bool covered = true;
-    for (size_t k = 3; k < starPixels_.size() && covered; k += 4) covered = starPixels_[k] == 255;
-    starLive_[i] = !covered;
+bool KeptScene::complete(RenderContext& ctx) {
+  if (!SceneRenderer::complete(ctx)) return false;
+  // What a rectangle draws of the items over the layer: a handful, room for more up front. A
+  // frame is drawn in parts of at most 24 rectangles (see KeptFrames), whole beyond.
+  clipOpaque_.reserve(32);
+  clipTrans_.reserve(32);
+  depthRects_.reserve(32);
+  rectVerts_.reserve(32 * 12);
+  transCacheOk_ = transCache_.init(ctx.flavour, kMeshVs, kMeshShadingFs, kScreenVs);
+  if (!transCacheOk_) transCache_.release();
+  if (!maskedStars_.build(ctx.flavour, "stars-masked", kStarVs, kMaskedStarFs)) return false;
+  if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
+  if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kLayerCopyFs)) return false;
+  if (!layerDepthCopy_.build(ctx.flavour, "layer-depth", kScreenVs, kLayerDepthFs)) return false;
+  maskedStars_.use();
+  glUniform1i(maskedStars_.uniform("uMask"), 0);
+  maskedPixel_ = maskedStars_.uniform("uPixel");
+  maskedTime_ = maskedStars_.uniform("uTime");
+  layerCopy_.use();
+  glUniform1i(layerCopy_.uniform("uMask"), 0);
+  layerCopyBoard_ = layerCopy_.uniform("uBoard");
+  layerDepthCopy_.use();
+  glUniform1i(layerDepthCopy_.uniform("uDepth"), 0);
+  layerDepthFlip_ = layerDepthCopy_.uniform("uFlip");
+  starBack_.use();
+  glUniform1i(starBack_.uniform("uMask"), 0);
+  starBackBoard_ = starBack_.uniform("uBoard");
+  starBackPixel_ = starBack_.uniform("uPixel");
+  starBackTime_ = starBack_.uniform("uTime");
+  glUniform1f(starBack_.uniform("uZ"), -1.0f);
+  if (transCacheOk_) {
+    tu_ = meshUniforms(transCache_.shading());
+    transCache_.shading().use();
+    glUniform1i(tu_.tex, 0);
   }
+  const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  screenQuad_.create(quad, sizeof quad, 0, {{2, 0}});
+  // Streamed screen rectangles, in the screen quad's units (0..1 of the screen).
+  screenRects_.create(nullptr, 0, 0, {{2, 0}});
+  return true;
+}
+
+void KeptScene::release() {
+  layer_.release();
+  maskedStars_.release();
+  starBack_.release();
+  layerCopy_.release();
+  layerDepthCopy_.release();
+  transCache_.release();
+  transCacheOk_ = false;
+  screenQuad_.release();
+  screenRects_.release();
+  SceneRenderer::release();
+}
+
+bool KeptScene::prepare(RenderContext& ctx, Part part) {
+  std::swap(looks_, lastLooks_);
+  looks_.clear();
+  damage_.clear();
+  if (!collectFrame(ctx, part == Part::Backdrop)) {
+    layered_ = false;
+    return false;
+  }
+  layered_ = !cached_.empty() && part == Part::Full && layer_.prepare(ctx);
+  const LayerChange change = layered_ ? layerChange(ctx) : LayerChange::None;
+  const bool rebuild = change != LayerChange::None;
+  if (!layered_) opaque_.insert(opaque_.end(), cached_.begin(), cached_.end());
+  auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };
+  if (rebuild) {
+    std::sort(cached_.begin(), cached_.end(), frontToBack);
+    // Outside the board's rectangle the layer holds nothing but the gradient.
+    if (!screenBounds(ctx, cached_, layerRect_)) layerRect_ = {};
+  }
+  if (change == LayerChange::Part) {
+    // Drawn again within the changed rectangle only, with every mesh reaching into it in the
+    // same order as a whole rebuild: its pixels come out as that would draw them.
+    const PixelRect& d = layerDamage_;
+    cached_.erase(std::remove_if(cached_.begin(), cached_.end(),
+                                 [&](const Item& it) {
+                                   PixelRect r;
+                                   return itemRect(ctx, it, r) && !r.intersects(d);
+                                 }),
+                  cached_.end());
+  }
+  // Front to back: what the board hides of the few meshes over it fails the depth test.
+  std::sort(opaque_.begin(), opaque_.end(), frontToBack);
+  if (rebuild)
+    uploadInstances({&cached_, &opaque_, &trans_});
+  else
+    uploadInstances({&opaque_, &trans_});
+  if (rebuild) drawLayer(ctx, change == LayerChange::Part);
+  // Where each thing drawn over the layer lies; the depth it tests against is copied over all of them.
+  // An item with no bounds has the whole screen for its rectangle.
+  bool bounded = true;
+  movingBounds_ = {};
+  for (auto* list : {&opaque_, &trans_})
+    for (auto& it : *list) {
+      bounded = itemRect(ctx, it, it.rect) && bounded;
+      movingBounds_ = movingBounds_ | it.rect;
+    }
+  // Drawn whole without the layer: no frame compares with this one's looks.
+  if (layered_) findDamage(ctx);
+  starPlan_.place(starAt_, starShows_, kStars, ctx.width, ctx.height);
+  if (rebuild) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_.framebuffer());
+    starPlan_.findHidden(layerRect_);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+  }
+  // A layer drawn again in part is drawn on the screen in part too, over the last frame.
+  if (change == LayerChange::Part) damage_.push_back(layerDamage_);
+  prepareTransCache(ctx);
+  // In parts only over an unchanged layer, with everything over it in bounds.
+  return layered_ && change != LayerChange::Whole && bounded;
+}
+
+void KeptScene::drawLayer(RenderContext& ctx, bool inPart) {
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_.framebuffer());
+  if (inPart) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(layerDamage_.x0, layerDamage_.y0, layerDamage_.x1 - layerDamage_.x0, layerDamage_.y1 - layerDamage_.y0);
+  }
+  // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  drawGradient(ctx);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  mesh_.use();
+  drawOpaque(ctx, cached_, ctx.draws.layerMeshes);
+  if (inPart) glDisable(GL_SCISSOR_TEST);
+  layer_.drawn();
   glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
 }
 
-void SceneRenderer::coverStars(std::vector<PixelRect>& parts) const {
-  // A star a part reaches into but does not hold grows the part, which may then reach others.
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (size_t i = 0; i < kStars; ++i) {
-      if (!starLive_[i]) continue;
-      const PixelRect& r = starRects_[i];
-      bool reached = false, held = false;
-      for (const PixelRect& p : parts) {
-        reached = reached || p.intersects(r);
-        held = held || (r.x0 >= p.x0 && r.y0 >= p.y0 && r.x1 <= p.x1 && r.y1 <= p.y1);
-      }
-      if (reached && !held) {
-        parts.push_back(r);
-        grown = true;
-      }
+void KeptScene::draw(RenderContext& ctx, const PixelRect* clip, int part) {
+  if (!hasCamera_ || !layered_) {
+    // The kept path clears no depth before a frame: the scene clears it where it tests it.
+    if (hasCamera_ && !ctx.depthCleared && (!opaque_.empty() || !trans_.empty())) {
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (grown) mergeRects(parts);
+    clip_ = nullptr;
+    SceneRenderer::draw(ctx);
+    return;
   }
+  glActiveTexture(GL_TEXTURE0);
+  if (clip) {
+    drawClipped(ctx, *clip, part);
+    return;
+  }
+  // The gradient straight onto the screen and the layer's colour only over the board: a
+  // software rasteriser pays more a pixel for a copy than for the gradient's vertex colours,
+  // and the board covers about a quarter of the screen. Both draw the gradient's pixels the
+  // same way, so no seam shows.
+  glDisable(GL_CULL_FACE);
+  drawGradient(ctx);
+  const PixelRect& r = layerRect_;
+  if (!r.empty()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+    ++ctx.draws.sceneOther;
+  }
+  drawMaskedStars(ctx);
+  wholeScreen_.assign(1, PixelRect{0, 0, ctx.width, ctx.height});
+  copyLayerDepth(ctx, wholeScreen_);
+  clip_ = nullptr;
+  drawItems(ctx, opaque_, trans_);
 }
 
-void SceneRenderer::planStars(const std::vector<PixelRect>& parts) {
-  // One upload a frame: the stars to refresh (every one that shows), then each part's.
-  starIndices_.clear();
-  starRanges_.clear();
-  auto add = [this](size_t star) {
-    for (int k = 0; k < 6; ++k) starIndices_.push_back(static_cast<uint16_t>(star * 6 + static_cast<size_t>(k)));
-  };
-  auto range = [this](size_t from) { starRanges_.push_back({from, starIndices_.size() - from}); };
-  // A star inside a part is drawn there: the refresh takes the others.
-  auto inPart = [&parts](const PixelRect& r) {
-    return std::any_of(parts.begin(), parts.end(), [&r](const PixelRect& p) {
-      return r.x0 >= p.x0 && r.y0 >= p.y0 && r.x1 <= p.x1 && r.y1 <= p.y1;
-    });
-  };
-  size_t from = 0;
-  refreshed_.clear();
-  for (size_t i = 0; i < kStars; ++i)
-    if (starLive_[i] && !inPart(starRects_[i])) {
-      add(i);
-      refreshed_.push_back(starRects_[i]);
-    }
-  range(from);
-  for (const PixelRect& part : parts) {
-    from = starIndices_.size();
-    for (size_t i = 0; i < kStars; ++i)
-      if (starLive_[i] && starRects_[i].intersects(part)) add(i);
-    range(from);
+void KeptScene::drawMaskedStars(RenderContext& ctx, int range) {
+  if (range >= 0 && starPlan_.range(range).second == 0) return;
+  useStars(ctx, maskedStars_, maskedPixel_, maskedTime_);
+  glBindTexture(GL_TEXTURE_2D, layer_.colour());
+  if (range < 0) {
+    glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
+  } else {
+    const auto& [first, count] = starPlan_.range(range);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(first * sizeof(uint16_t)));
   }
+  ++ctx.draws.sceneOther;
+  glDisable(GL_BLEND);
+}
+
+size_t KeptScene::drawKeptRun(RenderContext& ctx, const std::vector<Item>& trans, size_t i) {
+  // The run's layers, once for however many of its meshes reach in here (they follow each
+  // other in any list of the frame's items).
+  size_t end = i;
+  while (end < trans.size() && trans[end].kind == Item::Mesh && inCachedRun(trans[end])) ++end;
+  if (end == i) return i;
+  transCache_.draw(cachedAlpha_, kTranslucentCut, clip_, screenQuad_.vao);
+  glEnable(GL_DEPTH_TEST);
+  ctx.draws.sceneMeshes += transCache_.layers();
+  ctx.draws.keptLayers += transCache_.layers();
+  return end;
+}
+
+void KeptScene::planStars(const std::vector<PixelRect>& parts) {
   glBindVertexArray(starField_.vao);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(starIndices_.size(), 1) * sizeof(uint16_t)),
-               starIndices_.data(), GL_STREAM_DRAW);
+  starPlan_.plan(parts);
   glBindVertexArray(0);
 }
 
-void SceneRenderer::damage(std::vector<PixelRect>& out) const {
+void KeptScene::damage(std::vector<PixelRect>& out) const {
   out.insert(out.end(), damage_.begin(), damage_.end());
   // A star's refresh would paint over an item lying on it: such a star is drawn again in a
   // rectangle of its own, with the items reaching into it.
@@ -132,36 +322,37 @@ void SceneRenderer::damage(std::vector<PixelRect>& out) const {
     auto on = [&r](const Item& it) { return it.rect.intersects(r); };
     return std::any_of(opaque_.begin(), opaque_.end(), on) || std::any_of(trans_.begin(), trans_.end(), on);
   };
-  for (size_t s = 0; s < kStars; ++s) {
-    const PixelRect& r = starRects_[s];
-    if (starLive_[s] && r.intersects(movingBounds_) && liesOn(r)) out.push_back(r);
+  const auto& stars = starPlan_.rects();
+  for (size_t s = 0; s < stars.size(); ++s) {
+    const PixelRect& r = stars[s];
+    if (starPlan_.live(s) && r.intersects(movingBounds_) && liesOn(r)) out.push_back(r);
   }
 }
 
-void SceneRenderer::refreshStars(RenderContext& ctx) {
+void KeptScene::refreshStars(RenderContext& ctx) {
   // The picture under each star's quad again, its pixels marked at depth 0 (nothing else
   // reaches the near plane), then the star over it.
-  if (starRanges_.empty() || starRanges_[0].second == 0) return;
+  if (starPlan_.range(0).second == 0) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glBindTexture(GL_TEXTURE_2D, layerColor_);
+  glBindTexture(GL_TEXTURE_2D, layer_.colour());
   starBack_.use();
   glUniform4i(starBackBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
   glUniform2f(starBackPixel_, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
   glUniform1f(starBackTime_, ctx.time);
   glBindVertexArray(starField_.vao);
-  const auto& [first, count] = starRanges_[0];
+  const auto& [first, count] = starPlan_.range(0);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(first * sizeof(uint16_t)));
   ++ctx.draws.sceneOther;
   glDepthFunc(GL_LEQUAL);
-  drawStars(ctx, layerColor_, 0);
+  drawMaskedStars(ctx, 0);
   glBindVertexArray(0);
 }
 
-void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRect>& parts) {
+void KeptScene::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRect>& parts) {
   // Only where an item over the layer is drawn this frame: a full-screen depth copy costs a
   // software rasteriser more than the rest of the frame, and the bounds of all of them (the
   // falling piece high up, its ghost at the bottom) would take the column between them.
@@ -199,34 +390,42 @@ void SceneRenderer::copyLayerDepth(RenderContext& ctx, const std::vector<PixelRe
   glDisable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::useLayerDepthCopy() {
+void KeptScene::useLayerDepthCopy() {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, layerDepth_);
+  glBindTexture(GL_TEXTURE_2D, layer_.depth());
   layerDepthCopy_.use();
 }
 
-void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {
+void KeptScene::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {
   // The gradient, then the layer over the board, as a whole frame has them; the layer's depth
   // is the caller's (copyLayerDepth), once a frame.
   const PixelRect& b = layerRect_;
   const bool inBoard = !b.empty() && clip.x0 >= b.x0 && clip.y0 >= b.y0 && clip.x1 <= b.x1 && clip.y1 <= b.y1;
-  if (!inBoard) drawGradient(ctx, light_, &clip);
+  if (!inBoard) {
+    // The cells lie on the screen's axes: the rows that reach the clip (a row more each side)
+    // cover its every pixel with the triangles a whole draw covers it with, and a software
+    // rasteriser then shades and sets up only those (all of them cost a small damaged
+    // rectangle more than the rest of its backdrop).
+    const int row0 = std::clamp(clip.y0 * kGridY / ctx.height - 1, 0, kGridY);
+    const int row1 = std::clamp((clip.y1 * kGridY + ctx.height - 1) / ctx.height + 1, row0, kGridY);
+    drawGradient(ctx, row0, row1);
+  }
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glBindTexture(GL_TEXTURE_2D, layerColor_);
+  glBindTexture(GL_TEXTURE_2D, layer_.colour());
   layerCopy_.use();
   glUniform4i(layerCopyBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
   glBindVertexArray(screenQuad_.vao);
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   ++ctx.draws.sceneOther;
-  drawStars(ctx, layerColor_, part + 1);
+  drawMaskedStars(ctx, part + 1);
   // Only what reaches into the rectangle (in their order: instances stay consecutive in a run).
   clipOpaque_.clear();
   clipTrans_.clear();
@@ -234,62 +433,12 @@ void SceneRenderer::drawClipped(RenderContext& ctx, const PixelRect& clip, int p
     if (it.rect.intersects(clip)) clipOpaque_.push_back(it);
   for (const auto& it : trans_)
     if (it.rect.intersects(clip)) clipTrans_.push_back(it);
-  drawItems(ctx, clipOpaque_, clipTrans_, &clip);
+  clip_ = &clip;
+  drawItems(ctx, clipOpaque_, clipTrans_);
+  clip_ = nullptr;
 }
 
-void SceneRenderer::releaseLayer() {
-  if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
-  if (layerColor_) glDeleteTextures(1, &layerColor_);
-  if (layerDepth_) glDeleteTextures(1, &layerDepth_);
-  layerFbo_ = layerColor_ = layerDepth_ = 0;
-  layerW_ = layerH_ = 0;
-  layerValid_ = false;
-}
-
-bool SceneRenderer::prepareLayer(RenderContext& ctx) {
-  if (!kept_ || !layerUsable_) return false;
-  if (layerFbo_ && layerW_ == ctx.width && layerH_ == ctx.height) return true;
-  releaseLayer();
-  // The layer's depth is drawn into the target's as it is, so it has the target's precision.
-  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-  GLint depthBits = 0;
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, ctx.target ? GL_DEPTH_ATTACHMENT : GL_DEPTH,
-                                        GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-  clearGlErrors();
-  bool ok = depthBits > 0;
-  if (ok) {
-    const bool wide = depthBits > 24;
-    const GLenum depthFormat = depthBits <= 16 ? GL_DEPTH_COMPONENT16 : wide ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24;
-    glGenFramebuffers(1, &layerFbo_);
-    auto texture = [&](GLuint& id, GLenum internal, GLenum format, GLenum type) {
-      glGenTextures(1, &id);
-      glBindTexture(GL_TEXTURE_2D, id);
-      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), ctx.width, ctx.height, 0, format, type, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    };
-    texture(layerColor_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-    texture(layerDepth_, depthFormat, GL_DEPTH_COMPONENT,
-            depthBits <= 16 ? GL_UNSIGNED_SHORT : wide ? GL_FLOAT : GL_UNSIGNED_INT);
-    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerColor_, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, layerDepth_, 0);
-    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
-  if (!ok) {
-    releaseLayer();
-    layerUsable_ = false;
-    return false;
-  }
-  layerW_ = ctx.width;
-  layerH_ = ctx.height;
-  return true;
-}
-
-bool SceneRenderer::itemRect(const RenderContext& ctx, const Item& it, PixelRect& out) const {
+bool KeptScene::itemRect(const RenderContext& ctx, const Item& it, PixelRect& out) const {
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
   // False when a point reaches behind the camera: then no rectangle bounds the item.
   auto point = [&](const glm::vec3& w) {
@@ -341,22 +490,21 @@ bool SceneRenderer::itemRect(const RenderContext& ctx, const Item& it, PixelRect
   return true;
 }
 
-bool SceneRenderer::screenBounds(const RenderContext& ctx, const std::vector<Item>& a, const std::vector<Item>& b,
-                                 PixelRect& out) const {
+bool KeptScene::screenBounds(const RenderContext& ctx, const std::vector<Item>& items, PixelRect& out) const {
   out = {};
-  for (const auto* list : {&a, &b})
-    for (const auto& it : *list) {
-      PixelRect r;
-      if (!itemRect(ctx, it, r)) {
-        out = r;
-        return true;
-      }
-      out = out | r;
+  for (const auto& it : items) {
+    PixelRect r;
+    if (!itemRect(ctx, it, r)) {
+      out = r;
+      return true;
     }
+    out = out | r;
+  }
   return !out.empty();
 }
 
-SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, const glm::vec4& clear) {
+KeptScene::LayerChange KeptScene::layerChange(const RenderContext& ctx) {
+  const glm::vec4& clear = clear_;
   // Everything the layer's pixels follow from, in the scene's own (stable) order: the view,
   // the backdrop's colour and each mesh's pose, look and mesh.
   nextKey_.clear();
@@ -367,7 +515,7 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
   put(&camPos_, sizeof camPos_);
   put(&clear, sizeof clear);
   const size_t viewWords = nextKey_.size();
-  for (const auto& it : layerItems_) {
+  for (const auto& it : cached_) {
     const Material& m = it.renderer->material;
     const void* tex = m.mainTexture.get();
     const GpuMesh* mesh = it.mesh;
@@ -377,7 +525,7 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
     put(&tex, sizeof tex);
     put(&mesh, sizeof mesh);
   }
-  const bool valid = layerValid_;
+  const bool valid = layer_.valid();
   const bool sameView = valid && layerKey_.size() >= viewWords &&
                         std::equal(nextKey_.begin(), nextKey_.begin() + static_cast<long>(viewWords), layerKey_.begin());
   const bool changed = !valid || nextKey_ != layerKey_;
@@ -388,7 +536,7 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
   // is new, gone or changed does the layer's picture change: the old and the new place.
   std::swap(layerLooks_, lastLayerLooks_);
   layerLooks_.clear();
-  for (const auto& it : layerItems_) {
+  for (const auto& it : cached_) {
     const Material& m = it.renderer->material;
     layerLooks_.push_back({it.renderer, it.model, m.color, m.emission, m.mainTexture.get(), it.mesh});
   }
@@ -413,13 +561,13 @@ SceneRenderer::LayerChange SceneRenderer::layerChange(const RenderContext& ctx, 
   return layerDamage_.empty() ? LayerChange::None : LayerChange::Part;
 }
 
-bool SceneRenderer::Look::sameAs(const Look& o) const {
+bool KeptScene::Look::sameAs(const Look& o) const {
   return who == o.who && !always && !o.always && transparent == o.transparent && model == o.model && color == o.color &&
          emission == o.emission && mesh == o.mesh && tex == o.tex && serial == o.serial && height == o.height &&
          rect.x0 == o.rect.x0 && rect.y0 == o.rect.y0 && rect.x1 == o.rect.x1 && rect.y1 == o.rect.y1 && text == o.text;
 }
 
-void SceneRenderer::findDamage(RenderContext& ctx) {
+void KeptScene::findDamage(RenderContext& ctx) {
   // This frame's looks, matched with the last frame's by component. A rectangle drawn again
   // draws every item reaching into it, so an item that stands as it stood needs no damage
   // of its own, even where a changed one passes over it. The depth order of the translucent
@@ -466,11 +614,11 @@ void SceneRenderer::findDamage(RenderContext& ctx) {
       [this](const Look& l) { damage_.push_back(l.rect); });
 }
 
-bool SceneRenderer::inCachedRun(const Item& it) const {
+bool KeptScene::inCachedRun(const Item& it) const {
   return useTransCache_ && it.instance >= cachedFirst_ && it.instance < cachedFirst_ + cachedCount_;
 }
 
-void SceneRenderer::prepareTransCache(RenderContext& ctx) {
+void KeptScene::prepareTransCache(RenderContext& ctx) {
   // A run of translucent meshes the mesh pass would draw in one go, all of it of one
   // opacity: its layers are used once they hold it, and built when it has stood still for a
   // frame (a run that moves in every frame is lit straight, as before).
@@ -510,7 +658,7 @@ void SceneRenderer::prepareTransCache(RenderContext& ctx) {
   const uintptr_t who[2] = {reinterpret_cast<uintptr_t>(first.mesh), reinterpret_cast<uintptr_t>(m0.mainTexture.get())};
   // The depth it is tested against: the layer's as last drawn, or none.
   const uint32_t under[4] = {static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height), layered_ ? 1u : 0u,
-                             layered_ ? layerSerial_ : 0u};
+                             layered_ ? layer_.serial() : 0u};
   put(who, sizeof who);
   put(&tex, sizeof tex);
   put(under, sizeof under);
@@ -539,7 +687,7 @@ void SceneRenderer::prepareTransCache(RenderContext& ctx) {
   cachedAlpha_ = m0.color.a;
 }
 
-bool SceneRenderer::buildTransCache(RenderContext& ctx, const Item& first, GLsizei count, GLuint tex, const PixelRect& box) {
+bool KeptScene::buildTransCache(RenderContext& ctx, const Item& first, GLsizei count, GLuint tex, const PixelRect& box) {
   // The window's framebuffer is the one a driver may draw upside down; the depth under the
   // run is the layer's, copied there as copyLayerDepth copies it, or a cleared buffer.
   if (!transCache_.beginBuild(box, ctx.width, ctx.height, ctx.target == 0)) {

@@ -1,12 +1,8 @@
-// The kept path's frames (see RenderPath): a software rasteriser's, drawn in parts over the
-// last frame's picture where the window keeps it.
-#include <vector>
-
-#include "engine/backend/sdl/gl/Renderer.h"
+#include "engine/backend/sdl/gl/KeptFrames.h"
 
 namespace eng::gl {
 
-void Renderer::prepareKept() {
+KeptFrames::KeptFrames(RenderContext& ctx, KeptScene& scene, UiRenderer& ui) : ctx_(ctx), scene_(scene), ui_(ui) {
   // Room for a busy frame's rectangles up front, so that a frame with more of them than any
   // before takes nothing from the heap either.
   for (auto* v : {&damage_, &redraw_, &marks_}) v->reserve(64);
@@ -16,12 +12,16 @@ void Renderer::prepareKept() {
   drawable_ = Drawable::probe();
 }
 
-void Renderer::frameSubmitted() {
+void KeptFrames::release() {
+  if (inFlight_) glDeleteSync(inFlight_);
+  inFlight_ = nullptr;
+}
+
+void KeptFrames::frameSubmitted() {
 #ifdef __EMSCRIPTEN__
   // The browser paces the frames itself, and WebGL refuses a client wait with a timeout.
   return;
 #else
-  if (!ready_ || !kept_) return;
   if (inFlight_) {
     // The previous frame must be done before this one is queued behind it.
     glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000);
@@ -31,16 +31,16 @@ void Renderer::frameSubmitted() {
 #endif
 }
 
-void Renderer::renderKept(int shown, std::optional<glm::vec2> mouse) {
+void KeptFrames::render(int shown, std::optional<glm::vec2> mouse) {
   // No clear here: the backdrop covers every pixel's colour, and the scene clears or copies
   // depth where it tests it (a full-screen clear costs a software rasteriser a millisecond).
   const int width = ctx_.width, height = ctx_.height;
   ctx_.depthCleared = false;
   const bool depthKept = drawable_.depthKept();
   const int age = drawable_.age();
-  const bool parts = scene_.prepare(ctx_, shown == 0   ? SceneRenderer::Part::Backdrop
-                                          : shown == 1 ? SceneRenderer::Part::Straight
-                                                       : SceneRenderer::Part::Full);
+  const bool parts = scene_.prepare(ctx_, shown == 0   ? KeptScene::Part::Backdrop
+                                          : shown == 1 ? KeptScene::Part::Straight
+                                                       : KeptScene::Part::Full);
   if (shown > 0) ui_.prepare(ctx_, mouse);
 
   // This frame's damage, and the picture the drawable holds: the frame `age` back, so the
@@ -85,13 +85,7 @@ void Renderer::renderKept(int shown, std::optional<glm::vec2> mouse) {
   }
 }
 
-bool Renderer::present(int width, int height) {
-  if (!presentsItself()) return false;
-  drawable_.copy(shown_, showWhole_, width, height);
-  return true;
-}
-
-void Renderer::drawInParts(bool depthKept) {
+void KeptFrames::drawInParts(bool depthKept) {
   // The stars twinkle in every frame: those outside the rectangles are drawn anew over the
   // picture under them, the others with the rest of their rectangle (which takes a star it
   // reaches into whole). The interface goes again over the refreshed stars it covers, on
@@ -140,7 +134,7 @@ void Renderer::drawInParts(bool depthKept) {
   ctx_.draws.regions = static_cast<int>(redraw_.size());
 }
 
-void Renderer::invalidate() {
+void KeptFrames::invalidate() {
   lastW_ = lastH_ = 0;
   showWhole_ = true;
   for (auto& h : history_) h.whole = true;
