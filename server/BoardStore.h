@@ -44,20 +44,10 @@ struct BoardWrite {
     std::string device;
     std::string text; // Login: the country ("" keeps the stored one); Rename: the name
     std::int32_t puan = 0, sure = 0, seviye = 0;
-};
-
-struct BoardWriteResult {
-    std::string name;                // Login: the player's name
-    std::optional<BoardKey> removed; // Submit: the best it replaced
-    std::optional<BoardKey> added;   // Submit: the new best, if it became one
-};
-
-// The board's version is the last submission's sequence number: every new
-// score moves it, and a rank index at the same version has seen exactly the
-// same board.
-struct BatchResult {
-    std::vector<BoardWriteResult> writes; // in the order of the batch
-    std::int64_t version = 0;
+    // Submit: how many rows around the player's best the answer shows. A store
+    // that can reads them inside the batch's transaction (BoardWriteResult::around),
+    // which saves a read of its own after the commit; 0 asks for none.
+    int rowsAround = 0;
 };
 
 // Rows around a board key, read in one snapshot of the board at `version`.
@@ -65,6 +55,24 @@ struct BoardNeighbourhood {
     std::optional<BoardKey> key; // the player's best; none: not on the board
     std::vector<BoardRow> ahead; // nearest first
     std::vector<BoardRow> from;  // the player's own row first, then those behind
+    std::int64_t version = 0;
+};
+
+struct BoardWriteResult {
+    std::string name;                // Login: the player's name
+    std::optional<BoardKey> removed; // Submit: the best it replaced
+    std::optional<BoardKey> added;   // Submit: the new best, if it became one
+    // Submit with rowsAround: the rows around the player's best as the batch
+    // left the board (rowsAround - 1 ahead, rowsAround from it on), at the
+    // batch's version; none when the store does not read them.
+    std::optional<BoardNeighbourhood> around;
+};
+
+// The board's version is the last submission's sequence number: every new
+// score moves it, and a rank index at the same version has seen exactly the
+// same board.
+struct BatchResult {
+    std::vector<BoardWriteResult> writes; // in the order of the batch
     std::int64_t version = 0;
 };
 

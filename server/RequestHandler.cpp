@@ -174,23 +174,12 @@ void RequestHandler::run(const ParsedRequest& request, const std::string& peer, 
                            });
         return;
     case ParsedRequest::Kind::NewScore:
-        board_.submitAsync(request.device, request.puan, request.sure, request.seviye,
-                           [this, device = request.device, respond = std::move(respond)](std::exception_ptr e) mutable {
-                               // Off the writer's thread, and off the serving threads when the
-                               // read waits on the network.
-                               board_.readAsync([this, device = std::move(device), respond = std::move(respond), e]() mutable {
-                                   if (e) {
-                                       respond(failure(e));
-                                       return;
-                                   }
-                                   // Stored: a success from here on, whatever can be read.
-                                   try {
-                                       respond(json(toJson(board_.rowsAfterGame(device))));
-                                   } catch (...) {
-                                       respond(failure(std::current_exception()));
-                                   }
-                               }, deferral());
-                           });
+        board_.submitAsync(
+            request.device, request.puan, request.sure, request.seviye,
+            [respond = std::move(respond)](std::vector<Skor> rows, std::exception_ptr e) {
+                respond(e ? failure(e) : json(toJson(rows)));
+            },
+            deferral());
         return;
     case ParsedRequest::Kind::Refused:
         break;

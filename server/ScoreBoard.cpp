@@ -42,6 +42,28 @@ constexpr int kAroundAttempts = 1000;
 constexpr auto kAroundBound = std::chrono::milliseconds(100);
 constexpr auto kAroundOverall = std::chrono::milliseconds(1000);
 
+// Up to `rows` rows of a neighbourhood whose key has `rank`: the player in
+// the middle (7 ahead, 8 behind for 16 rows); near either end of the board,
+// the window filled from the other side.
+std::vector<Skor> placed(const BoardNeighbourhood& n, std::int64_t rank, int rows)
+{
+    std::vector<Skor> out;
+    if (n.from.empty())
+        return out;
+    const int room = rows - 1;
+    const int behindAvail = static_cast<int>(n.from.size()) - 1;
+    const int aheadAvail = static_cast<int>(n.ahead.size());
+    const int nAhead = std::min(aheadAvail, std::max(room / 2, room - behindAvail));
+    const int nBehind = std::min(behindAvail, room - nAhead);
+    out.reserve(static_cast<std::size_t>(nAhead + 1 + nBehind));
+    for (int i = nAhead - 1; i >= 0; --i)
+        out.push_back(toSkor(n.ahead[static_cast<std::size_t>(i)], rank - 1 - i));
+    for (int i = 0; i <= nBehind; ++i)
+        out.push_back(toSkor(n.from[static_cast<std::size_t>(i)], rank + i));
+    out[static_cast<std::size_t>(nAhead)].sen = true;
+    return out;
+}
+
 BoardStore& loaded(BoardStore& store, RankIndex& ranks)
 {
     ranks.load(store);
@@ -202,22 +224,7 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
         }
         if (!a.rank)
             throw std::logic_error("rank index is out of step with the board");
-        const std::int64_t rank = *a.rank;
-
-        // Put the player in the middle (7 ahead, 8 behind for 16 rows); near
-        // either end of the board, fill the window from the other side.
-        const int room = rows - 1;
-        const int behindAvail = static_cast<int>(n.from.size()) - 1;
-        const int aheadAvail = static_cast<int>(n.ahead.size());
-        const int nAhead = std::min(aheadAvail, std::max(room / 2, room - behindAvail));
-        const int nBehind = std::min(behindAvail, room - nAhead);
-        out.reserve(static_cast<std::size_t>(nAhead + 1 + nBehind));
-        for (int i = nAhead - 1; i >= 0; --i)
-            out.push_back(toSkor(n.ahead[static_cast<std::size_t>(i)], rank - 1 - i));
-        for (int i = 0; i <= nBehind; ++i)
-            out.push_back(toSkor(n.from[static_cast<std::size_t>(i)], rank + i));
-        out[static_cast<std::size_t>(nAhead)].sen = true;
-        return out;
+        return placed(n, *a.rank, rows);
     }
     throw StoreError(true, "the board kept changing under the read");
 }
@@ -273,10 +280,43 @@ void ScoreBoard::renameAsync(std::string device, std::string name, WriteDone don
 }
 
 void ScoreBoard::submitAsync(std::string device, std::int32_t puan, std::int32_t sure, std::int32_t seviye,
-                             WriteDone done)
+                             RowsDone done, const Defer& defer)
 {
-    BoardWrite w{BoardWrite::Kind::Submit, std::move(device), {}, puan, sure, seviye};
-    writer_.enqueue(std::move(w), [done = std::move(done)](const BoardWriteResult*, std::exception_ptr e) { done(e); });
+    BoardWrite w{BoardWrite::Kind::Submit, device, {}, puan, sure, seviye, kBoardRows};
+    writer_.enqueue(std::move(w), [this, device = std::move(device), done = std::move(done),
+                                   defer](const BoardWriteResult* r, std::exception_ptr e) mutable {
+        // On the writer thread, right after the batch's changes reached the
+        // index: a rank read now is at the batch's version, the rows' own.
+        std::optional<std::int64_t> rank;
+        std::optional<BoardNeighbourhood> rows;
+        if (r && r->around && !store_->sharedWithOtherServers()) {
+            const BoardNeighbourhood& n = *r->around;
+            if (!n.key) {
+                rows = n;
+            } else if (const RankIndex::Answer a = ranks_->rankOf(*n.key); a.rank && a.version == n.version) {
+                rank = a.rank;
+                rows = std::move(*r->around);
+            }
+        }
+        // Off the writer's thread, and off the serving threads when the read
+        // waits on the network.
+        readAsync([this, device = std::move(device), done = std::move(done), e, rank, rows = std::move(rows)]() mutable {
+            if (e) {
+                done({}, e);
+                return;
+            }
+            // Stored: a success from here on, whatever can be read.
+            std::vector<Skor> answer;
+            try {
+                answer = rows ? (rank ? placed(*rows, *rank, kBoardRows) : std::vector<Skor>{})
+                              : rowsAfterGame(device);
+            } catch (...) {
+                done({}, std::current_exception());
+                return;
+            }
+            done(std::move(answer), nullptr);
+        }, defer);
+    });
 }
 
 std::string ScoreBoard::login(std::string_view device, std::string_view country)
@@ -308,15 +348,17 @@ void ScoreBoard::rename(std::string_view device, std::string_view name)
 std::vector<Skor> ScoreBoard::submit(std::string_view device, std::int32_t puan, std::int32_t sure, std::int32_t seviye,
                                      int rows)
 {
-    std::promise<void> p;
-    submitAsync(std::string(device), puan, sure, seviye, [&p](std::exception_ptr e) {
+    std::promise<std::vector<Skor>> p;
+    submitAsync(std::string(device), puan, sure, seviye, [&p](std::vector<Skor> answer, std::exception_ptr e) {
         if (e)
             p.set_exception(e);
         else
-            p.set_value();
-    });
-    p.get_future().get();
-    return rowsAfterGame(device, rows);
+            p.set_value(std::move(answer));
+    }, [](std::function<void()> task) { task(); });
+    std::vector<Skor> answer = p.get_future().get();
+    if (rows != kBoardRows)
+        return rowsAfterGame(device, rows);
+    return answer;
 }
 
 std::unique_ptr<ScoreBoard> openScoreBoard(const std::string& db, const BoardOptions& options)

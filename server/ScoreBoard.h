@@ -78,8 +78,11 @@ public:
     void loginAsync(std::string device, std::string country, NameDone done);
     // Sets the name, creating the player if new.
     void renameAsync(std::string device, std::string name, WriteDone done);
-    // Records a finished game; done once it is durable (then call rowsAfterGame()).
-    void submitAsync(std::string device, std::int32_t puan, std::int32_t sure, std::int32_t seviye, WriteDone done);
+    // Records a finished game; done, once it is durable, with the answer's
+    // rows (those of rowsAfterGame()), through `defer` (a local board) or on a
+    // thread of the board's own (a shared one), never on the writer's.
+    void submitAsync(std::string device, std::int32_t puan, std::int32_t sure, std::int32_t seviye, RowsDone done,
+                     const Defer& defer);
 
     // Waiting forms; they rethrow the write's error.
     std::string login(std::string_view device, std::string_view country = {});

@@ -29,6 +29,24 @@ std::int64_t versionOf(SqliteStatement& s)
     return q.step() ? q.int64(0) : 0;
 }
 
+// The rows before `key` (nearest first) and from it on, `ahead` and `from` of them.
+void readNeighbours(SqliteStatement& aheadOf, SqliteStatement& fromOf, BoardNeighbourhood& out, int ahead, int from)
+{
+    const BoardKey key = *out.key;
+    if (ahead > 0) {
+        auto q = aheadOf.use();
+        q.bind(1, key.negScore).bind(2, key.seq).bind(3, static_cast<std::int64_t>(ahead));
+        while (q.step())
+            out.ahead.push_back(rowOf(q));
+    }
+    if (from > 0) {
+        auto q = fromOf.use();
+        q.bind(1, key.negScore).bind(2, key.seq).bind(3, static_cast<std::int64_t>(from));
+        while (q.step())
+            out.from.push_back(rowOf(q));
+    }
+}
+
 } // namespace
 
 SqliteBoardStore::FileLock::FileLock(const std::string& path)
@@ -78,6 +96,8 @@ struct SqliteBoardStore::Writer {
         upsertBest = std::make_unique<SqliteStatement>(db, kUpsertBest);
         bestOfPlayer = std::make_unique<SqliteStatement>(db, kBestOfPlayer);
         version = std::make_unique<SqliteStatement>(db, kBoardVersion);
+        ahead = std::make_unique<SqliteStatement>(db, kAhead);
+        from = std::make_unique<SqliteStatement>(db, kFrom);
     }
 
     // Declared first so that it is destroyed after the statements.
@@ -85,7 +105,7 @@ struct SqliteBoardStore::Writer {
     SqliteStatement begin;
     SqliteStatement commit;
     std::unique_ptr<SqliteStatement> insertPlayer, setCountry, upsertName, playerId, playerName, isRetry, insertSubmission,
-        upsertBest, bestOfPlayer, version;
+        upsertBest, bestOfPlayer, version, ahead, from;
 };
 
 struct SqliteBoardStore::Reader {
@@ -237,18 +257,7 @@ BoardNeighbourhood SqliteBoardStore::around(std::string_view device, int ahead, 
         }
         out.key = BoardKey{q.int64(0), q.int64(1)};
     }
-    if (ahead > 0) {
-        auto q = r->ahead.use();
-        q.bind(1, out.key->negScore).bind(2, out.key->seq).bind(3, static_cast<std::int64_t>(ahead));
-        while (q.step())
-            out.ahead.push_back(rowOf(q));
-    }
-    if (from > 0) {
-        auto q = r->from.use();
-        q.bind(1, out.key->negScore).bind(2, out.key->seq).bind(3, static_cast<std::int64_t>(from));
-        while (q.step())
-            out.from.push_back(rowOf(q));
-    }
+    readNeighbours(r->ahead, r->from, out, ahead, from);
     tx.commit();
     return out;
 }
@@ -276,14 +285,33 @@ BatchResult SqliteBoardStore::commit(std::span<const BoardWrite> batch, std::chr
     result.writes.resize(batch.size());
     const auto turn = checkpointer_->writeTurn();
     Transaction tx(w.db, w.begin, w.commit);
+    std::vector<std::int64_t> players(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i)
-        writeOne(batch[i], result.writes[i]);
+        players[i] = writeOne(batch[i], result.writes[i]);
     result.version = versionOf(*w.version);
+    // The answers' rows, once the whole batch is in: the writer's page cache
+    // stays warm across its transactions, while a reader's is dropped at every
+    // commit, so the same rows cost far less here than in a read of their own.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const int rows = batch[i].rowsAround;
+        if (batch[i].kind != BoardWrite::Kind::Submit || rows <= 0)
+            continue;
+        BoardNeighbourhood& n = result.writes[i].around.emplace();
+        n.version = result.version;
+        {
+            auto q = w.bestOfPlayer->use();
+            q.bind(1, players[i]);
+            if (!q.step())
+                continue;
+            n.key = BoardKey{q.int64(0), q.int64(1)};
+        }
+        readNeighbours(*w.ahead, *w.from, n, rows - 1, rows);
+    }
     tx.commit();
     return result;
 }
 
-void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
+std::int64_t SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
 {
     Writer& w = *writer_;
     const std::string_view prefix(kDefaultNamePrefix);
@@ -296,12 +324,12 @@ void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
         q.bind(1, write.device);
         if (q.step())
             out.name = q.text(0);
-        return;
+        return 0;
     }
     case BoardWrite::Kind::Rename:
         w.upsertName->use().bind(1, write.device).bind(2, write.text).run();
         out.name = write.text;
-        return;
+        return 0;
     case BoardWrite::Kind::Submit:
         break;
     }
@@ -329,7 +357,7 @@ void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
             .bind(4, std::int64_t{write.seviye})
             .bind(5, std::int64_t{kRetryWindowSeconds});
         if (q.step())
-            return; // recorded already: the board stays as it is
+            return player; // recorded already: the board stays as it is
     }
     std::int64_t seq = 0;
     {
@@ -356,6 +384,7 @@ void SqliteBoardStore::writeOne(const BoardWrite& write, BoardWriteResult& out)
         out.removed = previous;
     }
     q.run(); // to the end, or the change is not done
+    return player;
 }
 
 } // namespace velnor::server

@@ -44,7 +44,8 @@ private:
     struct Reader;
     class ReaderLease;
 
-    void writeOne(const BoardWrite& w, BoardWriteResult& out);
+    // The player's id for a game, else 0.
+    std::int64_t writeOne(const BoardWrite& w, BoardWriteResult& out);
 
     // First member: the lock is released only after every connection closed
     // (closing any descriptor of the file drops this process's SQLite locks).

@@ -20,6 +20,10 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode, int busyT
         execConstant("PRAGMA journal_mode=WAL");
         execConstant(mode == Mode::ReadWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         execConstant("PRAGMA foreign_keys=ON");
+        // Pages read straight from the mapped file: under constant writes every
+        // reader's page cache is dropped at each commit, and refilling it with
+        // pread copies was the largest cost of a request's reads.
+        execConstant("PRAGMA mmap_size=2147418112");
         if (mode == Mode::QueryOnly)
             execConstant("PRAGMA query_only=ON");
     } catch (...) {

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using testsupport::TempDir;
@@ -318,6 +319,57 @@ TEST_F(BoardWindowTest, ANewScoreAnswersWithTheBoardAfterIt)
     ASSERT_EQ(newRank, 21);
     expectWindow(rows, newRank - 7, newRank + 8, newRank);
     expectWindow(store->best(), 1, 16);
+}
+
+// The rows a batch reads for its games' answers are those of the board the
+// whole batch leaves, not of the moment each game was written: a later game of
+// the same batch that moves into an earlier one's window shows in its rows.
+TEST_F(BoardWindowTest, GamesCommittedTogetherReadTheBoardTheBatchLeaves)
+{
+    using velnor::server::BoardWrite;
+    build(40);
+    const auto game = [](const std::string& device, std::int32_t score, int rows) {
+        return BoardWrite{BoardWrite::Kind::Submit, device, {}, score, 7, 2, rows};
+    };
+    const Entry stays = model[9];  // a lower score: its best and place stay
+    const Entry mover = model[29]; // jumps into the rows around `stays`
+    const std::vector<BoardWrite> batch = {
+        game(stays.device, 0, 16),
+        game(mover.device, model[5].score + 5, 16),
+        game("newcomer", model[20].score, 16),
+        game(mover.device, model[5].score + 5, 16), // sent again in the same batch
+        game("quiet", 3, 0),                        // asks for no rows
+        BoardWrite{BoardWrite::Kind::Login, "login-only", {}},
+    };
+    velnor::server::BoardStore& board = store->store();
+    const auto result = board.commit(batch, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    ASSERT_EQ(result.writes.size(), batch.size());
+    const auto keysOf = [](const std::vector<velnor::server::BoardRow>& rows) {
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> out;
+        for (const auto& r : rows)
+            out.emplace_back(r.key.negScore, r.key.seq, r.name);
+        return out;
+    };
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        SCOPED_TRACE("write " + std::to_string(i));
+        const auto& got = result.writes[i].around;
+        if (batch[i].rowsAround == 0) {
+            EXPECT_FALSE(got.has_value());
+            continue;
+        }
+        ASSERT_TRUE(got.has_value());
+        const velnor::server::BoardNeighbourhood after = board.around(batch[i].device, 15, 16);
+        ASSERT_TRUE(after.key.has_value());
+        EXPECT_EQ(got->key, after.key);
+        EXPECT_EQ(got->version, result.version);
+        EXPECT_EQ(after.version, result.version);
+        EXPECT_EQ(keysOf(got->ahead), keysOf(after.ahead));
+        EXPECT_EQ(keysOf(got->from), keysOf(after.from));
+    }
+    const auto& aroundStays = result.writes[0].around->ahead;
+    EXPECT_TRUE(std::any_of(aroundStays.begin(), aroundStays.end(),
+                            [&](const velnor::server::BoardRow& r) { return r.name == mover.name; }))
+        << "the later game of the batch moved ahead of this player";
 }
 
 TEST_F(BoardWindowTest, SmallBoardsAreShownWhole)
