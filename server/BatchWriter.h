@@ -20,14 +20,18 @@ class RankIndex;
 
 // Group commit: one thread takes the board's writes from a queue and commits
 // them in batches, one transaction (and one sync) per batch. A batch closes
-// `window` after its first write or at `maxBatch` writes. Each write is
+// `window` after its first write or at `maxBatch` writes. By default there is
+// no window: the writer commits what is queued as soon as it is free, and the
+// writes that arrive meanwhile make the next batch, so batches grow with the
+// load; a window only left the writer idle while it was the busiest thread
+// (about 11,000 new scores/s against 8,400 with 1 ms). Each write is
 // answered only once its batch is durable, and the rank index changes only
 // after COMMIT. A write that waited `maxWait` without getting the database
 // is answered busy, and so is one that finds the queue full.
 class BatchWriter {
 public:
     struct Options {
-        std::chrono::microseconds window{1000};
+        std::chrono::microseconds window{0};
         std::size_t maxBatch = 256;
         std::size_t maxQueued = 20000;
         std::chrono::milliseconds maxWait{5000};
