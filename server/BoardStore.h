@@ -63,8 +63,10 @@ struct BoardWriteResult {
     std::optional<BoardKey> removed; // Submit: the best it replaced
     std::optional<BoardKey> added;   // Submit: the new best, if it became one
     // Submit with rowsAround: the rows around the player's best as the batch
-    // left the board (rowsAround - 1 ahead, rowsAround from it on), at the
-    // batch's version; none when the store does not read them.
+    // left the board, at the batch's version: those of the window of
+    // rowsAround rows (half of the others ahead, the rest from it on; near
+    // either end of the board, as many more from the other side as it lacks).
+    // None when the store does not read them.
     std::optional<BoardNeighbourhood> around;
 };
 

@@ -204,7 +204,15 @@ std::vector<Skor> ScoreBoard::around(std::string_view device, int rows)
     auto giveUp = start + kAroundBound;
     std::optional<std::int64_t> lastIndexVersion;
     for (int attempt = 0; attempt < kAroundAttempts; ++attempt) {
-        const BoardNeighbourhood n = store_->around(device, rows - 1, rows);
+        // The window's rows; near either end of the board, read again wider
+        // for the rows the other side lacks.
+        const int room = rows - 1;
+        const auto wantAhead = static_cast<std::size_t>(room / 2);
+        const auto wantFrom = static_cast<std::size_t>(room) - wantAhead + 1;
+        BoardNeighbourhood n = store_->around(device, static_cast<int>(wantAhead), static_cast<int>(wantFrom));
+        if ((n.ahead.size() < wantAhead && n.from.size() == wantFrom) ||
+            (n.from.size() < wantFrom && n.ahead.size() == wantAhead))
+            n = store_->around(device, room, rows);
         if (!n.key || n.from.empty())
             return out;
         const RankIndex::Answer a = ranks_->rankOf(*n.key);

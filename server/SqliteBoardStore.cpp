@@ -47,6 +47,29 @@ void readNeighbours(SqliteStatement& aheadOf, SqliteStatement& fromOf, BoardNeig
     }
 }
 
+// The rows of a window of `rows` around the key: half of the others ahead and
+// the rest behind, or, near either end of the board, more from the other side
+// (read again, wider, only there).
+void readWindow(SqliteStatement& aheadOf, SqliteStatement& fromOf, BoardNeighbourhood& out, int rows)
+{
+    const int room = rows - 1;
+    const auto ahead = static_cast<std::size_t>(room / 2);
+    const auto from = static_cast<std::size_t>(room) - ahead + 1;
+    readNeighbours(aheadOf, fromOf, out, static_cast<int>(ahead), static_cast<int>(from));
+    const bool topShort = out.ahead.size() < ahead && out.from.size() == from;
+    const bool bottomShort = out.from.size() < from && out.ahead.size() == ahead;
+    if (topShort || bottomShort) {
+        out.ahead.clear();
+        out.from.clear();
+        readNeighbours(aheadOf, fromOf, out, room, rows);
+        const auto total = static_cast<std::size_t>(rows);
+        if (topShort)
+            out.from.resize(std::min(out.from.size(), total - out.ahead.size()));
+        else
+            out.ahead.resize(std::min(out.ahead.size(), total - out.from.size()));
+    }
+}
+
 } // namespace
 
 SqliteBoardStore::FileLock::FileLock(const std::string& path)
@@ -305,7 +328,7 @@ BatchResult SqliteBoardStore::commit(std::span<const BoardWrite> batch, std::chr
                 continue;
             n.key = BoardKey{q.int64(0), q.int64(1)};
         }
-        readNeighbours(*w.ahead, *w.from, n, rows - 1, rows);
+        readWindow(*w.ahead, *w.from, n, rows);
     }
     tx.commit();
     return result;

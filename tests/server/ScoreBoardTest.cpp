@@ -340,6 +340,8 @@ TEST_F(BoardWindowTest, GamesCommittedTogetherReadTheBoardTheBatchLeaves)
         game(mover.device, model[5].score + 5, 16), // sent again in the same batch
         game("quiet", 3, 0),                        // asks for no rows
         BoardWrite{BoardWrite::Kind::Login, "login-only", {}},
+        game("top", model[0].score + 100, 16),  // nobody ahead: the rows behind fill the window
+        game("bottom", -5, 16),                 // nobody behind: the rows ahead fill it
     };
     velnor::server::BoardStore& board = store->store();
     const auto result = board.commit(batch, std::chrono::steady_clock::now() + std::chrono::seconds(5));
@@ -358,13 +360,24 @@ TEST_F(BoardWindowTest, GamesCommittedTogetherReadTheBoardTheBatchLeaves)
             continue;
         }
         ASSERT_TRUE(got.has_value());
-        const velnor::server::BoardNeighbourhood after = board.around(batch[i].device, 15, 16);
+        // Every row on either side, read after the commit: the batch's rows are
+        // the nearest of them, as many as the window of 16 needs.
+        velnor::server::BoardNeighbourhood after = board.around(batch[i].device, 15, 16);
         ASSERT_TRUE(after.key.has_value());
         EXPECT_EQ(got->key, after.key);
         EXPECT_EQ(got->version, result.version);
         EXPECT_EQ(after.version, result.version);
+        ASSERT_EQ(got->ahead.size() + got->from.size(), 16u) << "the board holds more than 16";
+        ASSERT_LE(got->ahead.size(), after.ahead.size());
+        ASSERT_LE(got->from.size(), after.from.size());
+        after.ahead.resize(got->ahead.size());
+        after.from.resize(got->from.size());
         EXPECT_EQ(keysOf(got->ahead), keysOf(after.ahead));
         EXPECT_EQ(keysOf(got->from), keysOf(after.from));
+        if (batch[i].device == "top")
+            EXPECT_EQ(got->from.size(), 16u);
+        if (batch[i].device == "bottom")
+            EXPECT_EQ(got->ahead.size(), 15u);
     }
     const auto& aroundStays = result.writes[0].around->ahead;
     EXPECT_TRUE(std::any_of(aroundStays.begin(), aroundStays.end(),
