@@ -16,9 +16,9 @@ void BoardLayer::release() {
   usable_ = true;
 }
 
-bool BoardLayer::prepare(RenderContext& ctx) {
+bool BoardLayer::prepare(RenderContext& ctx, int width, int height) {
   if (!usable_) return false;
-  if (fbo_ && w_ == ctx.width && h_ == ctx.height) return true;
+  if (fbo_ && w_ == width && h_ == height) return true;
   releaseTargets();
   // The layer's depth is drawn into the target's as it is, so it has the target's precision.
   glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
@@ -34,7 +34,7 @@ bool BoardLayer::prepare(RenderContext& ctx) {
     auto texture = [&](GLuint& id, GLenum internal, GLenum format, GLenum type) {
       glGenTextures(1, &id);
       glBindTexture(GL_TEXTURE_2D, id);
-      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), ctx.width, ctx.height, 0, format, type, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), width, height, 0, format, type, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -53,8 +53,8 @@ bool BoardLayer::prepare(RenderContext& ctx) {
     usable_ = false;
     return false;
   }
-  w_ = ctx.width;
-  h_ = ctx.height;
+  w_ = width;
+  h_ = height;
   return true;
 }
 

@@ -8,13 +8,21 @@ namespace eng::gl {
 
 // The kept path's board layer (see KeptScene): the backdrop's gradient and the meshes under a
 // CachedLayer as last drawn, colour (alpha 1 where the board covers the backdrop, 0 beside
-// it) and depth, drawn again only when one of them changed.
+// it) and depth, drawn again only when one of them changed. Its targets reach from the
+// screen's corner to the board's far one and are drawn with the screen's viewport: each
+// pixel comes out as the screen's would (a viewport moved onto the board would round the
+// vertices' window positions otherwise), and nothing beside the board is kept.
 class BoardLayer {
  public:
   ~BoardLayer() { release(); }
-  // The targets at the frame's size, made (and checked) when needed; false when this driver
-  // can't make them, and from then on until release().
-  bool prepare(RenderContext& ctx);
+  // The targets `width` x `height`, made (and checked) when their size differs; false when
+  // this driver can't make them, and from then on until release().
+  bool prepare(RenderContext& ctx, int width, int height);
+  bool usable() const { return usable_; }
+  // Whether the targets reach that far.
+  bool covers(int width, int height) const { return fbo_ && width <= w_ && height <= h_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
   void release();
   GLuint framebuffer() const { return fbo_; }
   GLuint colour() const { return colour_; }

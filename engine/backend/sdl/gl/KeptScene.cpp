@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -12,33 +13,35 @@ namespace eng::gl {
 namespace {
 
 // The stars as SceneRenderer draws them, shown only where the layer's alpha says backdrop
-// (0), not where it holds the board (1).
+// (0), not where it holds the board (1); beyond the layer lies backdrop alone.
 const char* kMaskedStarFs = R"(
 in vec2 vLocal;
 in float vBright;
 uniform sampler2D uMask;
-uniform vec2 uPixel;
+uniform ivec2 uLayerSize;
 out vec4 fragColor;
 void main() {
   float a = clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8;
-  a *= 1.0 - texture(uMask, gl_FragCoord.xy * uPixel).a;
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  a *= 1.0 - (all(lessThan(p, uLayerSize)) ? texelFetch(uMask, p, 0).a : 0.0);
   fragColor = vec4(0.85, 0.9, 1.0, a);
 }
 )";
 
-// The stars' quads again, each pixel as the picture under the stars has it (the cached layer,
-// which holds the backdrop too; opaque outside the board as the backdrop draws it), so the
-// stars can be blended anew over an older frame. Drawn at depth 0 (uZ -1), which marks their
+// The stars' quads again, each pixel as the picture under the stars has it (the layer over
+// the board, the gradient as a whole frame drew it beside the board), so the stars can be
+// blended anew over an older frame. Drawn at depth 0 (uZ -1), which marks their
 // pixels: nothing else reaches the near plane.
 const char* kStarBackFs = R"(
 uniform sampler2D uMask;
+uniform sampler2D uBackdrop;
 uniform ivec4 uBoard;
+flat in ivec2 vAtlas;
 out vec4 fragColor;
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 c = texelFetch(uMask, p, 0);
   bool board = p.x >= uBoard.x && p.y >= uBoard.y && p.x < uBoard.z && p.y < uBoard.w;
-  fragColor = board ? c : vec4(c.rgb, 1.0);
+  fragColor = board ? texelFetch(uMask, p, 0) : vec4(texelFetch(uBackdrop, p + vAtlas, 0).rgb, 1.0);
 }
 )";
 
@@ -59,15 +62,18 @@ void main() {
 // The layer's depth, pixel for pixel, into the target's depth buffer (colour writes off). A
 // draw instead of a depth blit: a software rasteriser blits depth through a draw of its own
 // that switches framebuffers twice, which costs more than the copy itself. `uFlip`: the
-// target's rows mirrored in that many rows (the translucent layers'), or 0.
+// target's rows mirrored in that many rows (the translucent layers'), or 0. Beyond the layer
+// nothing was drawn: the depth there is the cleared one.
 const char* kLayerDepthFs = R"(
 uniform sampler2D uDepth;
 uniform int uFlip;
+uniform ivec2 uLayerSize;
 out vec4 fragColor;
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   if (uFlip > 0) p.y = uFlip - 1 - p.y;
-  gl_FragDepth = texelFetch(uDepth, p, 0).r;
+  bool inside = all(greaterThanEqual(p, ivec2(0))) && all(lessThan(p, uLayerSize));
+  gl_FragDepth = inside ? texelFetch(uDepth, p, 0).r : 1.0;
   fragColor = vec4(0.0);
 }
 )";
@@ -119,13 +125,18 @@ bool KeptScene::complete(RenderContext& ctx) {
   rectVerts_.reserve(32 * 12);
   transCacheOk_ = transCache_.init(ctx.flavour, kMeshVs, kMeshShadingFs, kScreenVs);
   if (!transCacheOk_) transCache_.release();
-  if (!maskedStars_.build(ctx.flavour, "stars-masked", kStarVs, kMaskedStarFs)) return false;
-  if (!starBack_.build(ctx.flavour, "star-back", kStarVs, kStarBackFs)) return false;
+  static const std::string starVs = std::string(kStarPlaceVs) + "void main() { placeStar(); }\n";
+  // The star-back program's quads, each with its offset into the StarBackdrop.
+  static const std::string starBackVs = std::string(kStarPlaceVs) + "uniform ivec2 uAtlas[" + std::to_string(kStars) +
+                                        "];\nflat out ivec2 vAtlas;\nvoid main() {\n  placeStar();\n  vAtlas = uAtlas[gl_VertexID / 6];\n}\n";
+  if (!maskedStars_.build(ctx.flavour, "stars-masked", starVs.c_str(), kMaskedStarFs)) return false;
+  if (!starBack_.build(ctx.flavour, "star-back", starBackVs.c_str(), kStarBackFs)) return false;
   if (!layerCopy_.build(ctx.flavour, "layer-copy", kScreenVs, kLayerCopyFs)) return false;
   if (!layerDepthCopy_.build(ctx.flavour, "layer-depth", kScreenVs, kLayerDepthFs)) return false;
   maskedStars_.use();
   glUniform1i(maskedStars_.uniform("uMask"), 0);
   maskedPixel_ = maskedStars_.uniform("uPixel");
+  maskedLayerSize_ = maskedStars_.uniform("uLayerSize");
   maskedTime_ = maskedStars_.uniform("uTime");
   layerCopy_.use();
   glUniform1i(layerCopy_.uniform("uMask"), 0);
@@ -133,8 +144,11 @@ bool KeptScene::complete(RenderContext& ctx) {
   layerDepthCopy_.use();
   glUniform1i(layerDepthCopy_.uniform("uDepth"), 0);
   layerDepthFlip_ = layerDepthCopy_.uniform("uFlip");
+  layerDepthSize_ = layerDepthCopy_.uniform("uLayerSize");
   starBack_.use();
   glUniform1i(starBack_.uniform("uMask"), 0);
+  glUniform1i(starBack_.uniform("uBackdrop"), 1);
+  starBackAtlas_ = starBack_.uniform("uAtlas");
   starBackBoard_ = starBack_.uniform("uBoard");
   starBackPixel_ = starBack_.uniform("uPixel");
   starBackTime_ = starBack_.uniform("uTime");
@@ -153,6 +167,7 @@ bool KeptScene::complete(RenderContext& ctx) {
 
 void KeptScene::release() {
   layer_.release();
+  starBackdrop_.release();
   maskedStars_.release();
   starBack_.release();
   layerCopy_.release();
@@ -172,16 +187,28 @@ bool KeptScene::prepare(RenderContext& ctx, Part part) {
     layered_ = false;
     return false;
   }
-  layered_ = !cached_.empty() && part == Part::Full && layer_.prepare(ctx);
-  const LayerChange change = layered_ ? layerChange(ctx) : LayerChange::None;
-  const bool rebuild = change != LayerChange::None;
-  if (!layered_) opaque_.insert(opaque_.end(), cached_.begin(), cached_.end());
+  layered_ = !cached_.empty() && part == Part::Full && layer_.usable();
+  LayerChange change = layered_ ? layerChange(ctx) : LayerChange::None;
   auto frontToBack = [](const Item& a, const Item& b) { return a.depth < b.depth; };
-  if (rebuild) {
+  if (change != LayerChange::None) {
     std::sort(cached_.begin(), cached_.end(), frontToBack);
     // Outside the board's rectangle the layer holds nothing but the gradient.
     if (!screenBounds(ctx, cached_, layerRect_)) layerRect_ = {};
+    // The layer as far as the board reaches: made to measure when drawn whole, and drawn whole
+    // when the board has grown past it.
+    const int w = std::max(layerRect_.x1, 1), h = std::max(layerRect_.y1, 1);
+    if (change == LayerChange::Whole || !layer_.covers(w, h)) {
+      const bool same = layer_.covers(w, h) && layer_.width() == w && layer_.height() == h;
+      if (!layer_.prepare(ctx, w, h)) {
+        layered_ = false;
+        change = LayerChange::None;
+      } else if (!same) {
+        change = LayerChange::Whole;
+      }
+    }
   }
+  const bool rebuild = change != LayerChange::None;
+  if (!layered_) opaque_.insert(opaque_.end(), cached_.begin(), cached_.end());
   if (change == LayerChange::Part) {
     // Drawn again within the changed rectangle only, with every mesh reaching into it in the
     // same order as a whole rebuild: its pixels come out as that would draw them.
@@ -220,8 +247,9 @@ bool KeptScene::prepare(RenderContext& ctx, Part part) {
   // A layer drawn again in part is drawn on the screen in part too, over the last frame.
   if (change == LayerChange::Part) damage_.push_back(layerDamage_);
   prepareTransCache(ctx);
-  // In parts only over an unchanged layer, with everything over it in bounds.
-  return layered_ && change != LayerChange::Whole && bounded;
+  // In parts only over an unchanged layer, with everything over it in bounds and the stars'
+  // backdrop at hand.
+  return layered_ && change != LayerChange::Whole && bounded && starBackdrop_.holds(ctx.width, ctx.height, clear_);
 }
 
 void KeptScene::drawLayer(RenderContext& ctx, bool inPart) {
@@ -266,6 +294,13 @@ void KeptScene::draw(RenderContext& ctx, const PixelRect* clip, int part) {
   // same way, so no seam shows.
   glDisable(GL_CULL_FACE);
   drawGradient(ctx);
+  if (!starBackdrop_.holds(ctx.width, ctx.height, clear_)) {
+    // The screen holds the gradient alone here: what the stars' refresh needs beside the board.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ctx.target);
+    starBackdrop_.capture(starPlan_.rects(), ctx.width, ctx.height, clear_);
+    starBack_.use();
+    glUniform2iv(starBackAtlas_, kStars, starBackdrop_.offsets().data());
+  }
   const PixelRect& r = layerRect_;
   if (!r.empty()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_.framebuffer());
@@ -284,6 +319,7 @@ void KeptScene::draw(RenderContext& ctx, const PixelRect* clip, int part) {
 void KeptScene::drawMaskedStars(RenderContext& ctx, int range) {
   if (range >= 0 && starPlan_.range(range).second == 0) return;
   useStars(ctx, maskedStars_, maskedPixel_, maskedTime_);
+  glUniform2i(maskedLayerSize_, layer_.width(), layer_.height());
   glBindTexture(GL_TEXTURE_2D, layer_.colour());
   if (range < 0) {
     glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
@@ -338,6 +374,9 @@ void KeptScene::refreshStars(RenderContext& ctx) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, starBackdrop_.texture());
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layer_.colour());
   starBack_.use();
   glUniform4i(starBackBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
@@ -399,6 +438,7 @@ void KeptScene::useLayerDepthCopy() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layer_.depth());
   layerDepthCopy_.use();
+  glUniform2i(layerDepthSize_, layer_.width(), layer_.height());
 }
 
 void KeptScene::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {

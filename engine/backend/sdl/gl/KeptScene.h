@@ -4,6 +4,7 @@
 
 #include "engine/backend/sdl/gl/BoardLayer.h"
 #include "engine/backend/sdl/gl/SceneRenderer.h"
+#include "engine/backend/sdl/gl/StarBackdrop.h"
 #include "engine/backend/sdl/gl/StarPlan.h"
 #include "engine/backend/sdl/gl/TranslucentCache.h"
 
@@ -100,11 +101,12 @@ class KeptScene : public SceneRenderer {
   PixelRect layerDamage_;
 
   Shader maskedStars_, starBack_, layerCopy_, layerDepthCopy_;
-  GLint maskedPixel_ = -1, maskedTime_ = -1;
-  GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1;
-  GLint layerCopyBoard_ = -1, layerDepthFlip_ = -1;
+  GLint maskedPixel_ = -1, maskedTime_ = -1, maskedLayerSize_ = -1;
+  GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1, starBackAtlas_ = -1;
+  GLint layerCopyBoard_ = -1, layerDepthFlip_ = -1, layerDepthSize_ = -1;
   VertexArray screenQuad_, screenRects_;
   StarPlan starPlan_;
+  StarBackdrop starBackdrop_;
   std::vector<PixelRect> depthRects_, wholeScreen_;
   std::vector<float> rectVerts_;  // copyLayerDepth's rectangles, kept so the storage is reused
   std::vector<Item> clipOpaque_, clipTrans_;

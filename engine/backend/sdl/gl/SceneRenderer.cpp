@@ -172,7 +172,7 @@ void main() { fragColor = vec4(vColor, 1.0); }
 }  // namespace
 
 // Faint stars: small round dots that twinkle, brighter towards the top of the screen.
-const char* const SceneRenderer::kStarVs = R"(
+const char* const SceneRenderer::kStarPlaceVs = R"(
 layout(location = 0) in vec2 aCentre;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec2 aSeed;
@@ -181,7 +181,7 @@ uniform float uTime;
 uniform float uZ;  // the depth the quads lie at: 0 unless set
 out vec2 vLocal;
 out float vBright;
-void main() {
+void placeStar() {
   float size = 1.2 + 2.2 * aSeed.x;
   vLocal = aCorner;
   float twinkle = 0.6 + 0.4 * sin(uTime * (0.7 + 2.5 * aSeed.y) + aSeed.x * 60.0);
@@ -236,7 +236,8 @@ bool SceneRenderer::translucent(const Material& m) { return m.transparent || m.c
 
 bool SceneRenderer::init(RenderContext& ctx) {
   if (!backdrop_.build(ctx.flavour, "backdrop", kBackdropVs, kBackdropFs)) return false;
-  if (!stars_.build(ctx.flavour, "stars", kStarVs, kStarFs)) return false;
+  static const std::string starVs = std::string(kStarPlaceVs) + "void main() { placeStar(); }\n";
+  if (!stars_.build(ctx.flavour, "stars", starVs.c_str(), kStarFs)) return false;
   bu_ = {backdrop_.uniform("uAspect"), backdrop_.uniform("uTop"), backdrop_.uniform("uBottom"), backdrop_.uniform("uGlow"),
          stars_.uniform("uPixel"), stars_.uniform("uTime")};
   buildBackdrop();

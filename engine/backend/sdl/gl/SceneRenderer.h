@@ -68,7 +68,7 @@ class SceneRenderer {
   // The programs' sources that other passes over the same scene build on.
   static const char* const kMeshVs;
   static const char* const kMeshShadingFs;  // defines `vec4 shade()`
-  static const char* const kStarVs;
+  static const char* const kStarPlaceVs;  // defines `void placeStar()`
   static const char* const kScreenVs;  // a quad of 0..1 over the screen
   // The translucent pass's alpha cut, as the mesh program takes it.
   static constexpr float kTranslucentCut = 0.002f;
