@@ -70,6 +70,27 @@ void main() {
 }
 )";
 
+// The same mask over a plain colour (panels, their shadows): no texture fetch, which a
+// software rasteriser pays in every pixel of a panel.
+const char* kUiMaskedSolidFs = R"(
+in vec2 vLocal;
+in vec2 vUv;
+flat in vec4 vRect;
+flat in vec4 vColor;
+flat in vec3 vShape;
+out vec4 fragColor;
+void main() {
+  vec2 half_ = vRect.zw * 0.5;
+  vec2 p = (vLocal - 0.5) * vRect.zw;
+  float r = min(vShape.x, min(half_.x, half_.y));
+  vec2 q = abs(p) - (half_ - r);
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  float cover = clamp(0.5 - d / vShape.y, 0.0, 1.0);
+  vec3 rgb = vColor.rgb * (1.0 + vShape.z * (vLocal.y - 0.5));
+  fragColor = vec4(rgb, vColor.a * cover);
+}
+)";
+
 // Square-cornered quads (text, sprites, plain bars) skip the mask: on a software rasteriser
 // the interface's fill rate is most of its cost.
 const char* kUiPlainFs = R"(
@@ -121,6 +142,7 @@ bool UiRenderer::Program::build(GlFlavour flavour, const char* name, const char*
 bool UiRenderer::init(RenderContext& ctx) {
   zMarked_ = false;  // a program's uZ starts at 0
   if (!masked_.build(ctx.flavour, "ui", kUiFs)) return false;
+  if (!maskedSolid_.build(ctx.flavour, "ui-masked-solid", kUiMaskedSolidFs)) return false;
   if (!plain_.build(ctx.flavour, "ui-plain", kUiPlainFs)) return false;
   if (!solid_.build(ctx.flavour, "ui-solid", kUiSolidFs)) return false;
   // The frame's quads and the pieces over marked stars, four vertices each, drawn as
@@ -146,6 +168,7 @@ bool UiRenderer::init(RenderContext& ctx) {
 
 void UiRenderer::release() {
   masked_.shader.release();
+  maskedSolid_.shader.release();
   plain_.shader.release();
   solid_.shader.release();
   frameQuads_.release();
@@ -218,7 +241,8 @@ void UiRenderer::quad(const ScreenRect& r, const glm::vec4& color, GLuint tex, f
                       glm::vec4 uv) {
   if (r.w <= 0 || r.h <= 0 || color.a <= 0.0f) return;
   bool masked = radius > 0.0f || softness > 1.0f || sheen != 0.0f;
-  const Program* p = masked ? &masked_ : tex == ctx_->textures.white() ? &solid_ : &plain_;
+  const bool white = tex == ctx_->textures.white();
+  const Program* p = masked ? (white ? &maskedSolid_ : &masked_) : white ? &solid_ : &plain_;
   // Quads in a row with one program and one texture (a text and its shadow, a panel of
   // squares) go in one draw.
   if (batches_.empty() || batches_.back().program != p || batches_.back().tex != tex)
@@ -411,7 +435,7 @@ void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::opt
     glDisable(GL_DEPTH_TEST);
   }
   if (marked != zMarked_) {
-    for (const Program* p : {&solid_, &plain_, &masked_}) {
+    for (const Program* p : {&solid_, &plain_, &masked_, &maskedSolid_}) {
       p->shader.use();
       glUniform1f(p->z, marked ? -1.0f : 0.0f);
     }
@@ -571,7 +595,7 @@ void UiRenderer::prepare(RenderContext& ctx, std::optional<glm::vec2> mouse) {
       }
     }
 
-  for (const Program* p : {&solid_, &plain_, &masked_}) {
+  for (const Program* p : {&solid_, &plain_, &masked_, &maskedSolid_}) {
     p->shader.use();
     glUniform2f(p->screen, static_cast<float>(ctx.width), static_cast<float>(ctx.height));
   }

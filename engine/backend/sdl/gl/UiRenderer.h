@@ -83,7 +83,7 @@ class UiRenderer {
   // Draws `count` quads from the one numbered `first` of the bound vertex array.
   static void drawQuads(GLsizei first, GLsizei count);
 
-  // Three programs over one vertex stage; all a quad's look comes in its vertices' attributes.
+  // Four programs over one vertex stage; all a quad's look comes in its vertices' attributes.
   struct Program {
     Shader shader;
     GLint screen = -1, z = -1;
@@ -93,7 +93,7 @@ class UiRenderer {
   // vertex's: its corner of the unit square, then its quad's.
   static constexpr int kQuadFloats = 4 + 4 + 4 + 3;
   static constexpr int kVertexFloats = 2 + kQuadFloats;
-  Program masked_, plain_, solid_;
+  Program masked_, maskedSolid_, plain_, solid_;
   const Program* bound_ = nullptr;
   VertexArray frameQuads_, pieceQuads_;
   GLuint quadIndices_ = 0;   // in both vertex arrays
