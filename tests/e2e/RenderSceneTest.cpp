@@ -284,6 +284,11 @@ TEST_F(RenderScene, PanelHasItsColourAndRoundedCorners) {
   auto r = rectOf("Panel");
   Rgb corner = image_.at(static_cast<int>(r.x) + 1, static_cast<int>(r.y + r.h) - 2);
   EXPECT_LT(corner.g, 100.0f) << "the corner is cut round";
+  // A plain panel's faint vertical sheen: lighter at the top than at the bottom, by 12 % of
+  // its colour from edge to edge.
+  const int cx = static_cast<int>(r.x + r.w / 2), inset = static_cast<int>(r.h / 6);
+  const Rgb top = image_.mean(cx, static_cast<int>(r.y + r.h) - inset), bottom = image_.mean(cx, static_cast<int>(r.y) + inset);
+  EXPECT_NEAR(top.g - bottom.g, 0.12f * 0.6f * 255 * (r.h - 2.0f * static_cast<float>(inset)) / r.h, 1.5f);
 }
 
 TEST_F(RenderScene, TextIsDrawnInsideItsRect) {
