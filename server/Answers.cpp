@@ -2,39 +2,82 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+
 namespace velnor::server {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json rowsToJson(const std::vector<Skor>& rows)
+// Every answer is a few fixed keys over the rows, written straight into one
+// string: building a JSON tree of the 16 rows first and serialising it was a
+// fifth of a new score's instructions. A text that is printable ASCII is
+// written as it stands; anything else (quotes, control characters, UTF-8,
+// bytes that are not UTF-8) goes through the JSON library, so that escapes
+// and replacement characters stay exactly its own.
+void appendText(std::string& out, const std::string& text)
 {
-    Json list = Json::array();
-    for (const Skor& s : rows) {
-        Json row{{"sira", s.sira}, {"puan", s.puan}, {"isim", s.isim}, {"ulke", s.ulke}};
-        if (s.sen)
-            row["sen"] = true;
-        list.push_back(std::move(row));
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b > 0x7f || c == '"' || c == '\\') {
+            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+        }
     }
-    return list;
+    out += '"';
+    out += text;
+    out += '"';
 }
 
-std::string dump(const Json& j)
+void appendNumber(std::string& out, std::int32_t value)
 {
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void appendRows(std::string& out, const std::vector<Skor>& rows)
+{
+    out += '[';
+    for (const Skor& s : rows) {
+        if (&s != rows.data())
+            out += ',';
+        out += "{\"sira\":";
+        appendNumber(out, s.sira);
+        out += ",\"puan\":";
+        appendNumber(out, s.puan);
+        out += ",\"isim\":";
+        appendText(out, s.isim);
+        out += ",\"ulke\":";
+        appendText(out, s.ulke);
+        if (s.sen)
+            out += ",\"sen\":true";
+        out += '}';
+    }
+    out += ']';
 }
 
 } // namespace
 
 std::string toJson(const std::vector<Skor>& rows)
 {
-    return dump(rowsToJson(rows));
+    std::string out;
+    out.reserve(16 + rows.size() * 64);
+    appendRows(out, rows);
+    return out;
 }
 
 std::string toJson(const GirisCevap& answer)
 {
-    return dump(Json{{"isim", answer.isim}, {"enIyiler", rowsToJson(answer.enIyiler)}});
+    std::string out;
+    out.reserve(32 + answer.enIyiler.size() * 64);
+    out += "{\"isim\":";
+    appendText(out, answer.isim);
+    out += ",\"enIyiler\":";
+    appendRows(out, answer.enIyiler);
+    out += '}';
+    return out;
 }
 
 } // namespace velnor::server
