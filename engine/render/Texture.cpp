@@ -21,29 +21,49 @@ void Texture::dropPixels() const {
 
 std::string Texture::name() const { return fileStem(path_); }
 
-bool Texture::loadPixels() const {
-  if (tried_) return !rgba_.empty();
-  tried_ = true;
-  const auto bytes = readAsset(path_);
+DecodedPicture Texture::decode(const std::string& assetPath) {
+  DecodedPicture out;
+  const auto bytes = readAsset(assetPath);
   int n = 0;
   unsigned char* data =
       bytes && bytes->size() <= static_cast<size_t>(INT_MAX)
           ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
-                                  &w_, &h_, &n, 4)
+                                  &out.w, &out.h, &n, 4)
           : nullptr;
-  if (!data) {
+  if (!data) return {};
+  out.rgba.assign(data, data + static_cast<size_t>(out.w) * static_cast<size_t>(out.h) * 4);
+  stbi_image_free(data);
+  return out;
+}
+
+bool Texture::adoptPixels(DecodedPicture picture) const {
+  if (tried_) return !rgba_.empty();
+  tried_ = true;
+  if (picture.rgba.empty()) {
     log("picture could not be read: " + path_);
     w_ = h_ = 0;
     return false;
   }
-  rgba_.assign(data, data + static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4);
-  stbi_image_free(data);
+  w_ = picture.w;
+  h_ = picture.h;
+  rgba_ = std::move(picture.rgba);
   return true;
 }
 
-TexturePtr loadTexture(const std::string& assetPath) {
+bool Texture::loadPixels() const {
+  if (tried_) return !rgba_.empty();
+  return adoptPixels(decode(path_));
+}
+
+namespace {
+std::map<std::string, std::weak_ptr<Texture>>& loadedTextures() {
   static std::map<std::string, std::weak_ptr<Texture>> cache;
-  auto& w = cache[assetPath];
+  return cache;
+}
+}  // namespace
+
+TexturePtr loadTexture(const std::string& assetPath) {
+  auto& w = loadedTextures()[assetPath];
   if (auto t = w.lock()) return t;
   auto t = std::make_shared<Texture>(assetPath);
   w = t;
@@ -54,6 +74,13 @@ SpritePtr loadSprite(const std::string& assetPath) {
   auto s = std::make_shared<Sprite>();
   s->texture = loadTexture(assetPath);
   return s;
+}
+
+std::vector<TexturePtr> undecodedTextures() {
+  std::vector<TexturePtr> out;
+  for (const auto& [path, weak] : loadedTextures())
+    if (auto t = weak.lock(); t && !t->decoded() && t->gpuGeneration < 0) out.push_back(std::move(t));
+  return out;
 }
 
 std::vector<SpritePtr> loadSpriteFolder(const std::string& folder) {

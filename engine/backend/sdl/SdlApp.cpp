@@ -38,6 +38,7 @@
 #include "engine/platform/CurlLibrary.h"
 #endif
 #include "engine/platform/TraceFile.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/InputField.h"
 
 namespace eng::sdl {
@@ -363,6 +364,8 @@ bool SdlApp::init() {
   e.screenWidth = st.dw;
   e.screenHeight = st.dh;
   loadScene(o.firstScene.empty() ? engine().startScene : o.firstScene);
+  // The scene's pictures are decoded behind the first frame, which shows none of them.
+  st.renderer_.context().textures.prefetch(undecodedTextures());
   st.start = st.last = st.nextFrame = State::Clock::now();
   return true;
 }
@@ -490,8 +493,12 @@ bool SdlApp::State::afterFrame(int f) {
     else
       SDL_EnableScreenSaver();
   }
-  // A benchmark keeps the game's frame rate (with a fixed step, so its frames repeat).
-  if (!fixedStep || o.benchFrames > 0) pace();
+  // A benchmark keeps the game's frame rate (with a fixed step, so its frames repeat). The
+  // first frame is the backdrop alone: the full picture follows at once, no frame later.
+  if (f == 0)
+    nextFrame = Clock::now();
+  else if (!fixedStep || o.benchFrames > 0)
+    pace();
   return true;
 }
 

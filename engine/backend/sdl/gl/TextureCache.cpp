@@ -46,26 +46,6 @@ bool hasGlExtension(const char* extension) {
 
 namespace {
 
-// One mip level from the one above: each texel the rounded mean of the block it covers
-// (2x2, or 3 wide where an odd size halves).
-void halve(const uint8_t* src, int sw, int sh, int srcRow, std::vector<uint8_t>& dst, int& dw, int& dh) {
-  dw = std::max(sw / 2, 1), dh = std::max(sh / 2, 1);
-  dst.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
-  for (int y = 0; y < dh; ++y) {
-    const int y0 = y * sh / dh, y1 = std::max((y + 1) * sh / dh, y0 + 1);
-    for (int x = 0; x < dw; ++x) {
-      const int x0 = x * sw / dw, x1 = std::max((x + 1) * sw / dw, x0 + 1);
-      unsigned sum[4] = {0, 0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx)
-          for (int c = 0; c < 4; ++c) sum[c] += src[(static_cast<size_t>(sy) * static_cast<size_t>(srcRow) + static_cast<size_t>(sx)) * 4 + static_cast<size_t>(c)];
-      const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-      for (int c = 0; c < 4; ++c)
-        dst[(static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>((sum[c] + n / 2) / n);
-    }
-  }
-}
-
 std::vector<uint32_t>& serials() {
   static std::vector<uint32_t> s;
   return s;
@@ -73,9 +53,43 @@ std::vector<uint32_t>& serials() {
 
 }  // namespace
 
+std::vector<std::vector<uint8_t>> mipLevels(const uint8_t* rgba, int w, int h, int rowLengthPixels) {
+  std::vector<std::vector<uint8_t>> levels;
+  const uint8_t* src = rgba;
+  int sw = w, sh = h, row = rowLengthPixels;
+  while (sw > 1 || sh > 1) {
+    const int dw = std::max(sw / 2, 1), dh = std::max(sh / 2, 1);
+    std::vector<uint8_t>& dst = levels.emplace_back(static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
+    for (int y = 0; y < dh; ++y) {
+      const int y0 = y * sh / dh, y1 = std::max((y + 1) * sh / dh, y0 + 1);
+      for (int x = 0; x < dw; ++x) {
+        const int x0 = x * sw / dw, x1 = std::max((x + 1) * sw / dw, x0 + 1);
+        unsigned sum[4] = {0, 0, 0, 0};
+        for (int sy = y0; sy < y1; ++sy)
+          for (int sx = x0; sx < x1; ++sx)
+            for (int c = 0; c < 4; ++c) sum[c] += src[(static_cast<size_t>(sy) * static_cast<size_t>(row) + static_cast<size_t>(sx)) * 4 + static_cast<size_t>(c)];
+        const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+        for (int c = 0; c < 4; ++c)
+          dst[(static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+      }
+    }
+    src = dst.data(), sw = dw, sh = dh, row = dw;
+  }
+  return levels;
+}
+
 uint32_t uploadSerial(GLuint id) { return id < serials().size() ? serials()[id] : 0u; }
 
 GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool mipmaps, bool anisotropic) {
+  // Built here rather than by glGenerateMipmap: a software rasteriser compiles a blit program
+  // for that on the first texture, a stall in the first frame.
+  if (!mipmaps) return uploadRgba(rgba, w, h, rowLengthPixels, nullptr, anisotropic);
+  const auto levels = mipLevels(rgba, w, h, rowLengthPixels);
+  return uploadRgba(rgba, w, h, rowLengthPixels, &levels, anisotropic);
+}
+
+GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, const std::vector<std::vector<uint8_t>>* mips,
+                  bool anisotropic) {
   GLuint id = 0;
   glGenTextures(1, &id);
   static uint32_t uploads = 0;
@@ -89,18 +103,11 @@ GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool m
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (mipmaps) {
-    // Built here rather than by glGenerateMipmap: a software rasteriser compiles a blit
-    // program for that on the first texture, a stall in the first frame.
-    std::vector<uint8_t> above, below;
-    const uint8_t* src = rgba;
-    int sw = w, sh = h, row = rowLengthPixels;
-    for (int level = 1; sw > 1 || sh > 1; ++level) {
-      int dw = 0, dh = 0;
-      halve(src, sw, sh, row, below, dw, dh);
-      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
-      above.swap(below);
-      src = above.data(), sw = dw, sh = dh, row = dw;
+  if (mips) {
+    int level = 1;
+    for (int lw = w, lh = h; lw > 1 || lh > 1; ++level) {
+      lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1);
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, (*mips)[static_cast<size_t>(level - 1)].data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     if (anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
@@ -133,11 +140,18 @@ GLuint TextureCache::get(const TexturePtr& t) {
   }
   t->gpuGeneration = generation_;
   t->gpuHandle = 0;
+  auto ready = prefetch_.take(*t);
+  if (ready) t->adoptPixels(std::move(ready->pixels));
   if (!t->loadPixels() || t->width() <= 0 || t->height() <= 0) return white_;
-  t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), true, anisotropic_);
-  const auto& px = t->pixels();
   bool opaque = true;
-  for (size_t i = 3; i < px.size() && opaque; i += 4) opaque = px[i] == 255;
+  if (ready) {
+    t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), &ready->mips, anisotropic_);
+    opaque = ready->opaque;
+  } else {
+    t->gpuHandle = uploadRgba(t->pixels().data(), t->width(), t->height(), t->width(), true, anisotropic_);
+    const auto& px = t->pixels();
+    for (size_t i = 3; i < px.size() && opaque; i += 4) opaque = px[i] == 255;
+  }
   if (opaque) opaqueIds_.insert(t->gpuHandle);
   t->dropPixels();  // the GPU holds them now
   entries_[t.get()] = {t, t->gpuHandle};
@@ -145,6 +159,7 @@ GLuint TextureCache::get(const TexturePtr& t) {
 }
 
 void TextureCache::sweep() {
+  prefetch_.stop();
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.owner.expired()) {
       if (it->second.id) glDeleteTextures(1, &it->second.id);
@@ -157,6 +172,7 @@ void TextureCache::sweep() {
 }
 
 void TextureCache::release() {
+  prefetch_.stop();
   // Textures keep their stale stamps: the next begin() brings a generation none of them has.
   for (auto& [t, e] : entries_)
     if (e.id) glDeleteTextures(1, &e.id);
