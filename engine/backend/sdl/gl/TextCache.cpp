@@ -178,19 +178,27 @@ const TextCache::Entry* TextCache::get(const std::string& text, int pixelSize, b
     s = TTF_RenderUTF8_Blended(f, shown.c_str(), white);
   }
   if (!s) return nullptr;
-  // SDL_ttf hands out ARGB8888; GL wants the bytes in R, G, B, A order.
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(s);
-  if (!rgba) return nullptr;
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!(s = argb)) return nullptr;
+  }
   Entry e;
-  e.w = rgba->w;
-  e.h = rgba->h;
+  e.w = s->w;
+  e.h = s->h;
   e.lineHeight = TTF_FontLineSkip(f);
   e.lines = std::max(1, static_cast<int>(std::lround(static_cast<double>(e.h) / std::max(1, e.lineHeight))));
-  SDL_LockSurface(rgba);
-  e.id = uploadRgba(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch / 4, false, false);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  // The glyphs are drawn white: their coverage (the alpha) is all the texture needs to hold.
+  coverage_.resize(static_cast<size_t>(e.w) * static_cast<size_t>(e.h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < e.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch));
+    uint8_t* out = coverage_.data() + static_cast<size_t>(y) * static_cast<size_t>(e.w);
+    for (int x = 0; x < e.w; ++x) out[x] = static_cast<uint8_t>(row[x] >> 24);
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  e.id = uploadCoverage(coverage_.data(), e.w, e.h);
   e.lastUsed = frame_;
   if (entries_.size() >= kMaxEntries) evict(true);
   return &insertReusing(entries_, spareEntries_, Key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)}, e);

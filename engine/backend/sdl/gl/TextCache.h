@@ -18,8 +18,9 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng::gl {
 
 // Text rendered by SDL2_ttf into textures, cached by (text, pixel size, bold, wrap width,
-// alignment). Glyphs are drawn white; the colour is applied when drawing, so a colour
-// change costs nothing. Entries not used for a while are dropped.
+// alignment). Glyphs are drawn white and kept as their coverage alone, one byte a pixel; the
+// colour is applied when drawing, so a colour change costs nothing. Entries not used for a
+// while are dropped.
 class TextCache {
  public:
   struct Entry {
@@ -80,6 +81,7 @@ class TextCache {
   // clock) then takes nothing from the heap in a steady game.
   std::vector<decltype(entries_)::node_type> spareEntries_;
   std::vector<decltype(fits_)::node_type> spareFits_;
+  std::vector<uint8_t> coverage_;  // a text's alpha on its way to the GPU, kept for the next
   uint64_t frame_ = 0;
   bool warned_ = false;
 };

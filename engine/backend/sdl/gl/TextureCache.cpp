@@ -88,14 +88,42 @@ GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool m
   return uploadRgba(rgba, w, h, rowLengthPixels, &levels, anisotropic);
 }
 
-GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, const std::vector<std::vector<uint8_t>>* mips,
-                  bool anisotropic) {
+namespace {
+// A new texture bound, its upload numbered.
+GLuint newTexture() {
   GLuint id = 0;
   glGenTextures(1, &id);
   static uint32_t uploads = 0;
   if (id >= serials().size()) serials().resize(id + 64, 0u);
   serials()[id] = ++uploads;
   glBindTexture(GL_TEXTURE_2D, id);
+  return id;
+}
+}  // namespace
+
+GLuint uploadCoverage(const uint8_t* coverage, int w, int h) {
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 has no texture swizzle: white texels with the coverage for alpha.
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+  for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) rgba[i * 4 + 3] = coverage[i];
+  return uploadRgba(rgba.data(), w, h, w, false, false);
+#else
+  const GLuint id = newTexture();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+  const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  for (int c = 0; c < 4; ++c) glTexParameteri(GL_TEXTURE_2D, static_cast<GLenum>(GL_TEXTURE_SWIZZLE_R + c), white[c]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  return id;
+#endif
+}
+
+GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, const std::vector<std::vector<uint8_t>>* mips,
+                  bool anisotropic) {
+  const GLuint id = newTexture();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLengthPixels == w ? 0 : rowLengthPixels);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);

@@ -50,6 +50,9 @@ GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, bool m
 // The same with the mip levels given (as mipLevels builds them); none: not mipmapped.
 GLuint uploadRgba(const uint8_t* rgba, int w, int h, int rowLengthPixels, const std::vector<std::vector<uint8_t>>* mips,
                   bool anisotropic);
+// Uploads one byte a pixel (top row first, rows packed) that samples as white with that byte
+// for alpha: a text's glyph coverage, in a quarter of the memory of white RGBA8 texels.
+GLuint uploadCoverage(const uint8_t* coverage, int w, int h);
 // Which upload texture `id` holds: GL hands a deleted texture's name out again, so a name
 // alone does not tell whether the pixels a frame samples are the last frame's.
 uint32_t uploadSerial(GLuint id);
