@@ -47,7 +47,7 @@ typename Map::iterator eraseKeeping(Map& map, std::vector<typename Map::node_typ
 // the face from memory for as long as the font is open, so the face stays mapped here.
 const MappedAsset* TextCache::fontFace(bool bold, bool& synthesiseBold) {
   for (const char* file : {bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf", "fonts/DejaVuSans.ttf"}) {
-    auto it = fontFiles_.find(file);
+    auto it = fontFiles_.find(std::string_view(file));  // no copy of the name: a font reopens in a steady game
     if (it == fontFiles_.end()) it = fontFiles_.emplace(file, mapAsset(file)).first;
     if (it->second) {
       synthesiseBold = bold && it->first == "fonts/DejaVuSans.ttf";
@@ -65,6 +65,7 @@ void TextCache::begin() {
   // evicted to give its node back.
   spareEntries_.reserve(kMaxSpares);
   spareFits_.reserve(kMaxSpares);
+  spareFonts_.reserve(kMaxSpares);  // closed fonts' nodes, for when they open again
   while (spareEntries_.size() < kMaxSpares)
     spareEntries_.push_back(entries_.extract(entries_.emplace(Key{}, Entry{}).first));
   while (spareFits_.size() < kMaxSpares) spareFits_.push_back(fits_.extract(fits_.emplace(FitKey{}, Fitted{}).first));
@@ -73,7 +74,10 @@ void TextCache::begin() {
 TTF_Font* TextCache::font(int pixelSize, bool bold) {
   auto key = std::make_pair(pixelSize, bold);
   auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+  if (it != fonts_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.font;
+  }
   bool synth = false;
   const MappedAsset* face = fontFace(bold, synth);
   SDL_RWops* rw = face ? SDL_RWFromConstMem(face->bytes().data(), static_cast<int>(face->bytes().size())) : nullptr;
@@ -85,7 +89,7 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
     if (synth) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   }
-  fonts_[key] = f;
+  insertReusing(fonts_, spareFonts_, key, OpenFont{f, frame_});
   return f;
 }
 
@@ -216,6 +220,17 @@ void TextCache::evict(bool full) {
     else
       ++it;
   }
+  // A font holds its face's tables, shaping caches and glyphs (about 270 KB at the game's
+  // sizes) and is needed only for texts not drawn before: one left unused is closed, and
+  // opened again from the mapped face file when a new text needs it.
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = eraseKeeping(fonts_, spareFonts_, it);
+    } else {
+      ++it;
+    }
+  }
   // Over the cap (a text that changes every frame): drop everything not used this frame.
   for (auto it = entries_.begin(); it != entries_.end();) {
     uint64_t age = frame_ - it->second.lastUsed;
@@ -235,8 +250,9 @@ void TextCache::release() {
   spareEntries_.clear();
   spareFits_.clear();
   for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+    if (f.font) TTF_CloseFont(f.font);
   fonts_.clear();
+  spareFonts_.clear();
 }
 
 }  // namespace eng::gl

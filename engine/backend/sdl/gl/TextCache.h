@@ -72,15 +72,20 @@ class TextCache {
     bool operator()(const A& a, const B& b) const { return view(a) < view(b); }
   };
   std::map<Key, Entry, KeyLess> entries_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  struct OpenFont {
+    TTF_Font* font = nullptr;  // null: the face could not be opened
+    uint64_t lastUsed = 0;
+  };
+  std::map<std::pair<int, bool>, OpenFont> fonts_;
   using FitKey = std::tuple<std::string, int, int, bool, int, int, bool>;
   std::map<FitKey, Fitted> fits_;
   // Face files as mapped from the assets (null: not there), alive while their fonts are open.
-  std::map<std::string, std::shared_ptr<const MappedAsset>> fontFiles_;
+  std::map<std::string, std::shared_ptr<const MappedAsset>, std::less<>> fontFiles_;
   // Nodes of evicted entries, reused for new ones: a text that changes now and then (the
   // clock) then takes nothing from the heap in a steady game.
   std::vector<decltype(entries_)::node_type> spareEntries_;
   std::vector<decltype(fits_)::node_type> spareFits_;
+  std::vector<decltype(fonts_)::node_type> spareFonts_;
   std::vector<uint8_t> coverage_;  // a text's alpha on its way to the GPU, kept for the next
   uint64_t frame_ = 0;
   bool warned_ = false;
