@@ -99,6 +99,9 @@ void KeptFrames::drawInParts(bool depthKept) {
   ui_.overlaps(scene_.refreshedRects(), marks_);
   // A pass here costs a draw a batch it reaches: clusters are joined more readily.
   mergeRects(marks_, 96 * 96);
+  // Apart, so that the interface goes over each marked pixel once, batch by batch over all
+  // of them.
+  joinOverlapping(marks_);
   ui_.planMarks(marks_, scene_.refreshedRects());
   PixelRect covered;
   for (const PixelRect& m : marks_) covered = covered | m;
@@ -116,8 +119,8 @@ void KeptFrames::drawInParts(bool depthKept) {
   scene_.refreshStars(ctx_);
   if (!marks_.empty()) {
     glEnable(GL_SCISSOR_TEST);
-    // Each batch under a scissor of its own, where it covers the marked stars.
-    for (size_t k = 0; k < marks_.size(); ++k) ui_.drawMark(ctx_, k);
+    // Each batch under a scissor of its own in each mark, where it covers the marked stars.
+    ui_.drawMarks(ctx_);
     glDisable(GL_SCISSOR_TEST);
   }
   if (!depthKept) scene_.copyLayerDepth(ctx_, redraw_);

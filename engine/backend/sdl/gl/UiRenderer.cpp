@@ -419,14 +419,10 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
   glBindVertexArray(0);
 }
 
-void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) { drawBatches(ctx, clip, std::nullopt); }
+void UiRenderer::draw(RenderContext& ctx, const PixelRect* clip) { drawBatches(ctx, clip); }
 
-void UiRenderer::drawMark(RenderContext& ctx, size_t mark) { drawBatches(ctx, &marks_[mark], mark); }
-
-void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::optional<size_t> mark) {
-  ctx_ = &ctx;
-  const bool marked = mark.has_value();
-  if (batches_.empty()) return;
+// The interface's blending and vertex array, for the programs' uZ (-1 over the marks).
+void UiRenderer::beginPass(bool marked) {
   if (marked) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_EQUAL);
@@ -447,53 +443,85 @@ void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip, std::opt
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(frameQuads_.vao);
   bound_ = nullptr;
-  for (size_t i = 0; i < batches_.size(); ++i) {
-    const Batch& b = batches_[i];
+}
+
+void UiRenderer::use(const Batch& b) {
+  if (b.program != bound_) {
+    b.program->shader.use();
+    bound_ = b.program;
+  }
+}
+
+void UiRenderer::drawBatches(RenderContext& ctx, const PixelRect* clip) {
+  ctx_ = &ctx;
+  if (batches_.empty()) return;
+  beginPass(false);
+  for (const Batch& b : batches_) {
     if (clip && !b.bounds.intersects(*clip)) continue;
-    // Over the marks a batch costs its whole area within the scissor, marked or not: each
-    // is drawn only where it covers a marked star, and not at all when it covers none.
-    PixelRect c;
-    if (marked) {
-      c = coverOf(b, *clip, *marked_);
-      if (c.empty()) continue;
-      glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-    }
-    if (b.program != bound_) {
-      b.program->shader.use();
-      bound_ = b.program;
-    }
-    if (marked && b.program == &solid_) {
-      // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
-      // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
-      // edges cover the very pixels the scissored quad would.
-      const auto [first, n] = pieceRanges_[*mark * batches_.size() + i];
-      if (n == 0) continue;
-      glBindVertexArray(pieceQuads_.vao);
-      drawQuads(first, n);
-      ++ctx_->draws.ui;
-      glBindVertexArray(frameQuads_.vao);
-      continue;
-    }
+    use(b);
     glBindTexture(GL_TEXTURE_2D, b.tex);
-    if (marked && piecesPay(b, *mark, c)) {
-      // A picture over stars far apart: a draw under each star cut's scissor in place of
-      // one over the box round all of them, whose every pixel the rasteriser would test.
-      // The cuts are disjoint, so each marked pixel is drawn once, as it was in the box.
-      for (const PixelRect& p : batchPieces_) {
-        glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
-        drawQuads(b.first, b.count);
-        ++ctx_->draws.ui;
-      }
-      continue;
-    }
     drawQuads(b.first, b.count);
     ++ctx_->draws.ui;
   }
   glBindVertexArray(0);
-  if (marked) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+}
+
+void UiRenderer::drawMarks(RenderContext& ctx) {
+  ctx_ = &ctx;
+  if (batches_.empty() || marks_.empty()) return;
+  beginPass(true);
+  for (size_t i = 0; i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
+    bool bound = false;
+    for (size_t k = 0; k < marks_.size(); ++k) {
+      if (!b.bounds.intersects(marks_[k])) continue;
+      if (!bound) {
+        use(b);
+        // A plain colour goes over the stars in pieces of its own (see drawOverMark).
+        if (b.program == &solid_)
+          glBindVertexArray(pieceQuads_.vao);
+        else
+          glBindTexture(GL_TEXTURE_2D, b.tex);
+        bound = true;
+      }
+      drawOverMark(b, i, k);
+    }
+    if (bound && b.program == &solid_) glBindVertexArray(frameQuads_.vao);
   }
+  glBindVertexArray(0);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+}
+
+void UiRenderer::drawOverMark(const Batch& b, size_t i, size_t mark) {
+  // Over the marks a batch costs its whole area within the scissor, marked or not: each is
+  // drawn only where it covers a marked star, and not at all when it covers none.
+  const PixelRect c = coverOf(b, marks_[mark], *marked_);
+  if (c.empty()) return;
+  glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+  if (b.program == &solid_) {
+    // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
+    // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
+    // edges cover the very pixels the scissored quad would.
+    const auto [first, n] = pieceRanges_[mark * batches_.size() + i];
+    if (n == 0) return;
+    drawQuads(first, n);
+    ++ctx_->draws.ui;
+    return;
+  }
+  if (piecesPay(b, mark, c)) {
+    // A picture over stars far apart: a draw under each star cut's scissor in place of one
+    // over the box round all of them, whose every pixel the rasteriser would test. The cuts
+    // are disjoint, so each marked pixel is drawn once, as it was in the box.
+    for (const PixelRect& p : batchPieces_) {
+      glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+      drawQuads(b.first, b.count);
+      ++ctx_->draws.ui;
+    }
+    return;
+  }
+  drawQuads(b.first, b.count);
+  ++ctx_->draws.ui;
 }
 
 void UiRenderer::drawImage(RenderContext& ctx, const Widget& w, const Image& img, const glm::vec4& tint) {

@@ -47,10 +47,12 @@ class UiRenderer {
   // stars' quads (kept by the caller until the passes are done). Cuts the plain-colour
   // batches to those stars for all of them and uploads the pieces once.
   void planMarks(const std::vector<PixelRect>& marks, const std::vector<PixelRect>& marked);
-  // Draws the planned mark numbered `mark`: only where the depth buffer holds 0 (the stars'
-  // marks), and each batch only where its quads cover a marked star within the mark, under a
-  // scissor of its own (the scissor test the caller's).
-  void drawMark(RenderContext& ctx, size_t mark);
+  // Draws the planned marks (disjoint): only where the depth buffer holds 0 (the stars'
+  // marks), each batch only where its quads cover a marked star within a mark, under a
+  // scissor of its own (the scissor test the caller's). Batch by batch over all the marks:
+  // a software rasteriser copies its whole shading state at each change of program or
+  // texture, and the marks hold no pixel in common, so their order is free.
+  void drawMarks(RenderContext& ctx);
   // For each of `rects` that a quad covers, the bounds of where the quads cover it.
   void overlaps(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) const;
   // Where this frame's quads differ from the last frame's (in either frame's place).
@@ -117,8 +119,13 @@ class UiRenderer {
   std::vector<PixelRect> markCuts_, batchPieces_;
   std::vector<size_t> cutsFrom_;
   const std::vector<PixelRect>* marked_ = nullptr;
-  // The batches reaching into `clip`; over the marked stars with `mark` (the planned one).
-  void drawBatches(RenderContext& ctx, const PixelRect* clip, std::optional<size_t> mark);
+  // The batches reaching into `clip` (the scissor the caller's).
+  void drawBatches(RenderContext& ctx, const PixelRect* clip);
+  // Batch `i` over mark `mark`, under scissors of its own (see drawMarks).
+  void drawOverMark(const Batch& b, size_t i, size_t mark);
+  // The pass's fixed state, over the marks or not; the program of `b` in use.
+  void beginPass(bool marked);
+  void use(const Batch& b);
   // Whether `b` over mark `mark` costs less drawn under a scissor a star cut than once over
   // `box` (round all of them); batchPieces_ then holds those scissors.
   bool piecesPay(const Batch& b, size_t mark, const PixelRect& box);
