@@ -7,7 +7,8 @@ void BoardLayer::releaseTargets() {
   if (colour_) glDeleteTextures(1, &colour_);
   if (depth_) glDeleteTextures(1, &depth_);
   fbo_ = colour_ = depth_ = 0;
-  w_ = h_ = 0;
+  area_ = {};
+  screenW_ = screenH_ = 0;
   valid_ = false;
 }
 
@@ -16,9 +17,17 @@ void BoardLayer::release() {
   usable_ = true;
 }
 
-bool BoardLayer::prepare(RenderContext& ctx, int width, int height) {
+void BoardLayer::bindForDrawing(const RenderContext& ctx) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(-area_.x0, -area_.y0, ctx.width, ctx.height);
+}
+
+bool BoardLayer::prepare(RenderContext& ctx, const PixelRect& area) {
   if (!usable_) return false;
-  if (fbo_ && w_ == width && h_ == height) return true;
+  if (fbo_ && screenW_ == ctx.width && screenH_ == ctx.height && area.x0 == area_.x0 && area.y0 == area_.y0 &&
+      area.x1 == area_.x1 && area.y1 == area_.y1)
+    return true;
+  const int width = area.x1 - area.x0, height = area.y1 - area.y0;
   releaseTargets();
   // The layer's depth is drawn into the target's as it is, so it has the target's precision.
   glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
@@ -53,8 +62,9 @@ bool BoardLayer::prepare(RenderContext& ctx, int width, int height) {
     usable_ = false;
     return false;
   }
-  w_ = width;
-  h_ = height;
+  area_ = area;
+  screenW_ = ctx.width;
+  screenH_ = ctx.height;
   return true;
 }
 

@@ -18,12 +18,13 @@ const char* kMaskedStarFs = R"(
 in vec2 vLocal;
 in float vBright;
 uniform sampler2D uMask;
-uniform ivec2 uLayerSize;
+uniform ivec4 uLayerArea;
 out vec4 fragColor;
 void main() {
   float a = clamp(1.0 - length(vLocal), 0.0, 1.0) * vBright * 0.8;
   ivec2 p = ivec2(gl_FragCoord.xy);
-  a *= 1.0 - (all(lessThan(p, uLayerSize)) ? texelFetch(uMask, p, 0).a : 0.0);
+  bool inside = all(greaterThanEqual(p, uLayerArea.xy)) && all(lessThan(p, uLayerArea.zw));
+  a *= 1.0 - (inside ? texelFetch(uMask, p - uLayerArea.xy, 0).a : 0.0);
   fragColor = vec4(0.85, 0.9, 1.0, a);
 }
 )";
@@ -36,12 +37,13 @@ const char* kStarBackFs = R"(
 uniform sampler2D uMask;
 uniform sampler2D uBackdrop;
 uniform ivec4 uBoard;
+uniform ivec2 uLayerOrigin;
 flat in ivec2 vAtlas;
 out vec4 fragColor;
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   bool board = p.x >= uBoard.x && p.y >= uBoard.y && p.x < uBoard.z && p.y < uBoard.w;
-  fragColor = board ? texelFetch(uMask, p, 0) : vec4(texelFetch(uBackdrop, p + vAtlas, 0).rgb, 1.0);
+  fragColor = board ? texelFetch(uMask, p - uLayerOrigin, 0) : vec4(texelFetch(uBackdrop, p + vAtlas, 0).rgb, 1.0);
 }
 )";
 
@@ -51,11 +53,12 @@ void main() {
 const char* kLayerCopyFs = R"(
 uniform sampler2D uMask;
 uniform ivec4 uBoard;
+uniform ivec2 uLayerOrigin;
 out vec4 fragColor;
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   if (p.x < uBoard.x || p.y < uBoard.y || p.x >= uBoard.z || p.y >= uBoard.w) discard;
-  fragColor = texelFetch(uMask, p, 0);
+  fragColor = texelFetch(uMask, p - uLayerOrigin, 0);
 }
 )";
 
@@ -67,13 +70,13 @@ void main() {
 const char* kLayerDepthFs = R"(
 uniform sampler2D uDepth;
 uniform int uFlip;
-uniform ivec2 uLayerSize;
+uniform ivec4 uLayerArea;
 out vec4 fragColor;
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   if (uFlip > 0) p.y = uFlip - 1 - p.y;
-  bool inside = all(greaterThanEqual(p, ivec2(0))) && all(lessThan(p, uLayerSize));
-  gl_FragDepth = inside ? texelFetch(uDepth, p, 0).r : 1.0;
+  bool inside = all(greaterThanEqual(p, uLayerArea.xy)) && all(lessThan(p, uLayerArea.zw));
+  gl_FragDepth = inside ? texelFetch(uDepth, p - uLayerArea.xy, 0).r : 1.0;
   fragColor = vec4(0.0);
 }
 )";
@@ -136,20 +139,22 @@ bool KeptScene::complete(RenderContext& ctx) {
   maskedStars_.use();
   glUniform1i(maskedStars_.uniform("uMask"), 0);
   maskedPixel_ = maskedStars_.uniform("uPixel");
-  maskedLayerSize_ = maskedStars_.uniform("uLayerSize");
+  maskedLayerArea_ = maskedStars_.uniform("uLayerArea");
   maskedTime_ = maskedStars_.uniform("uTime");
   layerCopy_.use();
   glUniform1i(layerCopy_.uniform("uMask"), 0);
   layerCopyBoard_ = layerCopy_.uniform("uBoard");
+  layerCopyOrigin_ = layerCopy_.uniform("uLayerOrigin");
   layerDepthCopy_.use();
   glUniform1i(layerDepthCopy_.uniform("uDepth"), 0);
   layerDepthFlip_ = layerDepthCopy_.uniform("uFlip");
-  layerDepthSize_ = layerDepthCopy_.uniform("uLayerSize");
+  layerDepthArea_ = layerDepthCopy_.uniform("uLayerArea");
   starBack_.use();
   glUniform1i(starBack_.uniform("uMask"), 0);
   glUniform1i(starBack_.uniform("uBackdrop"), 1);
   starBackAtlas_ = starBack_.uniform("uAtlas");
   starBackBoard_ = starBack_.uniform("uBoard");
+  starBackOrigin_ = starBack_.uniform("uLayerOrigin");
   starBackPixel_ = starBack_.uniform("uPixel");
   starBackTime_ = starBack_.uniform("uTime");
   glUniform1f(starBack_.uniform("uZ"), -1.0f);
@@ -194,15 +199,20 @@ bool KeptScene::prepare(RenderContext& ctx, Part part) {
     std::sort(cached_.begin(), cached_.end(), frontToBack);
     // Outside the board's rectangle the layer holds nothing but the gradient.
     if (!screenBounds(ctx, cached_, layerRect_)) layerRect_ = {};
-    // The layer as far as the board reaches: made to measure when drawn whole, and drawn whole
-    // when the board has grown past it.
-    const int w = std::max(layerRect_.x1, 1), h = std::max(layerRect_.y1, 1);
-    if (change == LayerChange::Whole || !layer_.covers(w, h)) {
-      const bool same = layer_.covers(w, h) && layer_.width() == w && layer_.height() == h;
-      if (!layer_.prepare(ctx, w, h)) {
+    // The layer over the board's rectangle, made again (and drawn whole) only when the board
+    // has grown past it or the screen changed size: the layer's pixels then follow from the
+    // board alone, however its frames were drawn.
+    const PixelRect want = layerRect_.empty() ? PixelRect{0, 0, 1, 1} : layerRect_;
+    if (!layer_.covers(ctx, want)) {
+      // In steps of 32 pixels, so that a board that grows by a row of boxes now and then does
+      // not make it again each time.
+      const PixelRect grown = layer_.covers(ctx, layer_.area()) ? layer_.area() | want : want;
+      const PixelRect area = PixelRect{grown.x0 / 32 * 32, grown.y0 / 32 * 32, (grown.x1 + 31) / 32 * 32, (grown.y1 + 31) / 32 * 32} &
+                             PixelRect{0, 0, ctx.width, ctx.height};
+      if (!layer_.prepare(ctx, area)) {
         layered_ = false;
         change = LayerChange::None;
-      } else if (!same) {
+      } else {
         change = LayerChange::Whole;
       }
     }
@@ -241,7 +251,7 @@ bool KeptScene::prepare(RenderContext& ctx, Part part) {
   starPlan_.place(starAt_, starShows_, kStars, ctx.width, ctx.height);
   if (rebuild) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_.framebuffer());
-    starPlan_.findHidden(layerRect_);
+    starPlan_.findHidden(layerRect_, layer_.area().x0, layer_.area().y0);
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
   }
   // A layer drawn again in part is drawn on the screen in part too, over the last frame.
@@ -253,10 +263,11 @@ bool KeptScene::prepare(RenderContext& ctx, Part part) {
 }
 
 void KeptScene::drawLayer(RenderContext& ctx, bool inPart) {
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_.framebuffer());
+  layer_.bindForDrawing(ctx);
+  const PixelRect& a = layer_.area();
   if (inPart) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(layerDamage_.x0, layerDamage_.y0, layerDamage_.x1 - layerDamage_.x0, layerDamage_.y1 - layerDamage_.y0);
+    glScissor(layerDamage_.x0 - a.x0, layerDamage_.y0 - a.y0, layerDamage_.x1 - layerDamage_.x0, layerDamage_.y1 - layerDamage_.y0);
   }
   // Alpha 0 where the backdrop shows, 1 where the board covers it: the stars' mask.
   glDepthMask(GL_TRUE);
@@ -270,6 +281,7 @@ void KeptScene::drawLayer(RenderContext& ctx, bool inPart) {
   if (inPart) glDisable(GL_SCISSOR_TEST);
   layer_.drawn();
   glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
+  glViewport(0, 0, ctx.width, ctx.height);
 }
 
 void KeptScene::draw(RenderContext& ctx, const PixelRect* clip, int part) {
@@ -305,7 +317,8 @@ void KeptScene::draw(RenderContext& ctx, const PixelRect* clip, int part) {
   if (!r.empty()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_.framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.target);
-    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const PixelRect& a = layer_.area();
+    glBlitFramebuffer(r.x0 - a.x0, r.y0 - a.y0, r.x1 - a.x0, r.y1 - a.y0, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.target);
     ++ctx.draws.sceneOther;
   }
@@ -319,7 +332,8 @@ void KeptScene::draw(RenderContext& ctx, const PixelRect* clip, int part) {
 void KeptScene::drawMaskedStars(RenderContext& ctx, int range) {
   if (range >= 0 && starPlan_.range(range).second == 0) return;
   useStars(ctx, maskedStars_, maskedPixel_, maskedTime_);
-  glUniform2i(maskedLayerSize_, layer_.width(), layer_.height());
+  const PixelRect& a = layer_.area();
+  glUniform4i(maskedLayerArea_, a.x0, a.y0, a.x1, a.y1);
   glBindTexture(GL_TEXTURE_2D, layer_.colour());
   if (range < 0) {
     glDrawArrays(GL_TRIANGLES, 0, kStars * 6);
@@ -380,6 +394,7 @@ void KeptScene::refreshStars(RenderContext& ctx) {
   glBindTexture(GL_TEXTURE_2D, layer_.colour());
   starBack_.use();
   glUniform4i(starBackBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
+  glUniform2i(starBackOrigin_, layer_.area().x0, layer_.area().y0);
   glUniform2f(starBackPixel_, 1.0f / static_cast<float>(std::max(ctx.width, 1)), 1.0f / static_cast<float>(std::max(ctx.height, 1)));
   glUniform1f(starBackTime_, ctx.time);
   glBindVertexArray(starField_.vao);
@@ -438,7 +453,8 @@ void KeptScene::useLayerDepthCopy() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layer_.depth());
   layerDepthCopy_.use();
-  glUniform2i(layerDepthSize_, layer_.width(), layer_.height());
+  const PixelRect& a = layer_.area();
+  glUniform4i(layerDepthArea_, a.x0, a.y0, a.x1, a.y1);
 }
 
 void KeptScene::drawClipped(RenderContext& ctx, const PixelRect& clip, int part) {
@@ -462,6 +478,7 @@ void KeptScene::drawClipped(RenderContext& ctx, const PixelRect& clip, int part)
   glBindTexture(GL_TEXTURE_2D, layer_.colour());
   layerCopy_.use();
   glUniform4i(layerCopyBoard_, layerRect_.x0, layerRect_.y0, layerRect_.x1, layerRect_.y1);
+  glUniform2i(layerCopyOrigin_, layer_.area().x0, layer_.area().y0);
   glBindVertexArray(screenQuad_.vao);
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   ++ctx.draws.sceneOther;

@@ -101,9 +101,9 @@ class KeptScene : public SceneRenderer {
   PixelRect layerDamage_;
 
   Shader maskedStars_, starBack_, layerCopy_, layerDepthCopy_;
-  GLint maskedPixel_ = -1, maskedTime_ = -1, maskedLayerSize_ = -1;
-  GLint starBackBoard_ = -1, starBackPixel_ = -1, starBackTime_ = -1, starBackAtlas_ = -1;
-  GLint layerCopyBoard_ = -1, layerDepthFlip_ = -1, layerDepthSize_ = -1;
+  GLint maskedPixel_ = -1, maskedTime_ = -1, maskedLayerArea_ = -1;
+  GLint starBackBoard_ = -1, starBackOrigin_ = -1, starBackPixel_ = -1, starBackTime_ = -1, starBackAtlas_ = -1;
+  GLint layerCopyBoard_ = -1, layerCopyOrigin_ = -1, layerDepthFlip_ = -1, layerDepthArea_ = -1;
   VertexArray screenQuad_, screenRects_;
   StarPlan starPlan_;
   StarBackdrop starBackdrop_;

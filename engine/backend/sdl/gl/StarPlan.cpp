@@ -20,7 +20,7 @@ void StarPlan::place(const glm::vec3* at, const bool* shows, int count, int widt
   }
 }
 
-void StarPlan::findHidden(const PixelRect& board) {
+void StarPlan::findHidden(const PixelRect& board, int x0, int y0) {
   // Read back once a rebuild, which waits for the layer anyway.
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   for (size_t i = 0; i < rects_.size(); ++i) {
@@ -28,7 +28,7 @@ void StarPlan::findHidden(const PixelRect& board) {
     live_[i] = shows_[i];
     if (!shows_[i] || r.empty() || !(r.x0 >= board.x0 && r.y0 >= board.y0 && r.x1 <= board.x1 && r.y1 <= board.y1)) continue;
     pixels_.resize(static_cast<size_t>(r.area()) * 4);
-    glReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glReadPixels(r.x0 - x0, r.y0 - y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     bool covered = true;
     for (size_t k = 3; k < pixels_.size() && covered; k += 4) covered = pixels_[k] == 255;
     live_[i] = !covered;

@@ -18,9 +18,10 @@ class StarPlan {
   // `at`: each star's centre (0..1 of the screen) and half size (pixels); `shows`: whether it
   // shows at all. The rectangles follow the screen's size.
   void place(const glm::vec3* at, const bool* shows, int count, int width, int height);
-  // Which stars the board hides whole, from the layer just drawn (bound for reading) within
-  // `board`: a star whose every pixel the board covers (alpha 1) adds nothing to the picture.
-  void findHidden(const PixelRect& board);
+  // Which stars the board hides whole, from the layer just drawn (bound for reading, its
+  // pixel 0, 0 the screen's x0, y0) within `board`: a star whose every pixel the board covers
+  // (alpha 1) adds nothing to the picture.
+  void findHidden(const PixelRect& board, int x0, int y0);
   // Grows the parts so that each star lies in one or in none.
   void cover(std::vector<PixelRect>& parts) const;
   // Which stars each part draws, and which the refresh does, as ranges of indices into the
