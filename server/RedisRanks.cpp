@@ -4,10 +4,17 @@
 
 #include <hiredis/hiredis.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <deque>
 #include <random>
 #include <cstdio>
 #include <regex>
+#include <utility>
 
 namespace velnor::server {
 
@@ -16,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t kRebuildChunk = 1000;
+// Stamp reads sent and not yet answered at once: a request waits for one sent after it
+// arrived, so with several on the way it waits about one round trip, not the rest of
+// the one under way and then its own.
+constexpr std::size_t kStampReadsInFlight = 4;
 
 // CAS on the version: applies a batch only to the set it followed.
 // KEYS: ranks, version, stamp. ARGV: before, after, then per change the
@@ -165,6 +176,31 @@ public:
         return Reply(static_cast<redisReply*>(r), &freeReplyObject);
     }
 
+    // Pipelining: sends a command without waiting for its reply.
+    void send(const std::vector<std::string>& args)
+    {
+        append(args);
+        int done = 0;
+        while (!done)
+            if (redisBufferWrite(ctx_, &done) != REDIS_OK)
+                lost();
+    }
+    int fd() const { return ctx_->fd; }
+    // Reads what has arrived (call when fd() is readable).
+    void receive()
+    {
+        if (redisBufferRead(ctx_) != REDIS_OK)
+            lost();
+    }
+    // The next reply already received, or none.
+    Reply received()
+    {
+        void* r = nullptr;
+        if (redisGetReplyFromReader(ctx_, &r) != REDIS_OK)
+            lost();
+        return Reply(static_cast<redisReply*>(r), &freeReplyObject);
+    }
+
     static void expectOk(const Reply& r, const char* what)
     {
         if (r->type == REDIS_REPLY_ERROR)
@@ -210,52 +246,153 @@ RedisRanks::~RedisRanks()
 
 void RedisRanks::stampAsync(StampDone done)
 {
+    bool queued = false, wake = false;
     {
         std::lock_guard lock(stampMutex_);
         if (!stampStop_) {
-            if (!stampReader_.joinable())
+            if (!stampReader_.joinable()) {
+                stampWakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
                 stampReader_ = std::thread([this] { readStamps(); });
+            }
             stampWaiting_.push_back(std::move(done));
-            stampWake_.notify_one();
-            return;
+            queued = true;
+            // Only a reader asleep is woken; an awake one looks at the queue before it sleeps.
+            wake = std::exchange(stampAsleep_, false);
         }
     }
-    done(std::nullopt);
+    if (!queued)
+        done(std::nullopt); // stopped
+    else if (wake)
+        wakeStampReader();
 }
 
+void RedisRanks::wakeStampReader()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(stampWakeFd_, &one, sizeof one);
+}
+
+namespace {
+
+// The stamp of a GET's reply; none when there is no stamp.
+std::optional<std::int64_t> stampOf(const redisReply& r)
+{
+    if (r.type == REDIS_REPLY_STRING)
+        return toInt64(r.str, r.len);
+    return std::nullopt;
+}
+
+} // namespace
+
+// Each GET is sent after every request of its batch arrived, and is answered in the order
+// sent. While Redis is away the batches are answered none (the pool then refuses at once
+// for a while, so this never spins).
 void RedisRanks::readStamps()
 {
-    std::vector<StampDone> batch;
-    std::unique_lock lock(stampMutex_);
-    for (;;) {
-        stampWake_.wait(lock, [this] { return stampStop_ || !stampWaiting_.empty(); });
-        if (stampStop_)
-            return;
-        batch.swap(stampWaiting_);
-        lock.unlock();
-        // One read, after every request of the batch arrived. stamp() answers none when
-        // Redis is away (its pool then refuses at once for a while, so this never spins).
-        const std::optional<std::int64_t> value = stamp();
+    std::unique_ptr<Conn> conn;
+    std::deque<std::vector<StampDone>> sent; // in the order of their GETs
+    Clock::time_point oldestSent{};
+    const std::vector<std::string> get = {"GET", stampKey_};
+    auto answer = [](std::vector<StampDone>& batch, std::optional<std::int64_t> value) {
         for (StampDone& done : batch)
             done(value);
-        batch.clear();
-        lock.lock();
+    };
+    auto fail = [&] {
+        conn.reset();
+        for (auto& batch : sent)
+            answer(batch, std::nullopt);
+        sent.clear();
+    };
+    for (;;) {
+        std::vector<StampDone> batch;
+        {
+            std::lock_guard lock(stampMutex_);
+            if (stampStop_)
+                break;
+            if (sent.size() < kStampReadsInFlight) // else they wait for a reply to make room
+                batch.swap(stampWaiting_);
+            stampAsleep_ = batch.empty();
+        }
+        if (!batch.empty()) {
+            try {
+                if (!conn)
+                    conn = open();
+                conn->send(get);
+                if (sent.empty())
+                    oldestSent = Clock::now();
+                sent.push_back(std::move(batch));
+            } catch (const StoreError&) {
+                answer(batch, std::nullopt);
+                fail();
+            }
+            continue;
+        }
+        // Asleep until a request arrives or a reply does.
+        pollfd fds[2] = {{stampWakeFd_, POLLIN, 0}, {conn && !sent.empty() ? conn->fd() : -1, POLLIN, 0}};
+        int waitMs = -1;
+        if (!sent.empty()) {
+            const auto left = oldestSent + options_.timeout - Clock::now();
+            waitMs = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        }
+        const int ready = ::poll(fds, 2, waitMs);
+        {
+            std::lock_guard lock(stampMutex_);
+            stampAsleep_ = false;
+        }
+        if (ready < 0 && errno != EINTR) {
+            fail();
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t n = 0;
+            [[maybe_unused]] const auto got = ::read(stampWakeFd_, &n, sizeof n);
+        }
+        if (sent.empty())
+            continue;
+        if (ready == 0) {
+            fail(); // no reply within the timeout: the connection is given up
+            continue;
+        }
+        if (!(fds[1].revents & (POLLIN | POLLERR | POLLHUP)))
+            continue;
+        try {
+            conn->receive();
+            while (!sent.empty()) {
+                const Reply r = conn->received();
+                if (!r)
+                    break;
+                std::vector<StampDone> done = std::move(sent.front());
+                sent.pop_front();
+                oldestSent = Clock::now(); // the next one has been on its way no longer than this
+                answer(done, stampOf(*r));
+            }
+        } catch (const StoreError&) {
+            fail();
+        }
     }
+    fail();
 }
 
 void RedisRanks::stopStampReads()
 {
     std::vector<StampDone> left;
+    bool wake = false;
     {
         std::lock_guard lock(stampMutex_);
         stampStop_ = true;
         left.swap(stampWaiting_);
+        wake = stampReader_.joinable();
     }
-    stampWake_.notify_all();
+    if (wake)
+        wakeStampReader();
     if (stampReader_.joinable() && stampReader_.get_id() != std::this_thread::get_id())
         stampReader_.join();
     for (StampDone& done : left)
         done(std::nullopt);
+    if (stampWakeFd_ >= 0 && !stampReader_.joinable()) {
+        ::close(stampWakeFd_);
+        stampWakeFd_ = -1;
+    }
 }
 
 std::unique_ptr<RedisRanks::Conn> RedisRanks::open()

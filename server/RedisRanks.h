@@ -5,7 +5,6 @@
 #include "RankPublisher.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -92,6 +91,7 @@ private:
     // ZADDs (and ZREMs) to the aside copy, keeping the claim alive.
     void sendAside(Conn& conn, const std::vector<std::vector<std::string>>& commands);
     void readStamps();
+    void wakeStampReader();
 
     const RedisAddress address_;
     const Options options_;
@@ -101,10 +101,11 @@ private:
 
     using StampDone = std::function<void(std::optional<std::int64_t>)>;
     std::mutex stampMutex_;
-    std::condition_variable stampWake_;
     std::vector<StampDone> stampWaiting_;
     bool stampStop_ = false;
-    std::thread stampReader_; // started on first use
+    bool stampAsleep_ = false; // the reader waits in poll with nothing to send
+    int stampWakeFd_ = -1;     // an eventfd that wakes it
+    std::thread stampReader_;  // started on first use
 };
 
 // The RankIndex the board's readers see. The store publishes to the set in

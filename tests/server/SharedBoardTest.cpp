@@ -378,6 +378,79 @@ TEST_F(SharedBoardTest, BestScoresDoNotHoldTheCallerWhileRedisIsSlow)
     EXPECT_EQ(answer.get_future().get(), (std::vector<Skor>{{1, 5, "Oyuncu1", ""}}));
 }
 
+// Stamp reads are pipelined: however many best-score requests are on their way, each is
+// answered once, with every game another server committed before it was asked; and those
+// on their way when Redis stops answering are answered from the database after a read's
+// timeout.
+TEST_F(SharedBoardTest, BestScoresFromManyThreadsEachSeeWhatWasCommittedBeforeThem)
+{
+    auto reader = open();
+    auto writer = open();
+    std::atomic<int> answered{0}, stale{0}, next{1};
+    // Asks for the best scores; the leader must be at least `score`.
+    auto ask = [&](int score, std::function<void()> then) {
+        reader->bestAsync(
+            [&, score, then](std::vector<Skor> rows, std::exception_ptr e) {
+                if (e || rows.empty() || rows.front().puan < score)
+                    ++stale;
+                ++answered;
+                then();
+            },
+            [](std::function<void()> task) { task(); });
+    };
+    // Keeps stamp reads on their way all the time, as a busy server has them.
+    std::atomic<bool> busy{true};
+    std::atomic<int> outstanding{0};
+    std::thread background([&] {
+        while (busy) {
+            if (outstanding >= 16) {
+                std::this_thread::yield();
+                continue;
+            }
+            ++outstanding;
+            reader->bestAsync([&](std::vector<Skor>, std::exception_ptr) { --outstanding; },
+                              [](std::function<void()> task) { task(); });
+        }
+    });
+    constexpr int kThreads = 4, kRounds = 30, kAsks = 5;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const int score = next++; // above every game before it: the new leader
+                writer->submit("p" + std::to_string(t) + "-" + std::to_string(i), score, 1, 1);
+                std::promise<void> all;
+                auto left = std::make_shared<std::atomic<int>>(kAsks);
+                for (int k = 0; k < kAsks; ++k)
+                    ask(score, [&all, left] {
+                        if (--*left == 0)
+                            all.set_value();
+                    });
+                all.get_future().wait();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    busy = false;
+    background.join();
+    EXPECT_EQ(answered, kThreads * kRounds * kAsks);
+
+    servers.redis.signal(SIGSTOP);
+    constexpr int kStuck = 50;
+    for (int k = 0; k < kStuck; ++k)
+        ask(next - 1, [] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the read timeout (1 s)
+    servers.redis.signal(SIGCONT);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answered < kThreads * kRounds * kAsks + kStuck && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(answered, kThreads * kRounds * kAsks + kStuck);
+    EXPECT_EQ(stale, 0);
+    while (outstanding > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(outstanding, 0);
+}
+
 // The same game sent again within the window is recorded once, on whichever server it lands.
 TEST_F(SharedBoardTest, AGameSentAgainIsRecordedOnceAcrossServers)
 {
