@@ -466,9 +466,12 @@ bool SdlApp::State::present(int f, bool skip) {
 }
 
 bool SdlApp::State::afterFrame(int f) {
-  // The network's and the hashes' libraries open behind the first frame, on threads of their own.
+  // The network's and the hashes' libraries open on threads of their own once the first three
+  // frames are out: those bring the driver's programs in, which look their symbols up through
+  // the dynamic linker, and an opening library holds its lock (about 10 ms of the second frame).
+  // A scene that asks for them sooner opens them where it asks.
 #ifndef __EMSCRIPTEN__
-  if (f == 0) {
+  if (f == 2) {
     librariesOpening.push_back(openCurlAhead());
     librariesOpening.push_back(openCryptoAhead());
   }
