@@ -385,6 +385,39 @@ TEST_F(BoardWindowTest, GamesCommittedTogetherReadTheBoardTheBatchLeaves)
         << "the later game of the batch moved ahead of this player";
 }
 
+// Games answered from one batch carry the ranks of the board that batch left,
+// each as a read of its own after it would show them.
+TEST_F(BoardWindowTest, GamesOfOneBatchAnswerWithTheBoardAfterIt)
+{
+    build(40);
+    constexpr int kGames = 12;
+    velnor::server::BoardOptions options;
+    options.writes.maxBatch = kGames; // the batch closes when the last game is queued
+    options.writes.window = std::chrono::seconds(30);
+    store.reset();
+    store = velnor::server::openScoreBoard(dbPath(), options);
+    const auto before = store->batchesCommitted();
+    std::vector<std::vector<Skor>> answers(kGames);
+    std::vector<std::string> devices;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kGames; ++i) {
+        // Every third player improves a lot, the others a little or not at all;
+        // two are new, at the top and the bottom of the board.
+        const std::string device = i == 0 ? "new-top" : i == 1 ? "new-bottom" : model[static_cast<std::size_t>(3 * i)].device;
+        const std::int32_t score = i == 0 ? 100000 : i == 1 ? -1 : (i % 3 == 0 ? 180 : 10 * i);
+        devices.push_back(device);
+        threads.emplace_back([&, i, device, score] { answers[static_cast<std::size_t>(i)] = store->submit(device, score, 9, 9); });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_EQ(store->batchesCommitted() - before, 1);
+    for (int i = 0; i < kGames; ++i) {
+        SCOPED_TRACE(devices[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(answers[static_cast<std::size_t>(i)], store->around(devices[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(answers[static_cast<std::size_t>(i)].size(), 16u);
+    }
+}
+
 TEST_F(BoardWindowTest, SmallBoardsAreShownWhole)
 {
     build(5);
