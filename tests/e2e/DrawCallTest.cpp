@@ -47,6 +47,10 @@ TEST(GameDrawCalls, ASteadyFrameDrawsOnlyWhatMovesOverTheCachedBoard) {
     // and at most one copy of the layer's depth (under what moves in it).
     EXPECT_LE(d.regions, 6) << "frame " << f;
     EXPECT_LE(d.sceneOther, 2 + 4 * d.regions) << "frame " << f;
+    // The layer is kept over the board's rectangle alone (about half the screen), not over
+    // the window.
+    EXPECT_GT(d.layerPixels, 0) << "frame " << f;
+    EXPECT_LT(d.layerPixels, screen * 6 / 10) << "frame " << f;
   }
   EXPECT_GE(reused, 40);
   // What stands still adds nothing: a frame in which the piece does not step draws again the

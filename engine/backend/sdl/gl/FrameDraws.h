@@ -12,6 +12,7 @@ struct FrameDraws {
   int regions = 0;      // damaged rectangles drawn again over the last frame; 0: the whole frame
   long pixels = 0;      // pixels drawn from the backdrop up (the stars' refresh aside)
   int samples = 0;      // of the multisampled target drawn into; 0: none
+  long layerPixels = 0;  // of the cached layer's targets (the kept path's); 0: none
   int total() const { return sceneMeshes + layerMeshes + sceneOther + ui; }
 };
 

@@ -218,6 +218,7 @@ bool KeptScene::prepare(RenderContext& ctx, Part part) {
     }
   }
   const bool rebuild = change != LayerChange::None;
+  if (layered_) ctx.draws.layerPixels = layer_.area().area();
   if (!layered_) opaque_.insert(opaque_.end(), cached_.begin(), cached_.end());
   if (change == LayerChange::Part) {
     // Drawn again within the changed rectangle only, with every mesh reaching into it in the
