@@ -9,6 +9,11 @@
 #   SERVER_ARGS are added to every server's arguments.
 # PostgreSQL runs from a throwaway cluster (initdb in a temporary folder, durable settings:
 # fsync and synchronous_commit on), as "nobody" when run as root; redis-server likewise.
+# wrk on its four cores is not what bounds these figures: it drove one SQLite server at
+# 140,000-170,000 best scores/s, eight cores for it gave no more, and one wrk per server on
+# cores of its own gave two shared servers no more than the two wrk side by side here. The
+# shared runs print each server's CPU use (100 % = one core): a server well under its cores
+# is waiting (on Redis, on the write lock), not computing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
@@ -60,6 +65,8 @@ cells() {
   printf "%s | %s | %s | %s | %s | %s" "$rps" "$(p=50% worst "$@")" "$(p=99% worst "$@")" "$(p=p99.9 worst "$@")" \
     "$timeouts" "${errors:-none}"
 }
+# CPU time of a process so far, in hundredths of a second of one core.
+ticks() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 100 / hz }' "/proc/$1/stat"; }
 script_for() { case $1 in best) echo best.lua ;; login) echo giris.lua ;; newscore) echo yeniskor.lua ;; esac; }
 
 echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
@@ -135,22 +142,29 @@ if [ "${SHARED:-yes}" = yes ]; then
   echo "PostgreSQL on cores $PG_CPUS, Redis on $REDIS_CPUS, servers on $SERVER_CPUS and $B_CPUS, wrk on $WRK_CPUS;" \
     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "First server start, rank set rebuilt from 10^6 rows: %.1f s\n\n", b - a }'
-  echo "| Board | Request | Connections | Requests/s | p50 ms | p99 ms | p99.9 ms | wrk timeouts | Errors |"
-  echo "|---|---|---|---|---|---|---|---|---|"
+  echo "| Board | Request | Connections | Requests/s | p50 ms | p99 ms | p99.9 ms | wrk timeouts | Errors | Server CPU |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  pid_a=${pids[-1]}
   declare -A one two
+  # CPU use of the given servers since ticks were taken into `since`, each as "N %".
+  cpu_since() { local out="" t i=0; for p in "$@"; do t=$(ticks "$p"); out+="${out:+ + }$(( (t - since[i]) * 100 / elapsed )) %"; i=$((i + 1)); done; echo "$out"; }
   for kind in best newscore; do
+    since=("$(ticks $pid_a)"); t0=$(date +%s%N)
     taskset -c "$WRK_CPUS" wrk -t4 -c64 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk.txt
+    elapsed=$(( ($(date +%s%N) - t0) / 10000000 ))
     one[$kind]=$(awk '/Requests\/sec/ { printf "%d", $2 }' wrk.txt)
-    echo "| PostgreSQL + Redis, one server | $kind | 64 | $(cells wrk.txt) |"
+    echo "| PostgreSQL + Redis, one server | $kind | 64 | $(cells wrk.txt) | $(cpu_since $pid_a) |"
   done
-  start "$B_CPUS" b.out; port_b=$port
+  start "$B_CPUS" b.out; port_b=$port; pid_b=${pids[-1]}
   for kind in best newscore; do
+    since=("$(ticks $pid_a)" "$(ticks $pid_b)"); t0=$(date +%s%N)
     taskset -c "$WRK_CPUS" wrk -t2 -c32 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk-a.txt &
     wa=$!
     taskset -c "$WRK_CPUS" wrk -t2 -c32 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_b" > wrk-b.txt
     wait $wa
+    elapsed=$(( ($(date +%s%N) - t0) / 10000000 ))
     two[$kind]=$(cat wrk-a.txt wrk-b.txt | awk '/Requests\/sec/ { s += $2 } END { printf "%d", s }')
-    echo "| PostgreSQL + Redis, two servers | $kind | 64 (2 x 32) | $(cells wrk-a.txt wrk-b.txt) |"
+    echo "| PostgreSQL + Redis, two servers | $kind | 64 (2 x 32) | $(cells wrk-a.txt wrk-b.txt) | $(cpu_since $pid_a $pid_b) |"
   done
   echo
   awk -v t="${two[best]}" -v o="${one[best]}" 'BEGIN { printf "Best scores, two servers against one: %.2f x\n", t / o }'
