@@ -70,14 +70,19 @@ bool TranslucentCache::init(GlFlavour flavour, const char* meshVs, const char* s
   return true;
 }
 
-void TranslucentCache::releaseTargets() {
+void TranslucentCache::releaseScratch() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
   if (colour_) glDeleteTextures(1, &colour_);
-  if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
   fbo_ = depthStencil_ = colour_ = 0;
+  w_ = h_ = 0;
+}
+
+void TranslucentCache::releaseTargets() {
+  releaseScratch();
+  if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
   std::fill(std::begin(kept_), std::end(kept_), 0u);
-  w_ = h_ = keptW_ = keptH_ = 0;
+  keptW_ = keptH_ = 0;
   built_.clear();
 }
 
@@ -223,6 +228,10 @@ bool TranslucentCache::endBuild(const std::vector<uint32_t>& key, GLuint screenF
     if (any && i < kMaxLayers) layers_ = i + 1;
     if (any && i == kMaxLayers) overflow_ = true;
   }
+  // The build's own targets are needed for the few milliseconds of a build, after each move
+  // of the run; kept, they would hold about 2 MB for the rest of the game (as far as the
+  // screen's top when the rows lie mirrored).
+  releaseScratch();
   if (!clearGlErrors() || overflow_) {
     if (overflow_) refused_ = key;
     return false;

@@ -76,6 +76,7 @@ class TranslucentCache {
     return flip_ ? PixelRect{box_.x0, flip_ - box_.y1, box_.x1, flip_ - box_.y0} : box_;
   }
   void releaseTargets();
+  void releaseScratch();
 
   Shader shade_, blend_;
   GLint alpha_ = -1, alphaCut_ = -1, blendFlip_ = -1, origin_ = -1;
