@@ -1,6 +1,6 @@
 // Pictures decoded ahead on a thread of their own reach their own textures as the frame thread
-// would have read them, with their mip levels and opacity, and a prefetch stopped half-way
-// hands out nothing it did not decode.
+// would have read them, with their mip levels and opacity, whether the worker or the asking
+// thread decoded them, and a prefetch stopped half-way hands out nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -89,6 +89,12 @@ TEST_F(TexturePrefetchTest, StoppedHalfWayAndStartedAgain) {
   std::vector<eng::TexturePtr> many;
   for (int i = 0; i < 200; ++i) many.push_back(texture(i % 2 ? "odd.png" : "plain.png"));
   prefetch.start(many);
+  // The last one, asked for first, is decoded on the asking thread unless the worker got there.
+  auto last = prefetch.take(*many[199]);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->pixels.w, 5);
+  EXPECT_EQ(last->mips.size(), 2u);
+  EXPECT_FALSE(prefetch.take(*many[199]));
   ASSERT_TRUE(prefetch.take(*many[0]));
   prefetch.stop();
   EXPECT_FALSE(prefetch.take(*many[199]));
