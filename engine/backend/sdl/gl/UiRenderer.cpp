@@ -71,22 +71,22 @@ void main() {
 )";
 
 // The same mask over a plain colour (panels, their shadows): no texture fetch, which a
-// software rasteriser pays in every pixel of a panel.
+// software rasteriser pays in every pixel of a panel. The place in the quad comes from the
+// pixel's own position, so a quad cut into pieces (see planMarks) gives each pixel exactly
+// the colour the whole quad gives it.
 const char* kUiMaskedSolidFs = R"(
-in vec2 vLocal;
-in vec2 vUv;
 flat in vec4 vRect;
 flat in vec4 vColor;
 flat in vec3 vShape;
 out vec4 fragColor;
 void main() {
   vec2 half_ = vRect.zw * 0.5;
-  vec2 p = (vLocal - 0.5) * vRect.zw;
+  vec2 p = gl_FragCoord.xy - (vRect.xy + half_);
   float r = min(vShape.x, min(half_.x, half_.y));
   vec2 q = abs(p) - (half_ - r);
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   float cover = clamp(0.5 - d / vShape.y, 0.0, 1.0);
-  vec3 rgb = vColor.rgb * (1.0 + vShape.z * (vLocal.y - 0.5));
+  vec3 rgb = vColor.rgb * (1.0 + vShape.z * (p.y / vRect.w));
   fragColor = vec4(rgb, vColor.a * cover);
 }
 )";
@@ -159,6 +159,7 @@ bool UiRenderer::init(RenderContext& ctx) {
   }
   glBindVertexArray(0);
   pieceData_.reserve(64 * kQuadFloats);
+  pieceCorners_.reserve(64 * 4);
   starCuts_.reserve(64);
   markCuts_.reserve(256);
   batchPieces_.reserve(64);
@@ -184,7 +185,7 @@ void UiRenderer::release() {
   batches_.clear();
 }
 
-void UiRenderer::upload(const VertexArray& quads, const std::vector<float>& attributes) {
+void UiRenderer::upload(const VertexArray& quads, const std::vector<float>& attributes, const std::vector<float>* corners) {
   const size_t n = attributes.size() / kQuadFloats;
   if (n > indexedQuads_) {
     // Two triangles a quad, as a fan over its corners makes them (0 1 2, 0 2 3): the same
@@ -203,12 +204,14 @@ void UiRenderer::upload(const VertexArray& quads, const std::vector<float>& attr
   // Each quad's attributes at each of its corners: a software rasteriser runs its vertex
   // pipeline once a draw and once an instance, so the quads of a batch go in one draw of
   // their own vertices rather than as instances of one square.
-  static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  // A piece of a quad has the corners of its part of the unit square instead.
   vertices_.clear();
   for (size_t q = 0; q < n; ++q) {
     const float* f = &attributes[q * kQuadFloats];
-    for (const auto& c : kCorners) {
-      vertices_.insert(vertices_.end(), std::begin(c), std::end(c));
+    const float* c = corners ? &(*corners)[q * 4] : nullptr;
+    const float x0 = c ? c[0] : 0.0f, y0 = c ? c[1] : 0.0f, x1 = c ? c[2] : 1.0f, y1 = c ? c[3] : 1.0f;
+    for (const auto& [cx, cy] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x1, y1}, std::pair{x0, y1}}) {
+      vertices_.insert(vertices_.end(), {cx, cy});
       vertices_.insert(vertices_.end(), f, f + kQuadFloats);
     }
   }
@@ -360,18 +363,28 @@ PixelRect UiRenderer::coverOf(const Batch& b, const PixelRect& clip, const std::
 }
 
 GLsizei UiRenderer::starPieces(const Batch& b) {
-  const size_t before = pieceData_.size();
+  // Quad by quad, so that pieces of quads on top of each other blend in the quads' order.
+  const size_t before = pieceCorners_.size();
   for (GLsizei q = b.first; q < b.first + b.count; ++q) {
     const float* f = &frame_[static_cast<size_t>(q) * kQuadFloats];
-    for (const PixelRect& c : starCuts_) {
-      const float x0 = std::max(f[0], static_cast<float>(c.x0)), y0 = std::max(f[1], static_cast<float>(c.y0));
-      const float x1 = std::min(f[0] + f[2], static_cast<float>(c.x1)), y1 = std::min(f[1] + f[3], static_cast<float>(c.y1));
-      if (x1 <= x0 || y1 <= y0) continue;
-      pieceData_.insert(pieceData_.end(), {x0, y0, x1 - x0, y1 - y0});
-      pieceData_.insert(pieceData_.end(), f + 4, f + kQuadFloats);
+    for (size_t k = 0; k < marks_.size(); ++k) {
+      if (!b.bounds.intersects(marks_[k])) continue;
+      const size_t to = k + 1 < cutsFrom_.size() ? cutsFrom_[k + 1] : markCuts_.size();
+      for (size_t m = cutsFrom_[k]; m < to; ++m) {
+        const PixelRect& c = markCuts_[m];
+        // The quad's own edges stay exactly where they are (0 and 1).
+        const float x0 = std::max(f[0], static_cast<float>(c.x0)), y0 = std::max(f[1], static_cast<float>(c.y0));
+        const float x1 = std::min(f[0] + f[2], static_cast<float>(c.x1)), y1 = std::min(f[1] + f[3], static_cast<float>(c.y1));
+        if (x1 <= x0 || y1 <= y0) continue;
+        auto fraction = [](float v, float from, float size, float edge) { return v == from ? edge : (v - from) / size; };
+        pieceCorners_.insert(pieceCorners_.end(), {fraction(x0, f[0], f[2], 0.0f), fraction(y0, f[1], f[3], 0.0f),
+                                                   x1 == f[0] + f[2] ? 1.0f : (x1 - f[0]) / f[2],
+                                                   y1 == f[1] + f[3] ? 1.0f : (y1 - f[1]) / f[3]});
+        pieceData_.insert(pieceData_.end(), f, f + kQuadFloats);
+      }
     }
   }
-  return static_cast<GLsizei>((pieceData_.size() - before) / kQuadFloats);
+  return static_cast<GLsizei>((pieceCorners_.size() - before) / 4);
 }
 
 bool UiRenderer::piecesPay(const Batch& b, size_t mark, const PixelRect& box) {
@@ -394,28 +407,31 @@ void UiRenderer::planMarks(const std::vector<PixelRect>& marks, const std::vecto
   // driver copy or allocate each time.
   marks_.assign(marks.begin(), marks.end());
   marked_ = &on;
+  marksBounds_ = {};
+  for (const PixelRect& m : marks_) marksBounds_ = marksBounds_ | m;
   pieceData_.clear();
-  pieceRanges_.assign(marks.size() * batches_.size(), {0, 0});
+  pieceCorners_.clear();
+  pieceRanges_.assign(batches_.size(), {0, 0});
   markCuts_.clear();
   cutsFrom_.clear();
   for (size_t k = 0; k < marks.size(); ++k) {
-    // The marked stars' quads within the mark, overlapping ones joined: a plain colour cut
-    // to them (see draw) would blend twice where two overlap. What a joined rectangle takes
-    // in besides them holds no mark.
+    // The marked stars' quads within the mark, overlapping ones joined: a quad cut to them
+    // (see drawMarks) would blend twice where two overlap. What a joined rectangle takes in
+    // besides them holds no mark.
     starCuts_.clear();
     for (const PixelRect& r : on) starCuts_.push_back(r & marks[k]);
     joinOverlapping(starCuts_);
     cutsFrom_.push_back(markCuts_.size());
     markCuts_.insert(markCuts_.end(), starCuts_.begin(), starCuts_.end());
-    for (size_t i = 0; i < batches_.size(); ++i) {
-      const Batch& b = batches_[i];
-      if (b.program != &solid_ || !b.bounds.intersects(marks[k])) continue;
-      const auto first = static_cast<GLsizei>(pieceData_.size() / kQuadFloats);
-      pieceRanges_[k * batches_.size() + i] = {first, starPieces(b)};
-    }
+  }
+  for (size_t i = 0; i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
+    if (!cutsPieces(b) || !b.bounds.intersects(marksBounds_)) continue;
+    const auto first = static_cast<GLsizei>(pieceCorners_.size() / 4);
+    pieceRanges_[i] = {first, starPieces(b)};
   }
   if (pieceData_.empty()) return;
-  upload(pieceQuads_, pieceData_);
+  upload(pieceQuads_, pieceData_, &pieceCorners_);
   glBindVertexArray(0);
 }
 
@@ -472,43 +488,42 @@ void UiRenderer::drawMarks(RenderContext& ctx) {
   beginPass(true);
   for (size_t i = 0; i < batches_.size(); ++i) {
     const Batch& b = batches_[i];
+    if (cutsPieces(b)) {
+      // Its quads cut to the marked stars' quads in every mark, in one draw: their pixels
+      // are the very ones the quads would cover under those scissors.
+      const auto [first, n] = pieceRanges_[i];
+      if (n == 0) continue;
+      use(b);
+      glBindTexture(GL_TEXTURE_2D, b.tex);
+      glBindVertexArray(pieceQuads_.vao);
+      glScissor(marksBounds_.x0, marksBounds_.y0, marksBounds_.x1 - marksBounds_.x0, marksBounds_.y1 - marksBounds_.y0);
+      drawQuads(first, n);
+      ++ctx_->draws.ui;
+      glBindVertexArray(frameQuads_.vao);
+      continue;
+    }
     bool bound = false;
     for (size_t k = 0; k < marks_.size(); ++k) {
       if (!b.bounds.intersects(marks_[k])) continue;
       if (!bound) {
         use(b);
-        // A plain colour goes over the stars in pieces of its own (see drawOverMark).
-        if (b.program == &solid_)
-          glBindVertexArray(pieceQuads_.vao);
-        else
-          glBindTexture(GL_TEXTURE_2D, b.tex);
+        glBindTexture(GL_TEXTURE_2D, b.tex);
         bound = true;
       }
-      drawOverMark(b, i, k);
+      drawOverMark(b, k);
     }
-    if (bound && b.program == &solid_) glBindVertexArray(frameQuads_.vao);
   }
   glBindVertexArray(0);
   glDisable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 }
 
-void UiRenderer::drawOverMark(const Batch& b, size_t i, size_t mark) {
+void UiRenderer::drawOverMark(const Batch& b, size_t mark) {
   // Over the marks a batch costs its whole area within the scissor, marked or not: each is
   // drawn only where it covers a marked star, and not at all when it covers none.
   const PixelRect c = coverOf(b, marks_[mark], *marked_);
   if (c.empty()) return;
   glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-  if (b.program == &solid_) {
-    // A plain colour is the same in every pixel of its quad: drawn over the marked stars'
-    // quads alone instead (a wide bar lies over many stars far apart). Their axis-aligned
-    // edges cover the very pixels the scissored quad would.
-    const auto [first, n] = pieceRanges_[mark * batches_.size() + i];
-    if (n == 0) return;
-    drawQuads(first, n);
-    ++ctx_->draws.ui;
-    return;
-  }
   if (piecesPay(b, mark, c)) {
     // A picture over stars far apart: a draw under each star cut's scissor in place of one
     // over the box round all of them, whose every pixel the rasteriser would test. The cuts

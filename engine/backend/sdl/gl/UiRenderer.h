@@ -80,8 +80,9 @@ class UiRenderer {
   // Uploads the frame's quads, all at once.
   void submit();
   // Uploads quads (kQuadFloats each) to the vertex buffer of `quads`, four vertices a
-  // quad, the index buffer grown to hold them.
-  void upload(const VertexArray& quads, const std::vector<float>& attributes);
+  // quad, the index buffer grown to hold them. `corners`: the part of each quad's unit
+  // square drawn (x0 y0 x1 y1, four floats a quad); the whole when none.
+  void upload(const VertexArray& quads, const std::vector<float>& attributes, const std::vector<float>* corners = nullptr);
   // Draws `count` quads from the one numbered `first` of the bound vertex array.
   static void drawQuads(GLsizei first, GLsizei count);
 
@@ -108,12 +109,16 @@ class UiRenderer {
     GLsizei first, count;
     PixelRect bounds;
   };
-  // The plain-colour quads of each batch cut to the marked stars' quads in each mark (see
-  // planMarks), and where each mark's and batch's pieces lie in them: first and count, by
-  // mark, then batch.
-  std::vector<float> pieceData_;
+  // The quads of each plain-colour batch cut to the marked stars' quads in every mark (see
+  // planMarks): each piece's quad and its corners in the quad's unit square; where each
+  // batch's pieces lie in them, first and count.
+  std::vector<float> pieceData_, pieceCorners_;
   std::vector<std::pair<GLsizei, GLsizei>> pieceRanges_;
   std::vector<PixelRect> starCuts_, marks_;
+  PixelRect marksBounds_;
+  // Whether the pixels of `b` follow from their place alone (no texture, no interpolated
+  // value): it may be drawn in pieces then.
+  bool cutsPieces(const Batch& b) const { return b.program == &solid_ || b.program == &maskedSolid_; }
   // Every mark's star cuts (disjoint within a mark), a mark's from cutsFrom_[mark] on; the
   // scissors of a picture batch's pieces over one mark.
   std::vector<PixelRect> markCuts_, batchPieces_;
@@ -121,15 +126,15 @@ class UiRenderer {
   const std::vector<PixelRect>* marked_ = nullptr;
   // The batches reaching into `clip` (the scissor the caller's).
   void drawBatches(RenderContext& ctx, const PixelRect* clip);
-  // Batch `i` over mark `mark`, under scissors of its own (see drawMarks).
-  void drawOverMark(const Batch& b, size_t i, size_t mark);
+  // A picture batch over mark `mark`, under scissors of its own (see drawMarks).
+  void drawOverMark(const Batch& b, size_t mark);
   // The pass's fixed state, over the marks or not; the program of `b` in use.
   void beginPass(bool marked);
   void use(const Batch& b);
   // Whether `b` over mark `mark` costs less drawn under a scissor a star cut than once over
   // `box` (round all of them); batchPieces_ then holds those scissors.
   bool piecesPay(const Batch& b, size_t mark, const PixelRect& box);
-  // Adds to pieceData_ the quads of `b` cut to starCuts_; how many.
+  // Adds to pieceData_ the quads of `b` cut to every mark's star cuts; how many.
   GLsizei starPieces(const Batch& b);
   // A quad as the next frame compares it, besides its attributes: its program, the
   // upload its texture holds, and where it draws.
