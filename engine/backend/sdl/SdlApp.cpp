@@ -38,7 +38,10 @@
 #include "engine/platform/CurlLibrary.h"
 #endif
 #include "engine/platform/TraceFile.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 
 namespace eng::sdl {
@@ -127,6 +130,26 @@ std::optional<Key> mapKey(SDL_Keycode k) {
     case SDLK_BACKSPACE: return Key::Backspace;
     default: return std::nullopt;
   }
+}
+
+// The file pictures the first frames are likely to upload, none decoded yet: those the scene's
+// active objects show, then the others loaded with the scene (a game's palette), at most 64 in
+// all (a folder of pictures loaded for a list is not for the first frames).
+std::vector<TexturePtr> picturesAhead() {
+  constexpr size_t kMost = 64;
+  std::vector<TexturePtr> out;
+  auto add = [&](const TexturePtr& t) {
+    if (out.size() < kMost && t && !t->decoded() && t->gpuGeneration < 0 && std::find(out.begin(), out.end(), t) == out.end())
+      out.push_back(t);
+  };
+  for (auto* r : findAll<MeshRenderer>())
+    if (r->isActiveAndEnabled()) add(r->material.mainTexture);
+  for (auto* p : findAll<ParticleSystem>())
+    if (p->isActiveAndEnabled()) add(p->material.mainTexture);
+  for (auto* i : findAll<Image>())
+    if (i->isActiveAndEnabled() && i->sprite) add(i->sprite->texture);
+  for (auto& t : undecodedTextures()) add(t);
+  return out;
 }
 
 bool anyFieldFocused() {
@@ -365,7 +388,7 @@ bool SdlApp::init() {
   e.screenHeight = st.dh;
   loadScene(o.firstScene.empty() ? engine().startScene : o.firstScene);
   // The scene's pictures are decoded behind the first frame, which shows none of them.
-  st.renderer_.context().textures.prefetch(undecodedTextures());
+  st.renderer_.context().textures.prefetch(picturesAhead());
   st.start = st.last = st.nextFrame = State::Clock::now();
   return true;
 }
@@ -466,6 +489,9 @@ bool SdlApp::State::present(int f, bool skip) {
 }
 
 bool SdlApp::State::afterFrame(int f) {
+  // What the prefetch decoded for the first half second and nothing took is let go before the
+  // first trim gives freed memory back.
+  if (f == 29) renderer_.context().textures.endPrefetch();
   // The network's and the hashes' libraries open on threads of their own once the first three
   // frames are out: those bring the driver's programs in, which look their symbols up through
   // the dynamic linker, and an opening library holds its lock (about 10 ms of the second frame).

@@ -23,6 +23,8 @@ class TextureCache {
   GLuint get(const TexturePtr& t);
   // Decodes `textures` on a thread of their own ahead of their first `get`.
   void prefetch(std::vector<TexturePtr> textures) { prefetch_.start(std::move(textures)); }
+  // Drops what the prefetch decoded and nobody took (`get` decodes those itself).
+  void endPrefetch() { prefetch_.stop(); }
   GLuint white() const { return white_; }
   // Whether every texel of texture `id` (one `get` gave) is opaque: sampled, its alpha is
   // exactly 1 however it is filtered.
