@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/backend/sdl/gl/ByWho.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/WorldText.h"
@@ -81,32 +82,6 @@ void main() {
 }
 )";
 
-
-// Walks two lists of looks sorted by `who` (this frame's and the last): `changed` gets each
-// look that is new or gone, and both of a pair that `same` says differ.
-template <class L, class Same, class Changed>
-void diffByWho(const std::vector<L>& now, const std::vector<L>& last, Same same, Changed changed) {
-  auto before = [](const L& a, const L& b) { return std::less<const void*>()(a.who, b.who); };
-  size_t i = 0, j = 0;
-  while (i < now.size() || j < last.size()) {
-    if (j == last.size() || (i < now.size() && before(now[i], last[j]))) {
-      changed(now[i++]);
-    } else if (i == now.size() || before(last[j], now[i])) {
-      changed(last[j++]);
-    } else {
-      if (!same(now[i], last[j])) {
-        changed(now[i]);
-        changed(last[j]);
-      }
-      ++i, ++j;
-    }
-  }
-}
-
-template <class L>
-void sortByWho(std::vector<L>& looks) {
-  std::sort(looks.begin(), looks.end(), [](const L& a, const L& b) { return std::less<const void*>()(a.who, b.who); });
-}
 
 // The bytes at `p` appended to a key of words (what a cached picture follows from), the last
 // word padded with zeros.
@@ -185,8 +160,7 @@ void KeptScene::release() {
 }
 
 bool KeptScene::prepare(RenderContext& ctx, Part part) {
-  std::swap(looks_, lastLooks_);
-  looks_.clear();
+  looks_.next();
   damage_.clear();
   if (!collectFrame(ctx, part == Part::Backdrop)) {
     layered_ = false;
@@ -619,34 +593,14 @@ KeptScene::LayerChange KeptScene::layerChange(const RenderContext& ctx) {
   return layerDamage_.empty() ? LayerChange::None : LayerChange::Part;
 }
 
-bool KeptScene::Look::sameAs(const Look& o) const {
-  return who == o.who && !always && !o.always && transparent == o.transparent && model == o.model && color == o.color &&
-         emission == o.emission && mesh == o.mesh && tex == o.tex && serial == o.serial && height == o.height &&
-         rect.x0 == o.rect.x0 && rect.y0 == o.rect.y0 && rect.x1 == o.rect.x1 && rect.y1 == o.rect.y1 && text == o.text;
-}
-
 void KeptScene::findDamage(RenderContext& ctx) {
-  // This frame's looks, matched with the last frame's by component. A rectangle drawn again
-  // draws every item reaching into it, so an item that stands as it stood needs no damage
-  // of its own, even where a changed one passes over it. The depth order of the translucent
-  // ones follows from their poses, so it changes only with a changed item.
-  size_t n = 0;
-  for (const auto* list : {&opaque_, &trans_}) n += list->size();
-  looks_.resize(n);
+  auto& looks = looks_.fill(opaque_.size() + trans_.size());
   size_t k = 0;
   for (const auto* list : {&opaque_, &trans_})
     for (const Item& it : *list) {
-      Look& l = looks_[k++];
+      FrameLooks::Look& l = looks[k++];
       l.rect = it.rect;
       l.model = it.model;
-      l.always = false;
-      l.mesh = nullptr;
-      l.tex = 0;
-      l.serial = 0;
-      l.height = 0.0f;
-      l.emission = 0.0f;
-      l.transparent = false;
-      l.text.clear();
       if (it.kind == Item::Mesh) {
         const Material& m = it.renderer->material;
         l.who = it.renderer;
@@ -666,10 +620,7 @@ void KeptScene::findDamage(RenderContext& ctx) {
         l.text = it.label->text;
       }
     }
-  sortByWho(looks_);
-  diffByWho(
-      looks_, lastLooks_, [](const Look& a, const Look& b) { return a.sameAs(b); },
-      [this](const Look& l) { damage_.push_back(l.rect); });
+  looks_.diff(damage_);
 }
 
 bool KeptScene::inCachedRun(const Item& it) const {

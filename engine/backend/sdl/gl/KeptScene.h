@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/gl/BoardLayer.h"
+#include "engine/backend/sdl/gl/FrameLooks.h"
 #include "engine/backend/sdl/gl/SceneRenderer.h"
 #include "engine/backend/sdl/gl/StarBackdrop.h"
 #include "engine/backend/sdl/gl/StarPlan.h"
@@ -19,8 +20,8 @@ namespace eng::gl {
 // - A translucent run that stands still while its opacity pulses (the ghost) is blended from
 //   its lit layers (TranslucentCache).
 // - A frame may be drawn in parts over the last one (KeptFrames): this pass says what changed
-//   (damage), plans the stars (StarPlan) and draws a part alone, taking the backdrop from the
-//   layer, which holds it.
+//   (FrameLooks), plans the stars (StarPlan, with their backdrop from StarBackdrop) and draws a
+//   part alone, taking the backdrop from the layer over the board.
 // Its pictures equal SceneRenderer's.
 class KeptScene : public SceneRenderer {
  public:
@@ -75,6 +76,7 @@ class KeptScene : public SceneRenderer {
   // The screen rectangle an item may cover; false (and the whole screen) when it reaches
   // behind the camera.
   bool itemRect(const RenderContext& ctx, const Item& it, PixelRect& out) const;
+  // This frame's looks of the items over the layer, and where they differ from the last's.
   void findDamage(RenderContext& ctx);
   // The translucent run this frame blends from transCache_, if any.
   void prepareTransCache(RenderContext& ctx);
@@ -119,24 +121,9 @@ class KeptScene : public SceneRenderer {
   GLsizei cachedFirst_ = 0, cachedCount_ = 0;       // its instances, when blended from the cache
   float cachedAlpha_ = 0.0f;
 
-  // How an item over the layer is drawn, all its pixels follow from (the view aside, which
-  // is the layer's too): this frame's and the last, in the order of `who`.
-  struct Look {
-    const void* who = nullptr;  // its component
-    bool always = false;        // drawn otherwise every frame (particles)
-    bool transparent = false;
-    glm::mat4 model{1.0f};
-    glm::vec4 color{0.0f};
-    float emission = 0.0f;
-    const void* mesh = nullptr;
-    GLuint tex = 0;
-    uint32_t serial = 0;  // the upload `tex` holds
-    std::string text;     // a label's
-    float height = 0.0f;
-    PixelRect rect;
-    bool sameAs(const Look& o) const;
-  };
-  std::vector<Look> looks_, lastLooks_;
+  // How the items over the layer are drawn, this frame's and the last's; where the frame
+  // differs from the last besides the stars; the bounds of everything drawn over the layer.
+  FrameLooks looks_;
   std::vector<PixelRect> damage_;
   PixelRect movingBounds_;
 };
