@@ -12,8 +12,10 @@
 # wrk on its four cores is not what bounds these figures: it drove one SQLite server at
 # 140,000-170,000 best scores/s, eight cores for it gave no more, and one wrk per server on
 # cores of its own gave two shared servers no more than the two wrk side by side here. The
-# shared runs print each server's CPU use (100 % = one core): a server well under its cores
-# is waiting (on Redis, on the write lock), not computing.
+# shared runs print each server's CPU use and PostgreSQL's (100 % = one core): a server well
+# under its cores is waiting (on Redis, on the database), not computing. Two servers are run
+# with the one server's 64 connections split between them (the figure set against one
+# server's) and with 64 each.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
@@ -142,32 +144,43 @@ if [ "${SHARED:-yes}" = yes ]; then
   echo "PostgreSQL on cores $PG_CPUS, Redis on $REDIS_CPUS, servers on $SERVER_CPUS and $B_CPUS, wrk on $WRK_CPUS;" \
     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "First server start, rank set rebuilt from 10^6 rows: %.1f s\n\n", b - a }'
-  echo "| Board | Request | Connections | Requests/s | p50 ms | p99 ms | p99.9 ms | wrk timeouts | Errors | Server CPU |"
-  echo "|---|---|---|---|---|---|---|---|---|---|"
+  echo "| Board | Request | Connections | Requests/s | p50 ms | p99 ms | p99.9 ms | wrk timeouts | Errors | Server CPU | PostgreSQL CPU |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   pid_a=${pids[-1]}
+  pg_pid=$(head -1 "$work/pg/postmaster.pid")
+  # PostgreSQL's CPU time: the postmaster's and its backends'.
+  pg_ticks() { local t=0 p; for p in $pg_pid $(pgrep -P "$pg_pid"); do t=$((t + $(ticks "$p" 2>/dev/null || echo 0))); done; echo $t; }
   declare -A one two
-  # CPU use of the given servers since ticks were taken into `since`, each as "N %".
-  cpu_since() { local out="" t i=0; for p in "$@"; do t=$(ticks "$p"); out+="${out:+ + }$(( (t - since[i]) * 100 / elapsed )) %"; i=$((i + 1)); done; echo "$out"; }
+  # CPU use of the given servers, then PostgreSQL's, since ticks were taken into `since`.
+  measure() { since=(); for p in "$@"; do since+=("$(ticks "$p")"); done; pg_since=$(pg_ticks); t0=$(date +%s%N); }
+  cpu_since() {
+    local out="" t i=0 elapsed=$(( ($(date +%s%N) - t0) / 10000000 ))
+    for p in "$@"; do t=$(ticks "$p"); out+="${out:+ + }$(( (t - since[i]) * 100 / elapsed )) %"; i=$((i + 1)); done
+    echo "$out | $(( ($(pg_ticks) - pg_since) * 100 / elapsed )) %"
+  }
   for kind in best newscore; do
-    since=("$(ticks $pid_a)"); t0=$(date +%s%N)
+    measure $pid_a
     taskset -c "$WRK_CPUS" wrk -t4 -c64 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk.txt
-    elapsed=$(( ($(date +%s%N) - t0) / 10000000 ))
     one[$kind]=$(awk '/Requests\/sec/ { printf "%d", $2 }' wrk.txt)
     echo "| PostgreSQL + Redis, one server | $kind | 64 | $(cells wrk.txt) | $(cpu_since $pid_a) |"
   done
   start "$B_CPUS" b.out; port_b=$port; pid_b=${pids[-1]}
-  for kind in best newscore; do
-    since=("$(ticks $pid_a)" "$(ticks $pid_b)"); t0=$(date +%s%N)
-    taskset -c "$WRK_CPUS" wrk -t2 -c32 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk-a.txt &
+  # The same 64 connections split over two servers (the goal's figure); then 64 to each,
+  # what two servers serve when each has as many clients as the one had.
+  for run in best-32 newscore-32 best-64; do
+    kind=${run%-*} c=${run#*-}
+    measure $pid_a $pid_b
+    taskset -c "$WRK_CPUS" wrk -t2 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk-a.txt &
     wa=$!
-    taskset -c "$WRK_CPUS" wrk -t2 -c32 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_b" > wrk-b.txt
+    taskset -c "$WRK_CPUS" wrk -t2 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_b" > wrk-b.txt
     wait $wa
-    elapsed=$(( ($(date +%s%N) - t0) / 10000000 ))
-    two[$kind]=$(cat wrk-a.txt wrk-b.txt | awk '/Requests\/sec/ { s += $2 } END { printf "%d", s }')
-    echo "| PostgreSQL + Redis, two servers | $kind | 64 (2 x 32) | $(cells wrk-a.txt wrk-b.txt) | $(cpu_since $pid_a $pid_b) |"
+    two[$run]=$(cat wrk-a.txt wrk-b.txt | awk '/Requests\/sec/ { s += $2 } END { printf "%d", s }')
+    echo "| PostgreSQL + Redis, two servers | $kind | $((2 * c)) (2 x $c) | $(cells wrk-a.txt wrk-b.txt) | $(cpu_since $pid_a $pid_b) |"
   done
+  two[best]=${two[best-32]} two[newscore]=${two[newscore-32]}
   echo
   awk -v t="${two[best]}" -v o="${one[best]}" 'BEGIN { printf "Best scores, two servers against one: %.2f x\n", t / o }'
+  awk -v t="${two[best-64]}" -v o="${one[best]}" 'BEGIN { printf "Best scores, two servers with 64 connections each against one: %.2f x\n", t / o }'
   echo "New scores, two servers: ${two[newscore]}/s; one SQLite server at 64 connections: ${sqlite[newscore-64]:-not run}/s"
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait "${pids[@]}" 2>/dev/null || true
