@@ -25,8 +25,8 @@ void prepareReader(PgConnection& c, std::chrono::milliseconds timeout)
     PQsetNoticeProcessor(c.handle(), ignoreNotice, nullptr);
     PgParams p;
     p.text(std::to_string(timeout.count()));
-    c.prepare("bound", "SELECT set_config('statement_timeout', $1::text, false)");
-    c.execPrepared("bound", p);
+    c.prepare("settings", kReaderSettings);
+    c.execPrepared("settings", p);
     c.prepare("player", kPlayerName);
     c.prepare("top", kTop);
     c.prepare("around", kAround);
@@ -216,7 +216,11 @@ std::pair<std::vector<BoardChange>, std::int64_t> PgBoardStore::changesSince(std
     Lease r(*this);
     PgParams p;
     p.number(version);
+    // A failure leaves the transaction open, and the lease drops the session.
+    r->execConstant("BEGIN");
+    r->execConstant(kPlanForValues);
     const PgResult res = r->execPrepared("changes", p);
+    r->execConstant("COMMIT");
     std::pair<std::vector<BoardChange>, std::int64_t> out{{}, version};
     for (int i = 0; i < res.rows(); ++i) {
         if (PQgetvalue(res.get(), i, 0)[0] == 'v') {

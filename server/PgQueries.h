@@ -147,6 +147,18 @@ inline constexpr const char* kUnlock = "SELECT pg_advisory_unlock($1::bigint)";
 inline constexpr const char* kBounds =
     "SELECT set_config('lock_timeout', $1::text, false), set_config('statement_timeout', $2::text, false)";
 
+// A reader session plans each statement once. Left to choose, PostgreSQL
+// plans the rows around a player afresh on every call (a LIMIT $n makes the
+// generic plan look dear), and that planning costs more than the read; with
+// no parallel workers the generic plan is the same index walk.
+inline constexpr const char* kReaderSettings =
+    "SELECT set_config('statement_timeout', $1::text, false), "
+    "set_config('plan_cache_mode', 'force_generic_plan', false), "
+    "set_config('max_parallel_workers_per_gather', '0', false)";
+// For the one read whose plan depends on its parameter's value (how far back
+// kChangesSince looks), in its own transaction.
+inline constexpr const char* kPlanForValues = "SELECT set_config('plan_cache_mode', 'force_custom_plan', true)";
+
 inline constexpr const char* kPlayerName = "SELECT name, country FROM players WHERE device = $1::bytea";
 
 inline constexpr const char* kTop = R"sql(

@@ -6,7 +6,8 @@
 #   WRK_CPUS (4-7): wrk's; PG_CPUS (8-11) and REDIS_CPUS (12): PostgreSQL's and Redis's.
 #   DURATION (default 10s) per run; KINDS (best login newscore, or none) and CONNS (16 64 1000)
 #   narrow the SQLite runs; SHARED=no skips PostgreSQL and Redis; CHECKS=no skips the fault checks;
-#   SERVER_ARGS are added to every server's arguments.
+#   SERVER_ARGS are added to every server's arguments. STATEMENTS=yes loads pg_stat_statements
+#   (functions' statements too) and prints the costliest statements of the shared runs.
 # PostgreSQL runs from a throwaway cluster (initdb in a temporary folder, durable settings:
 # fsync and synchronous_commit on), as "nobody" when run as root; redis-server likewise.
 # wrk on its four cores is not what bounds these figures: it drove one SQLite server at
@@ -118,9 +119,11 @@ if [ "${SHARED:-yes}" = yes ]; then
   if [ "$(id -u)" -eq 0 ]; then chown nobody "$work"; as=(runuser -u nobody --); fi
   free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
   pg_port=$(free_port)
+  pg_extra=""
+  [ "${STATEMENTS:-no}" = yes ] && pg_extra=" -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.track=all"
   redis_port=$(free_port)
   "${as[@]}" "$bin/initdb" -D "$work/pg" -U velnor --auth=trust -E UTF8 --locale=C >/dev/null
-  pg_ctl_cmd=(taskset -c "$PG_CPUS" "${as[@]}" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -o "-p $pg_port -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c shared_buffers=512MB -c max_wal_size=8GB -c max_connections=200")
+  pg_ctl_cmd=(taskset -c "$PG_CPUS" "${as[@]}" "$bin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -o "-p $pg_port -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c shared_buffers=512MB -c max_wal_size=8GB -c max_connections=200${pg_extra}")
   "${pg_ctl_cmd[@]}" -w start >/dev/null
   redis_cmd=(taskset -c "$REDIS_CPUS" "${as[@]}" redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --dir "$work" --pidfile "$work/redis.pid" --daemonize yes)
   "${redis_cmd[@]}" > /dev/null
@@ -136,6 +139,8 @@ if [ "${SHARED:-yes}" = yes ]; then
   # The schema from the server itself, then the board.
   start "$SERVER_CPUS" a.out; kill "${pids[-1]}"; wait "${pids[-1]}" || true
   "$bin/psql" -q -h 127.0.0.1 -p "$pg_port" -U velnor -d board -v ON_ERROR_STOP=1 -f "$here/seed-pg.sql" >/dev/null
+  psql_board() { "$bin/psql" -q -h 127.0.0.1 -p "$pg_port" -U velnor -d board -v ON_ERROR_STOP=1 "$@"; }
+  [ "${STATEMENTS:-no}" = yes ] && psql_board -c "CREATE EXTENSION pg_stat_statements" -c "SELECT pg_stat_statements_reset()" >/dev/null
 
   t0=$(date +%s.%N)
   start "$SERVER_CPUS" a.out; port_a=$port
@@ -178,6 +183,17 @@ if [ "${SHARED:-yes}" = yes ]; then
     echo "| PostgreSQL + Redis, two servers | $kind | $((2 * c)) (2 x $c) | $(cells wrk-a.txt wrk-b.txt) | $(cpu_since $pid_a $pid_b) |"
   done
   two[best]=${two[best-32]} two[newscore]=${two[newscore-32]}
+  if [ "${STATEMENTS:-no}" = yes ]; then
+    echo
+    echo "Costliest statements of the shared runs (total execution time; top level 'f' for a function's own):"
+    echo
+    psql_board -P footer=off -P format=unaligned -P fieldsep=' | ' -P tuples_only=on -c "
+      SELECT '| ' || round(total_exec_time)::text || ' ms', calls, round((1000 * total_exec_time / calls)::numeric, 1) || ' us',
+             CASE WHEN toplevel THEN 't' ELSE 'f' END,
+             left(regexp_replace(query, '\s+', ' ', 'g'), 110) || ' |'
+      FROM pg_stat_statements ORDER BY total_exec_time DESC LIMIT 15" |
+      { echo '| Total | Calls | Mean | Top level | Statement |'; echo '|---|---|---|---|---|'; cat; }
+  fi
   echo
   awk -v t="${two[best]}" -v o="${one[best]}" 'BEGIN { printf "Best scores, two servers against one: %.2f x\n", t / o }'
   awk -v t="${two[best-64]}" -v o="${one[best]}" 'BEGIN { printf "Best scores, two servers with 64 connections each against one: %.2f x\n", t / o }'

@@ -538,6 +538,31 @@ TEST_F(SharedBoardTest, EveryReadOfARequestIsAnIndexWalk)
     }
 }
 
+// A reader session keeps one plan per statement, made without the parameters' values, so
+// those plans must be the index walks too, on a board large enough for the planner to weigh
+// a sort or parallel workers against them.
+TEST_F(SharedBoardTest, TheReadersKeptPlansAreIndexWalks)
+{
+    namespace q = velnor::server::pg_sql;
+    auto board = open();
+    sql("INSERT INTO players(id, device, name) SELECT i, convert_to('d' || i, 'UTF8'), 'n' || i "
+        "FROM generate_series(1, 200000) AS i; "
+        "INSERT INTO submissions(seq, player, score, time, level, received) "
+        "SELECT id, id, (id * 7919) % 100003, 60, 3, 0 FROM players; "
+        "INSERT INTO best(player, neg_score, seq) SELECT player, -score, seq FROM submissions; ANALYZE");
+    const std::pair<const char*, const char*> cases[] = {
+        {q::kTop, "(16)"}, {q::kAround, "('\\x6431', 7, 9)"}, {q::kPlayerName, "('\\x6431')"}};
+    for (const auto& [text, args] : cases) {
+        SCOPED_TRACE(text);
+        std::string plan;
+        for (const auto& row : sql(std::string("PREPARE settings AS ") + q::kReaderSettings +
+                                   "; EXECUTE settings('10000'); PREPARE s AS " + text + "; EXPLAIN EXECUTE s" + args))
+            plan += row[0] + "\n";
+        for (const char* costly : {"Seq Scan", "Sort  (", "Gather", "JIT"})
+            EXPECT_EQ(plan.find(costly), std::string::npos) << plan;
+    }
+}
+
 TEST(SharedBoardSetup, PasswordsNeverReachAMessage)
 {
     using velnor::server::redactedConnectionString;
