@@ -46,6 +46,17 @@ public:
         }
     }
 
+    // An idle connection, or none: never connects.
+    std::unique_ptr<Conn> takeIdle()
+    {
+        std::lock_guard lock(mutex_);
+        if (idle_.empty())
+            return nullptr;
+        auto c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+    }
+
     void give(std::unique_ptr<Conn> c)
     {
         std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #include "HttpFrontend.h"
 
 #include "RequestHandler.h"
+#include "ServingLoop.h"
 
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 #include <utility>
@@ -521,8 +522,14 @@ bool HttpFrontend::run()
     s.running = true;
     std::vector<std::thread> extra;
     for (std::size_t i = 1; i < s.contexts.size(); ++i)
-        extra.emplace_back([c = s.contexts[i].get()] { c->run(); });
-    s.contexts.front()->run();
+        extra.emplace_back([c = s.contexts[i].get()] {
+            const ServingLoopScope serving(*c);
+            c->run();
+        });
+    {
+        const ServingLoopScope serving(*s.contexts.front());
+        s.contexts.front()->run();
+    }
     for (std::thread& t : extra)
         t.join();
     s.running = false;

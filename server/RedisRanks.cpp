@@ -1,6 +1,14 @@
 #include "RedisRanks.h"
 
 #include "BoardStore.h"
+#include "ServingLoop.h"
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <hiredis/hiredis.h>
 
@@ -8,16 +16,19 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <deque>
 #include <random>
 #include <cstdio>
 #include <regex>
+#include <unordered_map>
 #include <utility>
 
 namespace velnor::server {
 
+namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -192,6 +203,12 @@ public:
         if (redisBufferRead(ctx_) != REDIS_OK)
             lost();
     }
+    // Takes bytes read off fd() by someone else.
+    void feed(const char* bytes, std::size_t n)
+    {
+        if (redisReaderFeed(ctx_->reader, bytes, n) != REDIS_OK)
+            lost();
+    }
     // The next reply already received, or none.
     Reply received()
     {
@@ -237,7 +254,201 @@ private:
     bool done_ = false;
 };
 
-RedisRanks::RedisRanks(const RedisAddress& address, const Options& options) : address_(address), options_(options), pool_("Redis") {}
+namespace {
+
+std::atomic<std::uint64_t> rankObjects{0};
+
+// The stamp of a GET's reply; none when there is no stamp.
+std::optional<std::int64_t> stampOf(const redisReply& r)
+{
+    if (r.type == REDIS_REPLY_STRING)
+        return toInt64(r.str, r.len);
+    return std::nullopt;
+}
+
+} // namespace
+
+// The stamp reads of one serving loop, on a connection of its own, sent and answered
+// on that loop: a request pays the round trip and no wake-up of another thread. It
+// lives as long as its loop (LoopService), so it keeps nothing of the RedisRanks but
+// what it copied; the pool is reached only from ask(), which that object calls.
+class RedisRanks::LoopStamps {
+public:
+    LoopStamps(net::io_context& loop, const std::string& stampKey, std::chrono::milliseconds timeout,
+               std::shared_ptr<std::atomic<bool>> stopped)
+        : loop_(loop), timer_(loop), get_{"GET", stampKey}, timeout_(timeout), stopped_(std::move(stopped))
+    {
+    }
+    ~LoopStamps() { drop(); }
+
+    // False, leaving `done` as it was, when the loop has no connection to send on.
+    bool ask(RedisRanks& owner, StampDone& done)
+    {
+        if (!conn_) {
+            conn_ = owner.pool_.takeIdle();
+            if (!conn_)
+                return false;
+            fd_.emplace(loop_, conn_->fd());
+            ++serial_;
+        }
+        waiting_.push_back(std::move(done));
+        std::vector<Batch> finished;
+        send(finished);
+        answer(finished);
+        return true;
+    }
+
+private:
+    struct Batch {
+        std::vector<StampDone> done;
+        std::optional<std::int64_t> stamp;
+    };
+
+    // Sends the waiting requests' read when there is room on the way.
+    void send(std::vector<Batch>& finished)
+    {
+        if (waiting_.empty() || sent_.size() >= kStampReadsInFlight)
+            return;
+        try {
+            conn_->send(get_);
+        } catch (const StoreError&) {
+            fail(finished);
+            return;
+        }
+        if (sent_.empty())
+            oldestSent_ = Clock::now();
+        sent_.push_back(std::exchange(waiting_, {}));
+        if (!reading_)
+            awaitReply();
+        if (!timed_)
+            awaitTimeout();
+    }
+
+    // A read rather than a wait for readiness: the loop's reactor is edge-triggered, and
+    // a read tries the socket before it waits, so a reply already there is never missed.
+    void awaitReply()
+    {
+        reading_ = true;
+        fd_->async_read_some(net::buffer(in_), [this, serial = serial_](const boost::system::error_code& ec, std::size_t n) {
+            if (serial != serial_)
+                return; // for a connection given up
+            reading_ = false;
+            std::vector<Batch> finished;
+            if (ec || *stopped_)
+                fail(finished);
+            else
+                receive(n, finished);
+            answer(finished);
+        });
+    }
+
+    // Fires at the oldest read's deadline; a read answered meanwhile moved it on.
+    void awaitTimeout()
+    {
+        timed_ = true;
+        timer_.expires_at(oldestSent_ + timeout_);
+        timer_.async_wait([this, serial = serial_](const boost::system::error_code& ec) {
+            if (ec || serial != serial_)
+                return;
+            timed_ = false;
+            std::vector<Batch> finished;
+            if (sent_.empty())
+                return;
+            if (Clock::now() >= oldestSent_ + timeout_)
+                fail(finished); // no reply within the timeout: the connection is given up
+            else
+                awaitTimeout();
+            answer(finished);
+        });
+    }
+
+    void receive(std::size_t n, std::vector<Batch>& finished)
+    {
+        try {
+            conn_->feed(in_.data(), n);
+            while (!sent_.empty()) {
+                const Reply r = conn_->received();
+                if (!r)
+                    break;
+                finished.push_back({std::move(sent_.front()), stampOf(*r)});
+                sent_.pop_front();
+                oldestSent_ = Clock::now(); // the next one has been on its way no longer than this
+            }
+        } catch (const StoreError&) {
+            fail(finished);
+            return;
+        }
+        send(finished);
+        if (!sent_.empty() && !reading_)
+            awaitReply();
+    }
+
+    // Gives the connection up: what is on the way or waiting is answered none.
+    void fail(std::vector<Batch>& finished)
+    {
+        for (auto& done : sent_)
+            finished.push_back({std::move(done), std::nullopt});
+        sent_.clear();
+        if (!waiting_.empty())
+            finished.push_back({std::exchange(waiting_, {}), std::nullopt});
+        drop();
+    }
+
+    void drop()
+    {
+        ++serial_;
+        reading_ = timed_ = false;
+        timer_.cancel();
+        if (fd_) {
+            boost::system::error_code ignored;
+            fd_->cancel(ignored);
+            fd_->release(); // the connection closes its own socket
+            fd_.reset();
+        }
+        conn_.reset();
+    }
+
+    // Last, with the reader's state settled: an answer may ask again.
+    static void answer(std::vector<Batch>& finished)
+    {
+        for (Batch& b : finished)
+            for (StampDone& done : b.done)
+                done(b.stamp);
+    }
+
+    net::io_context& loop_;
+    std::unique_ptr<Conn> conn_;
+    std::optional<net::posix::stream_descriptor> fd_;
+    net::steady_timer timer_;
+    const std::vector<std::string> get_;
+    const std::chrono::milliseconds timeout_;
+    const std::shared_ptr<std::atomic<bool>> stopped_;
+    std::uint64_t serial_ = 0; // of the connection: handlers of one given up do nothing
+    bool reading_ = false, timed_ = false;
+    std::array<char, 4096> in_;
+    std::vector<StampDone> waiting_;
+    std::deque<std::vector<StampDone>> sent_; // in the order of their GETs
+    Clock::time_point oldestSent_{};
+};
+
+// A loop's stamp readers, one for each RedisRanks that served on it, gone with the
+// loop (before its reactor is).
+class RedisRanks::LoopService : public net::execution_context::service {
+public:
+    static net::execution_context::id id;
+    explicit LoopService(net::execution_context& context) : service(context) {}
+    std::unordered_map<std::uint64_t, std::unique_ptr<LoopStamps>> readers;
+
+private:
+    void shutdown() override { readers.clear(); }
+};
+
+net::execution_context::id RedisRanks::LoopService::id;
+
+RedisRanks::RedisRanks(const RedisAddress& address, const Options& options)
+    : address_(address), options_(options), pool_("Redis"), id_(++rankObjects)
+{
+}
 
 RedisRanks::~RedisRanks()
 {
@@ -246,6 +457,21 @@ RedisRanks::~RedisRanks()
 
 void RedisRanks::stampAsync(StampDone done)
 {
+    if (net::io_context* loop = servingLoop(); loop && !*stopped_) {
+        thread_local struct {
+            std::uint64_t run = 0, ranks = 0;
+            LoopStamps* stamps = nullptr;
+        } here;
+        if (here.run != servingLoopRun() || here.ranks != id_) {
+            auto& slot = net::use_service<LoopService>(*loop).readers[id_];
+            if (!slot)
+                slot = std::make_unique<LoopStamps>(*loop, stampKey_, options_.timeout, stopped_);
+            here = {servingLoopRun(), id_, slot.get()};
+        }
+        if (here.stamps->ask(*this, done))
+            return;
+        loopWantsConn_ = true; // this one goes by the thread meanwhile
+    }
     bool queued = false, wake = false;
     {
         std::lock_guard lock(stampMutex_);
@@ -271,18 +497,6 @@ void RedisRanks::wakeStampReader()
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(stampWakeFd_, &one, sizeof one);
 }
-
-namespace {
-
-// The stamp of a GET's reply; none when there is no stamp.
-std::optional<std::int64_t> stampOf(const redisReply& r)
-{
-    if (r.type == REDIS_REPLY_STRING)
-        return toInt64(r.str, r.len);
-    return std::nullopt;
-}
-
-} // namespace
 
 // Each GET is sent after every request of its batch arrived, and is answered in the order
 // sent. While Redis is away the batches are answered none (the pool then refuses at once
@@ -312,6 +526,12 @@ void RedisRanks::readStamps()
             if (sent.size() < kStampReadsInFlight) // else they wait for a reply to make room
                 batch.swap(stampWaiting_);
             stampAsleep_ = batch.empty();
+        }
+        if (loopWantsConn_.exchange(false)) {
+            try {
+                pool_.give(open()); // an idle one already there is given back as it was
+            } catch (const StoreError&) {
+            }
         }
         if (!batch.empty()) {
             try {
@@ -375,6 +595,7 @@ void RedisRanks::readStamps()
 
 void RedisRanks::stopStampReads()
 {
+    *stopped_ = true;
     std::vector<StampDone> left;
     bool wake = false;
     {

@@ -4,7 +4,9 @@
 #include "RankIndex.h"
 #include "RankPublisher.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,12 +71,16 @@ public:
     RankIndex::Answer rankOf(const BoardKey& key);
     // The board's change stamp (RankIndex::changeStamp); none when Redis is away.
     std::optional<std::int64_t> stamp();
-    // The same, read on a thread and connection of its own: the requests that
-    // arrive while one read is under way are all answered by the next one
-    // (the stamp is read after each of them arrived), so a serving thread never
-    // waits on Redis for it, and one round trip serves every request of that time.
+    // The same without waiting for it: the requests that arrive while one read is
+    // under way are all answered by the next one (the stamp is read after each of
+    // them arrived), so one round trip serves every request of that time. Called on
+    // a serving loop (servingLoop()), the read is sent and answered on that loop,
+    // on a connection of its own; elsewhere (or while that loop has no connection
+    // yet) on a thread and connection of this object's. A serving thread never
+    // waits on Redis for it.
     void stampAsync(std::function<void(std::optional<std::int64_t>)> done);
-    // Answers the reads under way with none, and stops that thread.
+    // Answers the reads under way on the thread with none, and stops it; the
+    // loops' reads answer none from then on.
     void stopStampReads();
     // The whole set in order, for tests and checks.
     std::vector<BoardKey> keys();
@@ -86,6 +92,8 @@ public:
 private:
     class Conn;
     class Lease;
+    class LoopStamps;
+    class LoopService;
 
     std::unique_ptr<Conn> open();
     // ZADDs (and ZREMs) to the aside copy, keeping the claim alive.
@@ -106,6 +114,12 @@ private:
     bool stampAsleep_ = false; // the reader waits in poll with nothing to send
     int stampWakeFd_ = -1;     // an eventfd that wakes it
     std::thread stampReader_;  // started on first use
+    // A loop found no idle connection: the thread makes one for the pool.
+    std::atomic<bool> loopWantsConn_{false};
+    // Tells this object's loop readers from those of one gone before at its address.
+    const std::uint64_t id_;
+    // Seen by the loop readers, which outlive this object on their loops.
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The RankIndex the board's readers see. The store publishes to the set in

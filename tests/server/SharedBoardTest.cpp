@@ -6,8 +6,16 @@
 #include "PgQueries.h"
 #include "RedisRanks.h"
 #include "ScoreBoard.h"
+#include "ServingLoop.h"
 #include "TestBoard.h"
 #include "TestBoardServers.h"
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +457,82 @@ TEST_F(SharedBoardTest, BestScoresFromManyThreadsEachSeeWhatWasCommittedBeforeTh
     while (outstanding > 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(outstanding, 0);
+}
+
+// On a serving loop the stamp is read and answered on that loop: an answer the kept rows
+// give comes back on the loop's own thread, still with every game committed before it was
+// asked; a Redis that stops answering holds neither the loop nor the answers past the
+// read's timeout, and the loop reads on its own again once Redis is back.
+TEST_F(SharedBoardTest, BestScoresOnAServingLoopAreAnsweredThereAndSeeEveryEarlierGame)
+{
+    auto reader = open();
+    auto writer = open();
+    boost::asio::io_context loop;
+    auto work = boost::asio::make_work_guard(loop);
+    std::thread serving([&] {
+        const velnor::server::ServingLoopScope scope(loop);
+        loop.run();
+    });
+    const std::thread::id loopThread = serving.get_id();
+    struct Answer {
+        std::int32_t leader = -1;
+        bool onLoop = false;
+    };
+    // Asks `n` times at once from the loop; the answers once all are in.
+    auto ask = [&](int n) {
+        auto answers = std::make_shared<std::vector<std::promise<Answer>>>(n);
+        boost::asio::post(loop, [&, answers] {
+            for (auto& p : *answers)
+                reader->bestAsync(
+                    [&, p = &p](std::vector<Skor> rows, std::exception_ptr e) {
+                        p->set_value({e || rows.empty() ? -1 : rows.front().puan, std::this_thread::get_id() == loopThread});
+                    },
+                    [](std::function<void()> task) { task(); });
+        });
+        std::vector<Answer> out;
+        for (auto& p : *answers)
+            out.push_back(p.get_future().get());
+        return out;
+    };
+    // The loop reads on its own once the thread has handed it a connection.
+    auto answeredOnLoop = [&](std::int32_t leader) {
+        for (int i = 0; i < 50; ++i) {
+            const auto got = ask(1);
+            EXPECT_EQ(got[0].leader, leader);
+            if (got[0].onLoop)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+
+    writer->submit("p0", 1, 1, 1);
+    ask(1); // keeps the rows under the stamp
+    EXPECT_TRUE(answeredOnLoop(1));
+    int stale = 0;
+    for (int score = 2; score <= 40; ++score) {
+        writer->submit("p" + std::to_string(score), score, 1, 1);
+        for (const Answer& a : ask(8))
+            stale += a.leader != score;
+    }
+    EXPECT_EQ(stale, 0);
+
+    servers.redis.signal(SIGSTOP);
+    auto stuck = std::async(std::launch::async, [&] { return ask(20); });
+    std::promise<void> ran;
+    boost::asio::post(loop, [&] { ran.set_value(); });
+    const bool loopFree = ran.get_future().wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+    const bool heldPastTimeout = stuck.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    servers.redis.signal(SIGCONT);
+    EXPECT_TRUE(loopFree) << "the loop waited for Redis";
+    EXPECT_FALSE(heldPastTimeout) << "answers waited past the read timeout";
+    for (const Answer& a : stuck.get())
+        EXPECT_EQ(a.leader, 40); // from the database
+    writer->submit("p41", 41, 1, 1);
+    EXPECT_TRUE(answeredOnLoop(41));
+
+    work.reset();
+    serving.join();
 }
 
 // The same game sent again within the window is recorded once, on whichever server it lands.
