@@ -128,7 +128,6 @@ bool TranslucentCache::ensureKept(int w, int h) {
   if (kept_[0]) glDeleteTextures(kMaxLayers, kept_);
   glGenTextures(kMaxLayers, kept_);
   for (GLuint id : kept_) allocateRgba8(id, w, h);
-  pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   if (!clearGlErrors()) {
     glDeleteTextures(kMaxLayers, kept_);
     std::fill(std::begin(kept_), std::end(kept_), 0u);
@@ -200,13 +199,11 @@ void TranslucentCache::beginLayer(int layer) {
 bool TranslucentCache::endLayer(int layer) {
   glEndQuery(GL_ANY_SAMPLES_PASSED);
   if (layer < kMaxLayers) {
-    // The box, rows as in the target, to the layer's own texture.
+    // The box, rows as in the target, to the layer's own texture, copied within the driver:
+    // no copy of the box stays in memory of ours.
     const PixelRect b = targetBox();
-    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
-    // Rows of four-byte pixels: no packing or unpacking alignment changes them.
-    glReadPixels(b.x0, b.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     glBindTexture(GL_TEXTURE_2D, kept_[layer]);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
   }
   // Every layer is drawn: one whose fragments all fail the depth test may still have a next
   // one, and the answers are read once, after the last.

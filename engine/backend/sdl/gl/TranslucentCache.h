@@ -83,7 +83,6 @@ class TranslucentCache {
   GLuint fbo_ = 0, depthStencil_ = 0, colour_ = 0;
   GLuint queries_[kMaxLayers + 1] = {};  // whether each layer (and one past them) caught a fragment
   GLuint kept_[kMaxLayers] = {};  // each layer's box, as it lies in the target
-  std::vector<uint8_t> pixels_;   // a box on its way from the target to a kept layer
   int w_ = 0, h_ = 0, keptW_ = 0, keptH_ = 0;
   bool usable_ = true;  // false once the driver refused the targets
   // The build under way or done.
