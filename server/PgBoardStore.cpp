@@ -138,9 +138,14 @@ PgBoardStore::PgBoardStore(const std::string& conninfo, std::shared_ptr<RankPubl
     setup.execPrepared("xlock", key);
     if (setup.execConstant(kSchemaExists).text(0, 0) != "t") {
         setup.execConstant(kSchema);
+        setup.execConstant(kPlayerFunctions);
         setup.execConstant(kSubmitFunction);
-    } else if (const PgResult old = setup.execConstant(kHasSchema); old.rows() == 1 && old.int64(0, 0) == 1) {
-        setup.execConstant(kUpgradeFrom1);
+    } else if (const PgResult old = setup.execConstant(kHasSchema);
+               old.rows() == 1 && old.int64(0, 0) >= 1 && old.int64(0, 0) < kSchemaVersion) {
+        if (old.int64(0, 0) == 1)
+            setup.execConstant(kUpgradeFrom1);
+        setup.execConstant(kUpgradeFrom2);
+        setup.execConstant(kPlayerFunctions);
         setup.execConstant(kSubmitFunction);
     }
     const PgResult meta = setup.execConstant(kHasSchema);

@@ -5,7 +5,7 @@
 // database, so that a batch goes to the server as one pipeline of calls.
 namespace velnor::server::pg_sql {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Every server's writes (and an index rebuild) take this lock, so that batches
 // commit one at a time in one order, and a shared rank index follows it.
@@ -38,11 +38,14 @@ CREATE TABLE submissions(
     received bigint NOT NULL
 );
 -- Each player's best game, the score negated: board order is one ascending
--- walk of best_board.
+-- walk of best_board. name and country mirror the player's, kept so by the
+-- functions below, so that reading rows of the board visits no other table.
 CREATE TABLE best(
     player    bigint PRIMARY KEY REFERENCES players(id),
     neg_score bigint NOT NULL,
-    seq       bigint NOT NULL REFERENCES submissions(seq)
+    seq       bigint NOT NULL REFERENCES submissions(seq),
+    name      text NOT NULL,
+    country   text NOT NULL
 );
 CREATE UNIQUE INDEX best_board ON best(neg_score, seq);
 
@@ -61,30 +64,39 @@ BEGIN
     RETURN v_id;
 END $$;
 
--- A known country replaces the stored one; '' keeps it.
-CREATE FUNCTION board_login(p_device bytea, p_country text, p_prefix text) RETURNS text
+CREATE INDEX submissions_player ON submissions(player, seq);
+INSERT INTO board_meta(schema_version) VALUES (3);
+)sql";
+
+// Made with the schema and after an upgrade. A known country replaces the
+// stored one; '' keeps it.
+inline constexpr const char* kPlayerFunctions = R"sql(
+CREATE OR REPLACE FUNCTION board_login(p_device bytea, p_country text, p_prefix text) RETURNS text
 LANGUAGE plpgsql AS $$
 DECLARE v_id bigint; v_name text;
 BEGIN
     v_id := board_player(p_device, NULL, p_prefix);
     IF p_country <> '' THEN
         UPDATE players SET country = p_country WHERE id = v_id AND country <> p_country;
+        IF FOUND THEN
+            UPDATE best SET country = p_country WHERE player = v_id;
+        END IF;
     END IF;
     SELECT name INTO v_name FROM players WHERE id = v_id;
     RETURN v_name;
 END $$;
 
-CREATE FUNCTION board_rename(p_device bytea, p_name text) RETURNS void
+CREATE OR REPLACE FUNCTION board_rename(p_device bytea, p_name text) RETURNS void
 LANGUAGE plpgsql AS $$
+DECLARE v_id bigint;
 BEGIN
-    UPDATE players SET name = p_name WHERE device = p_device;
-    IF NOT FOUND THEN
+    UPDATE players SET name = p_name WHERE device = p_device RETURNING id INTO v_id;
+    IF FOUND THEN
+        UPDATE best SET name = p_name WHERE player = v_id;
+    ELSE
         PERFORM board_player(p_device, p_name, '');
     END IF;
 END $$;
-
-CREATE INDEX submissions_player ON submissions(player, seq);
-INSERT INTO board_meta(schema_version) VALUES (2);
 )sql";
 
 // Made with the schema, after kSchema. Appends the game, unless it is a retry:
@@ -113,7 +125,8 @@ BEGIN
         RETURNING seq INTO v_seq;
     SELECT neg_score, seq INTO removed_neg, removed_seq FROM best WHERE player = v_id;
     IF NOT FOUND THEN
-        INSERT INTO best(player, neg_score, seq) VALUES (v_id, v_neg, v_seq);
+        INSERT INTO best(player, neg_score, seq, name, country)
+            SELECT v_id, v_neg, v_seq, name, country FROM players WHERE id = v_id;
     ELSIF v_neg < removed_neg THEN
         UPDATE best SET neg_score = v_neg, seq = v_seq WHERE player = v_id;
     ELSE
@@ -127,10 +140,18 @@ END $$;
 )sql";
 
 // A board of version 1 lacks the index that finds a player's last game, and
-// its board_submit counts a retry twice; then kSubmitFunction.
+// its board_submit counts a retry twice; then kUpgradeFrom2.
 inline constexpr const char* kUpgradeFrom1 = R"sql(
 CREATE INDEX IF NOT EXISTS submissions_player ON submissions(player, seq);
 UPDATE board_meta SET schema_version = 2;
+)sql";
+// A board of version 2 reads each row's name and country from players; then
+// kPlayerFunctions and kSubmitFunction, which keep the copies.
+inline constexpr const char* kUpgradeFrom2 = R"sql(
+ALTER TABLE best ADD COLUMN name text, ADD COLUMN country text;
+UPDATE best AS b SET name = p.name, country = p.country FROM players AS p WHERE p.id = b.player;
+ALTER TABLE best ALTER COLUMN name SET NOT NULL, ALTER COLUMN country SET NOT NULL;
+UPDATE board_meta SET schema_version = 3;
 )sql";
 
 inline constexpr const char* kLogin = "SELECT board_login($1::bytea, $2::text, $3::text)";
@@ -162,9 +183,7 @@ inline constexpr const char* kPlanForValues = "SELECT set_config('plan_cache_mod
 inline constexpr const char* kPlayerName = "SELECT name, country FROM players WHERE device = $1::bytea";
 
 inline constexpr const char* kTop = R"sql(
-SELECT b.neg_score, b.seq, p.name, p.country
-FROM best AS b JOIN players AS p ON p.id = b.player
-ORDER BY b.neg_score, b.seq LIMIT $1::bigint
+SELECT neg_score, seq, name, country FROM best ORDER BY neg_score, seq LIMIT $1::bigint
 )sql";
 
 // One statement, so one snapshot: the version, the player's key (part k), up
@@ -179,13 +198,13 @@ SELECT 'v', (SELECT COALESCE(MAX(seq), 0) FROM submissions), NULL::bigint, NULL:
 UNION ALL
 SELECT 'k', k.neg_score, k.seq, NULL, NULL FROM k
 UNION ALL
-(SELECT 'a', b.neg_score, b.seq, p.name, p.country
- FROM best AS b JOIN players AS p ON p.id = b.player
+(SELECT 'a', b.neg_score, b.seq, b.name, b.country
+ FROM best AS b
  WHERE (b.neg_score, b.seq) < ((SELECT neg_score FROM k), (SELECT seq FROM k))
  ORDER BY b.neg_score DESC, b.seq DESC LIMIT $2::bigint)
 UNION ALL
-(SELECT 'f', b.neg_score, b.seq, p.name, p.country
- FROM best AS b JOIN players AS p ON p.id = b.player
+(SELECT 'f', b.neg_score, b.seq, b.name, b.country
+ FROM best AS b
  WHERE (b.neg_score, b.seq) >= ((SELECT neg_score FROM k), (SELECT seq FROM k))
  ORDER BY b.neg_score, b.seq LIMIT $3::bigint)
 )sql";

@@ -311,7 +311,8 @@ TEST_F(SharedBoardTest, ASetLostWhileRunningIsRebuiltOnceAsideWhileGamesGoOn)
         "FROM generate_series(1, 200000) AS i;"
         "INSERT INTO submissions(seq, player, score, time, level, received) "
         "SELECT id, id, ((id * 2654435761) % 1000003)::integer, 60, 3, 0 FROM players;"
-        "INSERT INTO best(player, neg_score, seq) SELECT player, -score, seq FROM submissions;"
+        "INSERT INTO best(player, neg_score, seq, name, country) SELECT s.player, -s.score, s.seq, p.name, "
+        "p.country FROM submissions AS s JOIN players AS p ON p.id = s.player;"
         "SELECT setval(pg_get_serial_sequence('submissions', 'seq'), 200000); ANALYZE;");
     auto a = open(std::chrono::milliseconds(100));
     auto b = open(std::chrono::milliseconds(100));
@@ -587,6 +588,34 @@ TEST_F(SharedBoardTest, AWriteRefusedAtCommitFailsAloneAndNeverReachesTheRanks)
 }
 
 // Devices are kept byte for byte: one that holds U+0000 is not the one cut off before it.
+// A row's name and country are kept with the player's best, so each change of a player's
+// must reach it, from either server, and a board made before they were kept gets them.
+TEST_F(SharedBoardTest, RowsShowThePlayersNameAndCountryAcrossChangesAndAnUpgrade)
+{
+    auto a = open();
+    auto b = open();
+    a->login("x", "TR");
+    a->submit("x", 5, 1, 1);
+    b->submit("y", 3, 1, 1);
+    b->rename("y", "Ayse");  // after the best was stored
+    b->login("x", "DE");     // a country that changed
+    a->rename("z", "Zeki");  // a player first seen by a rename
+    a->submit("z", 4, 1, 1); // whose best comes after it
+    const std::vector<Skor> rows{{1, 5, "Oyuncu1", "DE"}, {2, 4, "Zeki", ""}, {3, 3, "Ayse", ""}};
+    EXPECT_EQ(a->best(), rows);
+    std::vector<Skor> aroundY = rows;
+    aroundY[2].sen = true;
+    EXPECT_EQ(b->around("y"), aroundY);
+    a.reset();
+    b.reset();
+
+    sql("ALTER TABLE best DROP COLUMN name, DROP COLUMN country; UPDATE board_meta SET schema_version = 2");
+    auto upgraded = open();
+    EXPECT_EQ(upgraded->best(), rows);
+    upgraded->rename("x", "Xavier");
+    EXPECT_EQ(upgraded->around("z").front().isim, "Xavier");
+}
+
 TEST_F(SharedBoardTest, DevicesKeepTheirExactBytes)
 {
     auto board = open();
@@ -633,7 +662,8 @@ TEST_F(SharedBoardTest, TheReadersKeptPlansAreIndexWalks)
         "FROM generate_series(1, 200000) AS i; "
         "INSERT INTO submissions(seq, player, score, time, level, received) "
         "SELECT id, id, (id * 7919) % 100003, 60, 3, 0 FROM players; "
-        "INSERT INTO best(player, neg_score, seq) SELECT player, -score, seq FROM submissions; ANALYZE");
+        "INSERT INTO best(player, neg_score, seq, name, country) SELECT player, -score, seq, '', '' FROM submissions; "
+        "ANALYZE");
     const std::pair<const char*, const char*> cases[] = {
         {q::kTop, "(16)"}, {q::kAround, "('\\x6431', 7, 9)"}, {q::kPlayerName, "('\\x6431')"}};
     for (const auto& [text, args] : cases) {
