@@ -16,7 +16,8 @@
 # shared runs print each server's CPU use and PostgreSQL's (100 % = one core): a server well
 # under its cores is waiting (on Redis, on the database), not computing. Two servers are run
 # with the one server's 64 connections split between them (the figure set against one
-# server's) and with 64 each.
+# server's) and with 64 each. Every new-score run sends games of its own, each once (see
+# yeniskor.lua): a game sent again within ten minutes would be answered as a retry.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
@@ -53,7 +54,15 @@ pid=0
 
 # Every wrk script ends with latency.lua's report (p99.9 and timeouts).
 for s in best giris yeniskor; do cat "$here/$s.lua" "$here/latency.lua" > "$s.lua"; done
-python3 "$here/sign_urls.py" 200000 > urls.txt
+# New scores: a file of games of its own for each wrk run (see yeniskor.lua), enough for
+# 30,000 a second, so no game is sent twice to one board.
+secs=$(python3 -c 'import re,sys; m=re.fullmatch(r"(\d+)([smh]?)", sys.argv[1]); print(int(m[1]) * {"": 1, "s": 1, "m": 60, "h": 3600}[m[2]])' "$DURATION")
+script_args() { # KIND THREADS: what follows the URL on wrk's command line
+  [ "$1" = newscore ] || return 0
+  local n; n=$(ls urls-*.txt 2>/dev/null | wc -l)
+  python3 "$here/sign_urls.py" $((30000 * secs)) $((20240611 + n)) > "urls-$n.txt"
+  echo "-- urls-$n.txt $2"
+}
 
 # wrk's latency lines are "50% 1.23ms"; the figures are normalised to ms.
 ms() { awk -v p="$1" '$1 == p { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) sub(/ms$/, "", v); else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } printf "%.2f", v }'; }
@@ -103,7 +112,7 @@ for kind in ${KINDS:-best login newscore}; do
         s=$(stat -c %s board.db-wal 2>/dev/null || echo 0); [ "$s" -gt "$largest" ] && largest=$s
         echo $largest > wal.max; sleep 0.2; done ) &
     sampler=$!
-    taskset -c "$WRK_CPUS" wrk -t4 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port" > wrk.txt
+    taskset -c "$WRK_CPUS" wrk -t4 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port" $(script_args $kind 4) > wrk.txt
     stop
     wait $sampler 2>/dev/null || true
     wal=$(awk '{ printf "%.1f MB", $1 / 1048576 }' wal.max)
@@ -165,7 +174,7 @@ if [ "${SHARED:-yes}" = yes ]; then
   }
   for kind in best newscore; do
     measure $pid_a
-    taskset -c "$WRK_CPUS" wrk -t4 -c64 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk.txt
+    taskset -c "$WRK_CPUS" wrk -t4 -c64 -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" $(script_args $kind 4) > wrk.txt
     one[$kind]=$(awk '/Requests\/sec/ { printf "%d", $2 }' wrk.txt)
     echo "| PostgreSQL + Redis, one server | $kind | 64 | $(cells wrk.txt) | $(cpu_since $pid_a) |"
   done
@@ -174,10 +183,11 @@ if [ "${SHARED:-yes}" = yes ]; then
   # what two servers serve when each has as many clients as the one had.
   for run in best-32 newscore-32 best-64; do
     kind=${run%-*} c=${run#*-}
+    args_a=$(script_args $kind 2) args_b=$(script_args $kind 2)
     measure $pid_a $pid_b
-    taskset -c "$WRK_CPUS" wrk -t2 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" > wrk-a.txt &
+    taskset -c "$WRK_CPUS" wrk -t2 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_a" $args_a > wrk-a.txt &
     wa=$!
-    taskset -c "$WRK_CPUS" wrk -t2 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_b" > wrk-b.txt
+    taskset -c "$WRK_CPUS" wrk -t2 -c"$c" -d"$DURATION" --latency -s "$(script_for $kind)" "http://127.0.0.1:$port_b" $args_b > wrk-b.txt
     wait $wa
     two[$run]=$(cat wrk-a.txt wrk-b.txt | awk '/Requests\/sec/ { s += $2 } END { printf "%d", s }')
     echo "| PostgreSQL + Redis, two servers | $kind | $((2 * c)) (2 x $c) | $(cells wrk-a.txt wrk-b.txt) | $(cpu_since $pid_a $pid_b) |"
