@@ -330,9 +330,15 @@ test('a game played to its end shows the score list with the player\'s row', asy
 
 test('the score list draws its rows\' flags and its Watch button plays the best game back', async (h, ctx) => {
   // The loopback server knows no country: its rows are given one on their way to the page.
+  // A request still on its way when the test ends meets a closed context: its answer is
+  // disposed, and the rejection must not end the whole run.
   await ctx.route(`http://127.0.0.1:${h.scorePort}/**`, async (route) => {
-    const r = await route.fetch();
-    await route.fulfill({response: r, body: (await r.text()).replace(/"ulke":""/g, '"ulke":"TR"')});
+    try {
+      const r = await route.fetch();
+      await route.fulfill({response: r, body: (await r.text()).replace(/"ulke":""/g, '"ulke":"TR"')});
+    } catch (e) {
+      await route.abort().catch(() => {});
+    }
   });
   const tab = await h.open(ctx, '&ad=fill-rate=0');
   await tab.tap('BtnOyna');
