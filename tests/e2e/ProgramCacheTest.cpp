@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "E2eScene.h"
+#include "GlContextTest.h"
 #include "engine/backend/sdl/gl/ProgramCache.h"
 #include "engine/backend/sdl/gl/Shader.h"
 #include "tests/support/TempDir.h"
@@ -29,26 +30,19 @@ out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
-class ProgramCacheTest : public ::testing::Test {
+class ProgramCacheTest : public e2e::GlContextTest {
  protected:
+  ProgramCacheTest() : GlContextTest("programs") {}
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("programs", 0, 0, 16, 16, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    GlContextTest::SetUp();
+    if (HasFatalFailure()) return;
     folder_ = std::make_unique<testsupport::TempDir>("programs");
     dir_ = folder_->path();
     ProgramCache::configure(dir_);
   }
   void TearDown() override {
     ProgramCache::configure("");
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    GlContextTest::TearDown();
   }
   std::vector<fs::path> files() const {
     std::vector<fs::path> out;
@@ -76,8 +70,6 @@ class ProgramCacheTest : public ::testing::Test {
     glDeleteVertexArrays(1, &vao);
     return px;
   }
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
   std::unique_ptr<testsupport::TempDir> folder_;
   std::string dir_;
 };

@@ -5,31 +5,23 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "GlContextTest.h"
 #include "engine/backend/sdl/gl/TextCache.h"
 
 namespace {
 
-class TextCacheTest : public ::testing::Test {
+class TextCacheTest : public e2e::GlContextTest {
  protected:
+  TextCacheTest() : GlContextTest("texts") {}
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("texts", 0, 0, 16, 16, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    GlContextTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(TTF_Init(), 0);
   }
   void TearDown() override {
     TTF_Quit();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    GlContextTest::TearDown();
   }
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
 };
 
 TEST_F(TextCacheTest, AFontClosedWhileUnusedOpensAgainForANewText) {

@@ -374,10 +374,12 @@ TEST_F(BoardWindowTest, GamesCommittedTogetherReadTheBoardTheBatchLeaves)
         after.from.resize(got->from.size());
         EXPECT_EQ(keysOf(got->ahead), keysOf(after.ahead));
         EXPECT_EQ(keysOf(got->from), keysOf(after.from));
-        if (batch[i].device == "top")
+        if (batch[i].device == "top") {
             EXPECT_EQ(got->from.size(), 16u);
-        if (batch[i].device == "bottom")
+        }
+        if (batch[i].device == "bottom") {
             EXPECT_EQ(got->ahead.size(), 15u);
+        }
     }
     const auto& aroundStays = result.writes[0].around->ahead;
     EXPECT_TRUE(std::any_of(aroundStays.begin(), aroundStays.end(),
